@@ -1,0 +1,78 @@
+#pragma once
+// The console: progress lines, prompts and messages out, typed answers in.
+//
+// Output to standard output is buffered and flushed before every read of an answer, at a
+// warning and at the end of the run, so prompts, messages and ELM lines sent to standard
+// output appear in the order the program wrote them. At a terminal the buffer is also
+// flushed when a tenth of a second has passed since the last flush; to a file or a pipe it
+// is flushed only when full.
+//
+// A keyboard break (SIGINT) is acted on at the next console read or write: "^C" and a line
+// end are written and the program ends with status 255.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace kelvane {
+
+class Console {
+ public:
+  // A console on the given descriptors; the process's own is Console(0, 1, 2).
+  Console(int in_fd, int out_fd, int err_fd);
+  ~Console();  // flushes
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Installs the SIGINT handler that turns a keyboard break into status 255.
+  static void CatchKeyboardBreak();
+
+  // Writes text without a line end.
+  void Write(std::string_view text);
+  // Writes text and a line end.
+  void WriteLine(std::string_view text = {});
+  // Writes raw bytes (an ELM line with its CR LF) in order with everything else.
+  void WriteBytes(const char* data, std::size_t size);
+
+  // Reads one typed line: at most 126 characters of it are taken, the rest of the line is
+  // discarded, and answer receives the first n of them. CR LF, CR or LF ends the line.
+  // At the end of the input: a message on standard error and EndProgram(kExitFailure).
+  template <std::size_t Max>
+  void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
+
+  // A message the user must see: flushes standard output first, then writes message and
+  // a line end to standard error. Marks the run as failed (exit status 1 at its end).
+  void Warn(std::string_view message);
+
+  // The run lost an element set or failed otherwise; the exit status will be 1.
+  void MarkFailed() { failed_ = true; }
+  bool failed() const { return failed_; }
+
+  void Flush();
+
+ private:
+  std::size_t ReadAnswerInto(char* out, std::size_t n);
+  void CheckBreak();
+  void Put(const char* data, std::size_t size);
+  void WriteAll(int fd, const char* data, std::size_t size);
+
+  int in_fd_, out_fd_, err_fd_;
+  bool out_is_terminal_;
+  bool failed_ = false;
+  long long last_flush_ns_ = 0;
+  std::string out_;
+  std::string in_;          // bytes read ahead from the input
+  std::size_t in_pos_ = 0;
+  bool in_ended_ = false;
+};
+
+template <std::size_t Max>
+void Console::ReadAnswer(ShortString<Max>& answer, std::size_t n) {
+  char chars[kMaxLine];
+  std::size_t taken = ReadAnswerInto(chars, n < Max ? n : Max);
+  answer.assign(std::string_view(chars, taken));
+}
+
+}  // namespace kelvane

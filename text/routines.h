@@ -1,0 +1,43 @@
+#pragma once
+// Line and field routines shared by the readers and the driver.
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace kelvane {
+
+class TextFile;
+
+// Removes the blanks (code 32 only) at the start of Str.
+template <std::size_t Max>
+void DeleteLeadingBlanks(ShortString<Max>& Str) {
+  std::size_t n = 0;
+  while (n < Str.size() && Str.at(n + 1) == ' ') ++n;
+  Str.erase_front(n);
+}
+
+// Reads lines until one holds anything besides blanks; Line receives it without its
+// leading blanks, or is empty when the text ended first.
+void SkipEmptyLines(TextFile& Lst, LineText& Line);
+
+// The number that starts at 1-based position i of Line: blanks skipped (never the last
+// character), then the run of digits and points, by the number-text rule. code 0 when
+// the run converts; 1 for an empty run; the position of a second point within the run.
+double GetVal(std::string_view Line, std::int16_t i, std::int16_t& code);
+
+// The ELM file name of an object: its first 8 digits and capital letters, then ".ELM".
+ShortString<12> MakeFileName(std::string_view Name);
+
+// s without blanks and NULs at both ends.
+std::string_view Trim(std::string_view s);
+
+// Packed digit: '0'..'9' give 0..9, every other character its code minus 55, mod 256
+// (A..Z give 10..35).
+std::uint8_t ToNum(char ch);
+
+// s with a..z made capitals; every other byte unchanged.
+LineText UpCaseStr(std::string_view s);
+
+}  // namespace kelvane

@@ -1,0 +1,77 @@
+#pragma once
+// Text input files and the rules by which their lines and characters are read.
+//
+// The file is read in large blocks into a buffer of its own (no system call per
+// character). Input that begins with the gzip magic bytes 1F 8B is decompressed on the
+// way in, so every rule below holds for the decompressed text.
+//
+// Three bytes have a meaning: CR (13), LF (10) and Ctrl-Z (26). The text ends where no
+// byte is left or where the next byte is Ctrl-Z.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/short_string.h"
+
+namespace kelvane {
+
+class ByteSource;
+
+class TextFile {
+ public:
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens path for reading. False when it does not exist, is a directory or cannot be
+  // read; the file then stays closed.
+  bool Open(std::string_view path);
+  void Close();
+
+  // Line-reading rule: takes characters up to the next CR, LF or Ctrl-Z, at most n of
+  // them (1 <= n <= kMaxLine), then skips the rest of the line through its line end. CR
+  // LF, a lone CR and a lone LF each end one line. At the end of the text the line is
+  // empty and the position does not move. Never reads past a Ctrl-Z.
+  // Throws InputError when the file cannot be read further.
+  template <std::size_t Max>
+  void ReadLine(ShortString<Max>& line, std::size_t n = Max);
+
+  // The database reader's line rule: CR or LF ends the line (so CR LF gives an empty line
+  // of its own); every other byte, Ctrl-Z inside the text included, is taken while the
+  // line holds fewer than kMaxLine characters and dropped after that. The end of the
+  // bytes ends the line too.
+  void ReadRecordLine(LineText& line);
+
+  // End-of-text test: no byte left, or the next byte is Ctrl-Z. Consumes nothing.
+  bool AtEndOfText();
+
+  // Character-reading rule: the next byte unchanged; at the end of the bytes, Ctrl-Z,
+  // without moving.
+  char ReadChar();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  // Makes at least one byte available; false at the end of the bytes.
+  bool Fill();
+  std::size_t ReadLineInto(char* out, std::size_t n);
+
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool exhausted_ = false;
+  std::string path_;
+};
+
+template <std::size_t Max>
+void TextFile::ReadLine(ShortString<Max>& line, std::size_t n) {
+  char chars[kMaxLine];
+  std::size_t taken = ReadLineInto(chars, n < Max ? n : Max);
+  line.assign(std::string_view(chars, taken));
+}
+
+}  // namespace kelvane
