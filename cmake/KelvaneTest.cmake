@@ -2,7 +2,15 @@
 # run by CTest with the repository's test data at hand.
 if(KELVANE_TESTS)
   enable_testing()
-  find_package(GTest REQUIRED)
+  set(KELVANE_GTEST_SOURCE "" CACHE PATH "Build GoogleTest from this source tree (cross builds)")
+  if(KELVANE_GTEST_SOURCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KELVANE_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
   include(GoogleTest)
 endif()
 

@@ -1,0 +1,147 @@
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <limits>
+#include <system_error>
+
+namespace kelvane {
+namespace {
+
+// The largest exponent magnitude the text may carry, decimal or "$" hexadecimal.
+constexpr int kMaxExponent = 4998;
+// Exponent digits are summed up to this bound only; any larger value is refused anyway,
+// and the bound keeps the sum free of overflow (kExponentCap * 16 + 15 fits an int).
+constexpr int kExponentCap = 100000;
+// Significant digits handed to from_chars. 768 digits decide the rounding of any double;
+// digits beyond the kept ones only matter as "something non-zero follows", which one
+// appended 1 (a sticky digit) preserves.
+constexpr std::size_t kKeptDigits = 800;
+
+// The text reduced to digits x 10^exponent, digits without leading zeros.
+struct Decimal {
+  char digits[kKeptDigits + 1];  // + 1 for the sticky digit
+  std::size_t count = 0;
+  long long exponent = 0;
+  bool negative = false;
+};
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of c as a digit of base 10 or 16; -1 when it is none.
+constexpr int DigitValue(char c, int base) {
+  if (IsDigit(c)) return c - '0';
+  if (base == 16) {
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// The code for a conversion that stopped in front of the 0-based index.
+constexpr std::int16_t StopCode(std::size_t index) {
+  return static_cast<std::int16_t>(
+      std::min<std::size_t>(index + 1, std::numeric_limits<std::int16_t>::max()));
+}
+
+// Reads text by the accepted form into d. Returns 0, or the code of the refusal.
+std::int16_t Scan(std::string_view text, Decimal& d) {
+  const std::size_t n = text.size();
+  std::size_t p = 0;
+  while (p < n && text[p] == ' ') ++p;
+  if (p < n && (text[p] == '+' || text[p] == '-')) d.negative = text[p++] == '-';
+
+  bool sticky = false;
+  auto add_digit = [&](char c, bool fraction) {
+    if (d.count == 0 && c == '0') {
+      if (fraction) --d.exponent;  // a leading zero of the fraction only shifts the point
+    } else if (d.count < kKeptDigits) {
+      d.digits[d.count++] = c;
+      if (fraction) --d.exponent;
+    } else {
+      sticky = sticky || c != '0';
+      if (!fraction) ++d.exponent;  // a dropped integer digit still counts a power of ten
+    }
+  };
+
+  bool mantissa = false;
+  for (; p < n && IsDigit(text[p]); ++p) {
+    mantissa = true;
+    add_digit(text[p], false);
+  }
+  if (p < n && text[p] == '.') {
+    mantissa = true;
+    for (++p; p < n && IsDigit(text[p]); ++p) add_digit(text[p], true);
+  }
+  if (!mantissa) return StopCode(p);
+
+  if (p < n && (text[p] == 'E' || text[p] == 'e')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p < n && (text[p] == '+' || text[p] == '-')) exponent_negative = text[p++] == '-';
+    int base = 10;
+    if (p < n && text[p] == '$') {
+      base = 16;
+      ++p;
+    }
+    const std::size_t first = p;
+    int exponent = 0;  // [0, kExponentCap]
+    for (int v; p < n && (v = DigitValue(text[p], base)) >= 0; ++p) {
+      exponent = std::min(exponent * base + v, kExponentCap);
+    }
+    if (p == first || exponent > kMaxExponent) return StopCode(p);
+    d.exponent += exponent_negative ? -exponent : exponent;
+  }
+  if (p < n) return StopCode(p);
+
+  if (sticky) {
+    d.digits[d.count++] = '1';
+    --d.exponent;
+  }
+  return 0;
+}
+
+template <typename T>
+std::int16_t Convert(std::string_view text, T& value) {
+  value = 0;
+  Decimal d;
+  if (std::int16_t code = Scan(text, d)) return code;
+  const T zero = d.negative ? -T(0) : T(0);
+  if (d.count == 0) {
+    value = zero;
+    return 0;
+  }
+  // The magnitude lies in [10^(order-1), 10^order). Far outside the type's range the
+  // outcome is known without from_chars, which also keeps the exponent text short.
+  const long long order = d.exponent + static_cast<long long>(d.count);
+  const std::int16_t overflow = StopCode(text.size());
+  if (order > std::numeric_limits<T>::max_exponent10 + 2) return overflow;
+  if (order < std::numeric_limits<T>::min_exponent10 - 25) {
+    value = zero;
+    return 0;
+  }
+
+  char normal[kKeptDigits + 1 + 24];  // digits, "e", exponent
+  char* end = std::copy_n(d.digits, d.count, normal);
+  *end++ = 'e';
+  end = std::to_chars(end, normal + sizeof normal, d.exponent).ptr;
+
+  // from_chars rounds correctly, straight into T, independent of the locale.
+  T magnitude{};
+  const std::from_chars_result r = std::from_chars(normal, end, magnitude);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (order > 0) return overflow;
+    value = zero;  // below the smallest subnormal
+    return 0;
+  }
+  value = d.negative ? -magnitude : magnitude;
+  return 0;
+}
+
+}  // namespace
+
+std::int16_t ConvertNumber(std::string_view text, double& value) { return Convert(text, value); }
+std::int16_t ConvertNumber(std::string_view text, float& value) { return Convert(text, value); }
+
+}  // namespace kelvane
