@@ -32,7 +32,8 @@ class Extended {
 
   double ToDouble() const;  // rounded to nearest, ties to even
   float ToFloat() const;    // rounded to nearest, ties to even, once
-  // Toward zero, as a 32-bit integer (the value must lie within its range).
+  // Toward zero, as a 32-bit integer. Outside its range, and for infinity and NaN, the
+  // result is -2^31, the x87 "integer indefinite".
   std::int32_t TruncToInt32() const;
   // Toward zero, as an Extended whole number.
   Extended Int() const;

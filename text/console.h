@@ -7,8 +7,10 @@
 // flushed when a tenth of a second has passed since the last flush; to a file or a pipe it
 // is flushed only when full.
 //
-// A keyboard break (SIGINT) is acted on at the next console read or write: "^C" and a line
-// end are written and the program ends with status 255.
+// A keyboard break (SIGINT) is acted on at the next console read or write: the output
+// written so far is flushed, "^C" and a line end are written and the program ends with
+// status 255. A write failure of standard output (a closed pipe, a full disk) writes a
+// message to standard error and ends the program with status 1.
 
 #include <cstddef>
 #include <string>
@@ -20,13 +22,20 @@ namespace kelvane {
 
 class Console {
  public:
+  // The most characters of a typed line that an answer takes.
+  static constexpr std::size_t kMaxAnswer = 126;
+  // Bytes of output held before they are written.
+  static constexpr std::size_t kOutBufferSize = 64 * 1024;
+
   // A console on the given descriptors; the process's own is Console(0, 1, 2).
   Console(int in_fd, int out_fd, int err_fd);
   ~Console();  // flushes
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Installs the SIGINT handler that turns a keyboard break into status 255.
+  // Installs the SIGINT handler that turns a keyboard break into status 255, without
+  // SA_RESTART so that a read waiting for an answer is interrupted too. Also ignores
+  // SIGPIPE, so a closed output pipe is seen as a write failure.
   static void CatchKeyboardBreak();
 
   // Writes text without a line end.
@@ -37,26 +46,31 @@ class Console {
   void WriteBytes(const char* data, std::size_t size);
 
   // Reads one typed line: at most 126 characters of it are taken, the rest of the line is
-  // discarded, and answer receives the first n of them. CR LF, CR or LF ends the line.
+  // discarded, and answer receives the first n of them. CR LF, CR or LF ends the line;
+  // Ctrl-Z is an ordinary character. Standard output is flushed first, so the prompt
+  // shows. A last line without a line end still counts as an answer.
   // At the end of the input: a message on standard error and EndProgram(kExitFailure).
   template <std::size_t Max>
   void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
 
   // A message the user must see: flushes standard output first, then writes message and
   // a line end to standard error. Marks the run as failed (exit status 1 at its end).
+  // Does not act on a keyboard break, so it is safe in a handler that reports a failure.
   void Warn(std::string_view message);
 
   // The run lost an element set or failed otherwise; the exit status will be 1.
   void MarkFailed() { failed_ = true; }
   bool failed() const { return failed_; }
 
+  // Writes the buffered output now. Does not act on a keyboard break.
   void Flush();
 
  private:
   std::size_t ReadAnswerInto(char* out, std::size_t n);
   void CheckBreak();
   void Put(const char* data, std::size_t size);
-  void WriteAll(int fd, const char* data, std::size_t size);
+  bool WriteAll(int fd, const char* data, std::size_t size);  // false on a write error
+  void FillInput();
 
   int in_fd_, out_fd_, err_fd_;
   bool out_is_terminal_;
@@ -66,6 +80,7 @@ class Console {
   std::string in_;          // bytes read ahead from the input
   std::size_t in_pos_ = 0;
   bool in_ended_ = false;
+  bool skip_lf_ = false;    // the last answer ended with CR: an LF next belongs to it
 };
 
 template <std::size_t Max>

@@ -1,8 +1,10 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -23,6 +25,7 @@ constexpr std::size_t kKeptDigits = 800;
 struct Decimal {
   char digits[kKeptDigits + 1];  // + 1 for the sticky digit
   std::size_t count = 0;
+  std::uint64_t integer = 0;     // the digits as an integer, while count <= 19
   long long exponent = 0;
   bool negative = false;
 };
@@ -58,6 +61,7 @@ std::int16_t Scan(std::string_view text, Decimal& d) {
       if (fraction) --d.exponent;  // a leading zero of the fraction only shifts the point
     } else if (d.count < kKeptDigits) {
       d.digits[d.count++] = c;
+      if (d.count <= 19) d.integer = d.integer * 10 + static_cast<unsigned>(c - '0');
       if (fraction) --d.exponent;
     } else {
       sticky = sticky || c != '0';
@@ -102,6 +106,43 @@ std::int16_t Scan(std::string_view text, Decimal& d) {
   return 0;
 }
 
+// The exact powers of ten of T: 10^22 is the last one a double holds, 10^10 a float.
+template <typename T>
+struct ExactPowers;
+template <>
+struct ExactPowers<double> {
+  static constexpr int kLast = 22;
+  static constexpr std::uint64_t kMaxInteger = std::uint64_t{1} << 53;
+  static constexpr double kPower[kLast + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+template <>
+struct ExactPowers<float> {
+  static constexpr int kLast = 10;
+  static constexpr std::uint64_t kMaxInteger = std::uint64_t{1} << 24;
+  static constexpr float kPower[kLast + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+
+// The shortcut below rounds once only where float and double arithmetic is carried out in
+// the type itself (SSE on x86-64, every ARM), not in wider x87 registers.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to its own type");
+
+// Short mantissas with small exponents, the common case of the element files: the digits
+// and the power of ten are both exact in T, so one multiplication or division rounds
+// correctly. False when the text needs the general conversion.
+template <typename T>
+bool ConvertExactly(const Decimal& d, T& magnitude) {
+  using Powers = ExactPowers<T>;
+  if (d.count > 19 || d.integer > Powers::kMaxInteger) return false;
+  if (d.exponent < -Powers::kLast || d.exponent > Powers::kLast) return false;
+  const T integer = static_cast<T>(d.integer);  // exact
+  magnitude = d.exponent < 0 ? integer / Powers::kPower[-d.exponent]
+                             : integer * Powers::kPower[d.exponent];
+  return true;
+}
+
 template <typename T>
 std::int16_t Convert(std::string_view text, T& value) {
   value = 0;
@@ -112,6 +153,12 @@ std::int16_t Convert(std::string_view text, T& value) {
     value = zero;
     return 0;
   }
+  T magnitude{};
+  if (ConvertExactly(d, magnitude)) {
+    value = d.negative ? -magnitude : magnitude;
+    return 0;
+  }
+
   // The magnitude lies in [10^(order-1), 10^order). Far outside the type's range the
   // outcome is known without from_chars, which also keeps the exponent text short.
   const long long order = d.exponent + static_cast<long long>(d.count);
@@ -128,7 +175,6 @@ std::int16_t Convert(std::string_view text, T& value) {
   end = std::to_chars(end, normal + sizeof normal, d.exponent).ptr;
 
   // from_chars rounds correctly, straight into T, independent of the locale.
-  T magnitude{};
   const std::from_chars_result r = std::from_chars(normal, end, magnitude);
   if (r.ec == std::errc::result_out_of_range) {
     if (order > 0) return overflow;

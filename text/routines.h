@@ -19,25 +19,35 @@ void DeleteLeadingBlanks(ShortString<Max>& Str) {
 }
 
 // Reads lines until one holds anything besides blanks; Line receives it without its
-// leading blanks, or is empty when the text ended first.
+// leading blanks, or is empty when the text ended first. A last line without a line end
+// is returned too, with the end-of-text test already true. Lines are read with maximum
+// 255; a read failure throws InputError, as TextFile::ReadLine does.
 void SkipEmptyLines(TextFile& Lst, LineText& Line);
 
 // The number that starts at 1-based position i of Line: blanks skipped (never the last
 // character), then the run of digits and points, by the number-text rule. code 0 when
 // the run converts; 1 for an empty run; the position of a second point within the run.
+// Returns 0 on failure.
+// Notes:
+// 1. The run holds no sign and no exponent: "-1.5" gives code 1; "1e5" gives the value 1,
+//    the letter ending the run.
+// 2. A start beyond the end of Line gives code 1; one below 1 counts as 1.
+// 3. The run is cut at 255 characters, so its value always lies within a double.
 double GetVal(std::string_view Line, std::int16_t i, std::int16_t& code);
 
 // The ELM file name of an object: its first 8 digits and capital letters, then ".ELM".
+// Lower-case letters, blanks, punctuation and bytes above 127 are dropped, not converted;
+// a name without digits and capitals gives ".ELM".
 ShortString<12> MakeFileName(std::string_view Name);
 
-// s without blanks and NULs at both ends.
+// s without blanks and NULs at both ends; a view into s. Tabs stay.
 std::string_view Trim(std::string_view s);
 
 // Packed digit: '0'..'9' give 0..9, every other character its code minus 55, mod 256
 // (A..Z give 10..35).
 std::uint8_t ToNum(char ch);
 
-// s with a..z made capitals; every other byte unchanged.
+// s with a..z made capitals; every other byte unchanged. Keeps the first 255 characters.
 LineText UpCaseStr(std::string_view s);
 
 }  // namespace kelvane

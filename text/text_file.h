@@ -1,12 +1,16 @@
 #pragma once
 // Text input files and the rules by which their lines and characters are read.
 //
-// The file is read in large blocks into a buffer of its own (no system call per
+// The file is read in blocks of 64 KiB into a buffer of its own (no system call per
 // character). Input that begins with the gzip magic bytes 1F 8B is decompressed on the
 // way in, so every rule below holds for the decompressed text.
 //
 // Three bytes have a meaning: CR (13), LF (10) and Ctrl-Z (26). The text ends where no
 // byte is left or where the next byte is Ctrl-Z.
+//
+// A file that fails after it was opened throws InputError with a message that names it,
+// such as "Error reading MPCORB.DAT.gz: the compressed data is truncated" or
+// "Error reading orbits.txt: Input/output error"; the lines read before stay valid.
 
 #include <cstddef>
 #include <memory>
@@ -26,8 +30,9 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens path for reading. False when it does not exist, is a directory or cannot be
-  // read; the file then stays closed.
+  // Opens path for reading (closing a file opened before). False when it does not exist,
+  // is a directory or cannot be read; the file then stays closed. A closed file reads as
+  // an empty text.
   bool Open(std::string_view path);
   void Close();
 
@@ -43,13 +48,17 @@ class TextFile {
   // of its own); every other byte, Ctrl-Z inside the text included, is taken while the
   // line holds fewer than kMaxLine characters and dropped after that. The end of the
   // bytes ends the line too.
+  // Throws InputError when the file cannot be read further.
+  // Note: built for the database's 1.5 million lines; the buffer is searched block-wise
+  // for the line breaks, not byte by byte.
   void ReadRecordLine(LineText& line);
 
   // End-of-text test: no byte left, or the next byte is Ctrl-Z. Consumes nothing.
+  // Throws InputError when the file cannot be read further.
   bool AtEndOfText();
 
   // Character-reading rule: the next byte unchanged; at the end of the bytes, Ctrl-Z,
-  // without moving.
+  // without moving. Throws InputError when the file cannot be read further.
   char ReadChar();
 
   const std::string& path() const { return path_; }
@@ -58,12 +67,17 @@ class TextFile {
   // Makes at least one byte available; false at the end of the bytes.
   bool Fill();
   std::size_t ReadLineInto(char* out, std::size_t n);
+  // Position in the buffer of the next c at or after begin_, end_ when the block holds
+  // none. at caches the answer for the block, so a run of calls scans each byte once.
+  std::size_t Find(char c, std::size_t& at);
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool exhausted_ = false;
+  std::size_t cr_at_ = 0;  // caches of Find for the current block
+  std::size_t lf_at_ = 0;
   std::string path_;
 };
 

@@ -1,5 +1,6 @@
 # Sourced by the set-up scripts: makes sure the Debian packages named in "$@" are
 # installed, installing them when run as root, otherwise saying what to install.
+# A name with ":arm64" needs that foreign architecture, which is added on the way.
 kelvane_need_packages() {
   local missing=()
   local p
@@ -10,10 +11,14 @@ kelvane_need_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      dpkg --add-architecture arm64
+    fi
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else
     echo "Missing Debian packages; install them with:" >&2
+    [[ " ${missing[*]}" == *:arm64* ]] && echo "  sudo dpkg --add-architecture arm64 && sudo apt-get update" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi

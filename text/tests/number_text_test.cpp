@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvane {
 namespace {
@@ -28,6 +33,12 @@ void ExpectConversions(const std::vector<Case>& cases) {
   }
 }
 
+// Joins pieces of a long text (GCC warns wrongly on literal + string temporaries).
+std::string Text(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 TEST(number_text, AcceptedFormAndRefusalPositions) {
@@ -97,7 +108,7 @@ TEST(number_text, RangeOfDouble) {
   ExpectConversions<double>({
       {"1.7976931348623157E308", max, 0},
       {"-1.7976931348623158e308", -max, 0},  // rounds down to the largest double
-      {"1.7976931348623159E308", 0, 24},     // rounds to infinity: refused
+      {"1.7976931348623159E308", 0, 23},     // rounds to infinity: refused
       {"1E309", 0, 6},
       {"-1E309", 0, 7},
       {"1E400x", 0, 6},                      // the letter decides the position
@@ -114,8 +125,8 @@ TEST(number_text, RangeOfSingle) {
   ExpectConversions<float>({
       {"3.4028235E38", max, 0},
       {"3.5E38", 0, 7},
-      {"1" + Repeat('0', 38), 1e38, 0},
-      {"1" + Repeat('0', 39), 0, 41},  // 40 digits before the point: beyond a Single
+      {Text({"1", Repeat('0', 38)}), 1e38, 0},
+      {Text({"1", Repeat('0', 39)}), 0, 41},  // 40 digits before the point: beyond a Single
       {"1.4E-45", std::numeric_limits<float>::denorm_min(), 0},
       {"1E-50", 0, 0},
       {"1E300", 0, 6},  // fine for a Double, refused for a Single
@@ -129,15 +140,15 @@ TEST(number_text, CorrectRoundingOfLongMantissas) {
   const double even = 9007199254740992.0, above = 9007199254740994.0;
   ExpectConversions<double>({
       {"9007199254740993", even, 0},
-      {"9007199254740993." + Repeat('0', 237) + "1", above, 0},  // 255 characters
-      {"9007199254740993." + Repeat('0', 238), even, 0},
-      {"0." + Repeat('0', 200) + "9007199254740993" + "E216", even, 0},
-      {"1" + Repeat('0', 254), 1e254, 0},
-      {"." + Repeat('0', 250) + "25E251", 0.25, 0},
+      {Text({"9007199254740993.", Repeat('0', 237), "1"}), above, 0},  // 255 characters
+      {Text({"9007199254740993.", Repeat('0', 238)}), even, 0},
+      {Text({"0.", Repeat('0', 200), "9007199254740993", "E216"}), even, 0},
+      {Text({"1", Repeat('0', 254)}), 1e254, 0},
+      {Text({".", Repeat('0', 250), "25E251"}), 2.5, 0},
       // Digits beyond the ones the conversion keeps still count: 1000 digits of a tie
       // plus one that breaks it.
-      {"9007199254740993" + Repeat('0', 1000) + "1E-1001", above, 0},
-      {"9007199254740993" + Repeat('0', 1001) + "E-1001", even, 0},
+      {Text({"9007199254740993", Repeat('0', 1000), "1E-1001"}), above, 0},
+      {Text({"9007199254740993", Repeat('0', 1001), "E-1001"}), even, 0},
   });
 }
 
@@ -145,10 +156,49 @@ TEST(number_text, SingleIsRoundedOnceFromTheText) {
   // 1 + 2^-24 + 2^-60: through a double first, this would become the tie 1 + 2^-24
   // and then round to 1; rounded once, it is just above the tie.
   float value = 0;
-  EXPECT_EQ(ConvertNumber("1.000000059604644776257986737988403547205962240695953369140625", value), 0);
+  EXPECT_EQ(
+      ConvertNumber("1.000000059604644776257986737988403547205962240695953369140625", value),
+      0);
   EXPECT_EQ(value, 1.00000011920928955078125f);
   EXPECT_EQ(ConvertNumber("1.000000059604644775390625", value), 0);  // the tie itself
   EXPECT_EQ(value, 1.0f);
+}
+
+// The short-mantissa shortcut and the general conversion must agree with a correctly
+// rounding reference over the texts of real element files and around the shortcut's
+// limits (19 digits, 2^53 or 2^24, exponents near 10^22 or 10^10).
+template <typename T>
+void ExpectSameAsFromChars(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int digits = pick(1, 22);
+    const int point = pick(1, 2 * digits);  // no point when beyond the digits
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      text += static_cast<char>('0' + pick(k == 0 ? 1 : 0, 9));
+    }
+    if (pick(0, 2)) text.append("e").append(std::to_string(pick(-40, 40)));
+    T expected{}, value{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    if (r.ec != std::errc{}) continue;
+    ASSERT_EQ(ConvertNumber(text, value), 0) << text;
+    ASSERT_EQ(value, expected) << text;
+  }
+}
+
+TEST(number_text, AgreesWithCorrectRounding) {
+  ExpectSameAsFromChars<double>(1);
+  ExpectSameAsFromChars<float>(2);
+  ExpectConversions<double>({
+      {"1E22", 1e22, 0},
+      {"1E23", 1e23, 0},
+      {"9007199254740993E-22", 9007199254740993E-22, 0},
+      {"123456789012345678901E-20", 1.23456789012345678901, 0},
+  });
 }
 
 TEST(number_text, NegativeZeroKeepsItsSign) {

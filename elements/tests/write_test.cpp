@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "elements/elm_line.h"
+#include "elements/ephem_calc.h"
+#include "text/console.h"
+#include "text/program_end.h"
+#include "text/testing/captured_console.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::ReadFileBytes;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+using testkit::CapturedConsole;
+
+// (12345) as the database reader fills it.
+OrbitType MinorPlanet() {
+  OrbitType r;
+  r.Name.assign("(12345)");
+  r.ShortName.assign("12345");
+  r.Tp = 2453358.123456789;
+  r.q = 1.987654321;
+  r.e = 0.12345678;
+  r.i = 0.2181661564992912;
+  r.w = 5.240351079112974;
+  r.o = 1.31117860056074;
+  r.m0 = 13.9f;
+  r.kmag = 0.15f;
+  r.T0 = 2000.0f;
+  r.JDEpoch = 2453600.5;
+  r.Source.assign("From 1234 Observations, 1990-2004");
+  return r;
+}
+const std::string kMinorPlanetLine =
+    "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
+    "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004";
+
+// A comet block without an epoch and without a reference line.
+OrbitType Comet() {
+  OrbitType r;
+  r.Name.assign("C/2099A1");
+  r.ShortName.assign("2099 A1");
+  r.Comet = true;
+  r.Tp = r.JDEpoch = 2488070.4321;
+  r.q = 0.5;
+  r.e = 0.9995;
+  r.i = 1.7453292519943295;
+  r.w = 3.490658503988659;
+  r.o = 0.17453292519943295;
+  r.m0 = 5.5f;
+  r.kmag = 10.0f;
+  r.T0 = 2000.0f;
+  return r;
+}
+const std::string kCometLine =
+    "C/2099A1     2099 A11 2488070.4321000  0.500000000 0.9995000 1.74532925 3.49065850 "
+    "0.17453293  100005.5 2000.0 2488070.43210 ";
+
+std::string Line(const OrbitType& r) {
+  char out[kMaxElmLine];
+  return std::string(out, FormatElmLine(r, out));
+}
+
+TEST(elements, WritesTheElmFileAndTidiesTheNames) {
+  OrbitType provisional = MinorPlanet();
+  provisional.Name.assign("2004 AB ");  // the database reader leaves a blank at the end
+  provisional.ShortName.assign("K04A00B");
+  struct Case {
+    OrbitType record;
+    std::string line;
+    const char* name_after;
+    const char* short_name_after;
+  } const cases[] = {
+      {MinorPlanet(), kMinorPlanetLine, "(12345)", "     12345"},
+      {Comet(), kCometLine, "C/2099A1", "   2099 A1"},
+      {provisional, "2004 AB      K04A00B0" + kMinorPlanetLine.substr(21), "2004 AB", "   K04A00B"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    OrbitType r = c.record;
+    CapturedConsole console;
+    r.Write("OUT.ELM", console);
+    EXPECT_EQ(ReadFileBytes("OUT.ELM"), c.line + "\r\n");
+    EXPECT_EQ(r.Name.view(), c.name_after);
+    EXPECT_EQ(r.ShortName.view(), c.short_name_after);
+    EXPECT_EQ(console.Out(), "");
+    EXPECT_EQ(console.Err(), "");
+    EXPECT_FALSE(console.console().failed());
+  }
+  EXPECT_EQ(kMinorPlanetLine.size(), 158u);
+  EXPECT_EQ(kCometLine.size(), 125u);
+}
+
+TEST(elements, NameColumnsHaveNoSeparator) {
+  struct Case {
+    const char* name;
+    const char* short_name;
+    bool comet;
+    std::string first_columns;  // 1 to 21
+  } const cases[] = {
+      {"P/2099XN12", "2099XN12AB", true, "P/2099XN122099XN12AB1"},
+      {"", "", false, std::string(20, ' ') + "0"},
+  };
+  for (const Case& c : cases) {
+    OrbitType r = MinorPlanet();
+    r.Name.assign(c.name);
+    r.ShortName.assign(c.short_name);
+    r.Comet = c.comet;
+    EXPECT_EQ(Line(r), c.first_columns + kMinorPlanetLine.substr(21) + "\r\n");
+  }
+}
+
+TEST(elements, WideNumberMovesLaterFields) {
+  OrbitType wide_q = MinorPlanet();
+  wide_q.q = 1234.5;  // 14 characters in the 13 columns 38-50
+  EXPECT_EQ(Line(wide_q), kMinorPlanetLine.substr(0, 37) + "1234.500000000" +
+                              kMinorPlanetLine.substr(50) + "\r\n");
+
+  OrbitType full_epoch = MinorPlanet();
+  full_epoch.JDEpoch = 12345678.5;  // fills columns 111-124, touching the equinox
+  EXPECT_EQ(Line(full_epoch), kMinorPlanetLine.substr(0, 103) + " 2000.012345678.50000" +
+                                  kMinorPlanetLine.substr(124) + "\r\n");
+
+  OrbitType huge = MinorPlanet();
+  huge.Tp = -1e36;
+  EXPECT_EQ(Line(huge), kMinorPlanetLine.substr(0, 21) + "-1.00000000000000004E+0036" +
+                            kMinorPlanetLine.substr(37) + "\r\n");
+}
+
+TEST(elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
+  OrbitType r = MinorPlanet();
+  r.T0 = 1999.95f;  // 1999.949951171875; the double 1999.95 would give 2000.0
+  EXPECT_EQ(Line(r).substr(103, 7), " 1999.9");
+}
+
+TEST(elements, ReplacesAnExistingFile) {
+  ScopedTempDir dir;
+  WriteFileBytes("12345", std::string(300, 'x') + "\r\nsecond line\r\n");
+  OrbitType r = MinorPlanet();
+  CapturedConsole console;
+  r.Write("12345", console);
+  EXPECT_EQ(ReadFileBytes("12345"), kMinorPlanetLine + "\r\n");
+}
+
+TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
+  ScopedTempDir dir;
+  CapturedConsole console;
+  console.console().WriteLine(" before");
+  OrbitType r = Comet();
+  r.Write("", console);
+  console.console().WriteLine(" after");
+  EXPECT_EQ(console.Out(), " before\n" + kCometLine + "\r\n after\n");
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{});
+  EXPECT_EQ(r.Name.view(), "C/2099A1");
+  EXPECT_EQ(r.ShortName.view(), "   2099 A1");
+}
+
+TEST(elements, FileThatCannotBeCreatedIsSkippedWithAMessage) {
+  struct Case {
+    const char* directory;  // made beforehand, when not null
+    const char* file_name;
+    const char* message;
+  } const cases[] = {
+      {"2004AB", "2004AB", " Can not create ELM file 2004AB: Is a directory\n"},
+      {nullptr, "missing/2004AB", " Can not create ELM file missing/2004AB: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    if (c.directory) {
+      ASSERT_EQ(::mkdir(c.directory, 0777), 0);
+    }
+    OrbitType r = MinorPlanet();
+    r.Name.assign("2004 AB ");
+    r.ShortName.assign("K04A00B");
+    CapturedConsole console;
+    r.Write(c.file_name, console);
+    EXPECT_EQ(console.Err(), c.message);
+    EXPECT_TRUE(console.console().failed());
+    EXPECT_EQ(console.Out(), "");
+    EXPECT_EQ(r.Name.view(), "2004 AB ");  // the record is left exactly as it was
+    EXPECT_EQ(r.ShortName.view(), "K04A00B");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>(c.directory ? 1 : 0, "2004AB"));
+  }
+}
+
+// In a child process: writes r to name with the file size limited to limit bytes and
+// SIGXFSZ ignored, so the write fails with EFBIG. Exits with the status of the program's
+// end, or 99 when the partial file was left behind.
+[[noreturn]] void WriteUnderFileSizeLimit(OrbitType r, const char* name, rlim_t limit) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit size_limit{limit, limit};
+  ::setrlimit(RLIMIT_FSIZE, &size_limit);
+  Console console(0, 1, 2);
+  try {
+    r.Write(name, console);
+  } catch (const ProgramEnd& end) {
+    ::_exit(::access(name, F_OK) == 0 ? 99 : end.status);
+  }
+  ::_exit(98);
+}
+
+TEST(elements, WriteFailureRemovesThePartialFileAndEndsTheRun) {
+  ScopedTempDir dir;
+  EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
+              ::testing::ExitedWithCode(kExitFailure),
+              "^ Can not write ELM file 12345: File too large\n$");
+}
+
+TEST(elements, FullDiskEndsTheRunAndLeavesADeviceInPlace) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  ScopedTempDir dir;
+  ASSERT_EQ(::symlink("/dev/full", "12345"), 0);
+  OrbitType r = MinorPlanet();
+  CapturedConsole console;
+  int status = -1;
+  try {
+    r.Write("12345", console);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(console.Err(), " Can not write ELM file 12345: No space left on device\n");
+  struct stat st;
+  ASSERT_EQ(::lstat("12345", &st), 0);  // not a regular file: not removed
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,61 @@
+#include "readers/block_fields.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace kelvane {
+
+namespace {
+
+// The MPC's month forms, January first; "May " ends in a blank, "June", "July" and
+// "Sept" have no point.
+constexpr std::array<std::string_view, 12> kMonthForms = {
+    "Jan.", "Feb.", "Mar.", "Apr.", "May ", "June", "July", "Aug.", "Sept", "Oct.", "Nov.", "Dec."};
+
+bool IsRunChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+}  // namespace
+
+ShortString<10> ObjectName(std::string_view Line) {
+  ShortString<10> name;
+  int blanks = 0;
+  for (char c : Line) {
+    if (c == ' ') {
+      if (++blanks == 2) break;
+    } else {
+      name.push_back(c);
+      if (c == ')') break;
+    }
+  }
+  return name;
+}
+
+int MonthOfForm(std::string_view form) {
+  for (std::size_t m = 0; m < kMonthForms.size(); ++m) {
+    if (form == kMonthForms[m]) return static_cast<int>(m) + 1;
+  }
+  return 0;
+}
+
+std::string_view NumberRun(std::string_view Line, int i) {
+  std::size_t pos = i < 1 ? 0 : static_cast<std::size_t>(i - 1);  // 0-based
+  while (pos + 1 < Line.size() && Line[pos] == ' ') ++pos;
+  std::size_t end = pos;
+  while (end < Line.size() && IsRunChar(Line[end])) ++end;
+  if (pos >= end) return {};
+  return Line.substr(pos, end - pos);
+}
+
+std::string_view CutAfterHundredths(std::string_view run) {
+  std::size_t point = run.find('.');
+  if (point == std::string_view::npos) return run;
+  return run.substr(0, point + 3);  // the point and at most two digits after it
+}
+
+bool StoreSingle(double value, float& single) {
+  single = static_cast<float>(value);
+  return std::isfinite(single);
+}
+
+}  // namespace kelvane

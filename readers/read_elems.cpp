@@ -1,0 +1,295 @@
+#include "readers/read_elems.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calendar/extended.h"
+#include "calendar/julian_date.h"
+#include "driver/error.h"
+#include "elements/ephem_calc.h"
+#include "readers/block_fields.h"
+#include "readers/comet_dialogue.h"
+#include "text/console.h"
+#include "text/number_text.h"
+#include "text/routines.h"
+#include "text/short_string.h"
+#include "text/string_rules.h"
+#include "text/text_file.h"
+
+namespace kelvane {
+
+namespace {
+
+// Element labels: the element named in "Error while decoding <label> for <name>".
+constexpr std::string_view kEpoch = "Epoch";
+constexpr std::string_view kPerihelionTime = "Perihelion Time";
+constexpr std::string_view kMeanAnomaly = "Mean Anomaly";
+constexpr std::string_view kPerihelionDistance = "Perihelion Distance";
+constexpr std::string_view kEquinox = "Aequinox";
+constexpr std::string_view kArgumentOfPerihelion = "Argument of Perihelion";
+constexpr std::string_view kSemimajorAxis = "Semimajor Axis";
+constexpr std::string_view kLongitudeOfNode = "Longitude of Node";
+constexpr std::string_view kEccentricity = "Excentricity";
+constexpr std::string_view kInclination = "Inclination";
+constexpr std::string_view kMagnitude = "Magnitude";
+constexpr std::string_view kSlopeFactor = "Slope Factor";
+
+// Where the number stands after each keyword, counted from the keyword's first position.
+// "JDT" and "Node" pass over the one character after them ("JDT 2453358.5",
+// "JDT=2453358.5"); "Peri." and "Incl." take the number right after their point.
+constexpr int kAfterParenthesis = 1;
+constexpr int kAfterLetter = 1;  // "H", "G"
+constexpr int kAfterJDT = 4;
+constexpr int kAfterNode = 5;
+constexpr int kAfterPoint = 5;  // "Peri.", "Incl."
+
+// Positions on a comet's time line "T 1997 Mar.  9.5 TT".
+constexpr int kYearPos = 2;
+constexpr int kMonthPos = 8;
+constexpr int kMonthLength = 4;
+constexpr int kDayPos = 12;
+// The MPC writes September "Sept.": its point stands where the day begins.
+constexpr int kDayPosAfterSept = 13;
+
+// The number of a line kind that starts right after its identifying letter
+// ("q   0.91", "a   2.767", "e   0.079", "M  60.5").
+constexpr int kAfterFirstLetter = 2;
+
+// Cuts of a reference text: a "Ref." line and the line after a "From" line.
+constexpr int kRefLength = 75;
+constexpr int kFromLength = 36;
+
+// Decodes the blocks of one input file, one after another, into Elements.
+class BlockReader {
+ public:
+  BlockReader(TextFile& Lst, Console& console) : Lst_(Lst), console_(console) {}
+
+  void Run() {
+    SkipEmptyLines(Lst_, Line_);
+    while (!Lst_.AtEndOfText()) {
+      DecodeBlock();
+      SkipEmptyLines(Lst_, Line_);
+    }
+  }
+
+ private:
+  void DecodeBlock() {
+    TakeName();
+    AskDesignation();
+    ReadEpoch();
+    ReadTimeLine();
+    if (Elements_.Comet) ReadPerihelionDistance();
+    ReadEquinox();
+    ReadPerihelion();
+    ReadNodeLine();
+    ReadEccentricityLine();
+    ReadMagnitudes();
+    ApplyReferenceRule();
+    if (!Elements_.Comet) DeriveMinorPlanetElements();
+    WriteFile();
+  }
+
+  // Block steps 1 and 2: the name line gives Name and, from it, the file name.
+  void TakeName() {
+    Elements_.Name = ObjectName(Line_);
+    FileName_ = MakeFileName(Elements_.Name);
+  }
+
+  void AskDesignation() {
+    console_.WriteLine();
+    console_.WriteLine(Text(" Reading data for ", Elements_.Name, "... "));
+    console_.Write(Text(" Enter Designation for ", Elements_.Name, ": "));
+    console_.ReadAnswer(Elements_.ShortName);
+  }
+
+  // The epoch line is optional for a comet; without it the line read is the time line.
+  void ReadEpoch() {
+    NextLine();
+    int p = Search("JDT", Line_);
+    if (p == 0) {
+      Elements_.JDEpoch = -1;  // no epoch yet: a block's own numbers are never negative
+      return;
+    }
+    Elements_.JDEpoch = NumberFrom(p + kAfterJDT, kEpoch);
+    NextLine();
+  }
+
+  void ReadTimeLine() {
+    if (FirstChar() != 'T' && FirstChar() != 'M') Fail(kPerihelionTime);
+    Elements_.Comet = FirstChar() == 'T';
+    if (Elements_.Comet) {
+      ReadPerihelionDate();
+    } else {
+      if (Elements_.JDEpoch < 0) Fail(kEpoch);  // a minor planet's orbit needs its epoch
+      M_ = NumberFrom(kAfterFirstLetter, kMeanAnomaly);
+    }
+  }
+
+  // "T 1997 Mar.  9.5 TT": year, month form and day with its fraction.
+  void ReadPerihelionDate() {
+    double yr = NumberFrom(kYearPos, kPerihelionTime);
+    std::string_view form = Substring(Line_, kMonthPos, kMonthLength);
+    int mo = MonthOfForm(form);
+    if (mo == 0) Fail(kPerihelionTime);
+    bool sept_point = form == "Sept" && Line_.size() >= kDayPos && Line_.at(kDayPos) == '.';
+    double dy = NumberFrom(sept_point ? kDayPosAfterSept : kDayPos, kPerihelionTime);
+    // The fractions are exact in double precision and each product rounds once, as it
+    // would in extended precision before its store.
+    double hr = (dy - std::trunc(dy)) * 24;  // [0, 24)
+    dy = std::trunc(dy);
+    double mi = (hr - std::trunc(hr)) * 60;  // [0, 60)
+    hr = std::trunc(hr);
+    float day;  // the year (at most six digits), hour and minute always fit a single
+    if (!StoreSingle(dy, day)) Fail(kPerihelionTime);
+    Elements_.Tp = JulianDate(static_cast<float>(yr), static_cast<float>(mo), day,
+                              static_cast<float>(hr), static_cast<float>(mi));
+    if (Elements_.JDEpoch < 0) Elements_.JDEpoch = Elements_.Tp;
+  }
+
+  void ReadPerihelionDistance() {
+    NextLine();
+    ExpectFirst('q', kPerihelionDistance);
+    Elements_.q = NumberFrom(kAfterFirstLetter, kPerihelionDistance);
+  }
+
+  // In the current line: a comet's q line or a minor planet's time line.
+  void ReadEquinox() {
+    int p = Find("(", kEquinox);
+    Single(NumberFrom(p + kAfterParenthesis, kEquinox), Elements_.T0, kEquinox);
+  }
+
+  void ReadPerihelion() {
+    NextLine();
+    int p = Find("Peri.", kArgumentOfPerihelion);
+    Elements_.w = Radians(NumberFrom(p + kAfterPoint, kArgumentOfPerihelion));
+  }
+
+  // A minor planet's node line also carries its semimajor axis; a comet's is not examined
+  // at its start.
+  void ReadNodeLine() {
+    NextLine();
+    if (!Elements_.Comet) {
+      ExpectFirst('a', kSemimajorAxis);
+      a_ = NumberFrom(kAfterFirstLetter, kSemimajorAxis);
+      if (a_ == 0) Fail(kSemimajorAxis);  // no mean motion for a zero axis
+    }
+    int p = Find("Node", kLongitudeOfNode);
+    Elements_.o = Radians(NumberFrom(p + kAfterNode, kLongitudeOfNode));
+  }
+
+  void ReadEccentricityLine() {
+    NextLine();
+    ExpectFirst('e', kEccentricity);
+    Elements_.e = NumberFrom(kAfterFirstLetter, kEccentricity);
+    int p = Find("Incl.", kInclination);
+    Elements_.i = Radians(NumberFrom(p + kAfterPoint, kInclination));
+  }
+
+  // A comet's magnitudes come from the console; the line read is then only where the
+  // reference rule begins.
+  void ReadMagnitudes() {
+    NextLine();
+    if (Elements_.Comet) {
+      AskCometMagnitudes(console_, Elements_.m0, Elements_.kmag);
+      return;
+    }
+    int h = Find("H", kMagnitude);
+    Single(NumberFrom(h + kAfterLetter, kMagnitude), Elements_.m0, kMagnitude);
+    int g = Find("G", kSlopeFactor);
+    NumberFrom(g + kAfterLetter, kSlopeFactor);  // the whole run must be a number
+    std::string_view digits = CutAfterHundredths(NumberRun(Line_, g + kAfterLetter));
+    if (ConvertNumber(digits, Elements_.kmag) != 0) Fail(kSlopeFactor);
+  }
+
+  // Source from a "Ref." line, or from the "from" line after a "From" line; a "P" line
+  // (the minor planet's period) is passed over first. The lines read here keep their
+  // leading blanks. Without a reference Source stays as the last block left it.
+  void ApplyReferenceRule() {
+    if (FirstChar() == 'P') Lst_.ReadLine(Line_);
+    if (Search("Ref.", Line_) != 0) {
+      Elements_.Source = Substring(Line_, 1, kRefLength);
+    } else if (Search("From", Line_) != 0) {
+      Lst_.ReadLine(Line_);
+      if (Search("from", Line_) != 0) Elements_.Source = Substring(Line_, 1, kFromLength);
+    }
+  }
+
+  // q, the mean motion and Tp from a, e, M and the epoch, each formed in extended
+  // precision and rounded once into its Double.
+  void DeriveMinorPlanetElements() {
+    const Extended a(a_);
+    Elements_.q = ((Extended(1) - Extended(Elements_.e)) * a).ToDouble();
+    if (!std::isfinite(Elements_.q)) Fail(kPerihelionDistance);
+    double n = (kGauss / (Sqrt(a) * a) / C0).ToDouble();  // degrees per day
+    if (!std::isfinite(n)) Fail(kPerihelionTime);
+    Elements_.Tp = (Extended(Elements_.JDEpoch) - Extended(M_) / Extended(n)).ToDouble();
+    if (!std::isfinite(Elements_.Tp)) Fail(kPerihelionTime);
+  }
+
+  void WriteFile() {
+    console_.WriteLine(Text(" Creating ", FileName_, "..."));
+    Elements_.Write(FileName_, console_);
+  }
+
+  // The next block line, without its leading blanks; empty at the end of the text.
+  void NextLine() {
+    Lst_.ReadLine(Line_);
+    DeleteLeadingBlanks(Line_);
+  }
+
+  char FirstChar() const { return Line_.empty() ? '\0' : Line_.front(); }
+
+  void ExpectFirst(char c, std::string_view label) {
+    if (Line_.empty() || Line_.front() != c) Fail(label);
+  }
+
+  // Position of keyword in the current line; Error when it has none.
+  int Find(std::string_view keyword, std::string_view label) {
+    int p = Search(keyword, Line_);
+    if (p == 0) Fail(label);
+    return p;
+  }
+
+  // The number from position pos of the current line; Error when it does not convert.
+  double NumberFrom(int pos, std::string_view label) {
+    std::int16_t code = 0;
+    double value = GetVal(Line_, static_cast<std::int16_t>(pos), code);
+    if (code != 0) Fail(label);
+    return value;
+  }
+
+  void Single(double value, float& field, std::string_view label) {
+    if (!StoreSingle(value, field)) Fail(label);
+  }
+
+  static double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
+
+  static std::string Text(std::string_view a, std::string_view b, std::string_view c) {
+    std::string text(a);
+    text.append(b).append(c);
+    return text;
+  }
+
+  [[noreturn]] void Fail(std::string_view label) { Error(Elements_.Name, label, console_); }
+
+  TextFile& Lst_;
+  Console& console_;
+  OrbitType Elements_;  // one record for the run: Source carries over between blocks
+  LineText Line_;
+  ShortString<12> FileName_;
+  double M_ = 0;  // minor planet: mean anomaly, degrees
+  double a_ = 0;  // minor planet: semimajor axis, AU
+};
+
+}  // namespace
+
+void ReadElems(std::string_view InFile, Console& console) {
+  TextFile Lst;
+  if (!Lst.Open(InFile)) CannotOpenInput(InFile, console);
+  BlockReader(Lst, console).Run();
+  Lst.Close();
+}
+
+}  // namespace kelvane

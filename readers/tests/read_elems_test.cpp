@@ -1,0 +1,582 @@
+#include "readers/read_elems.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "readers/block_fields.h"
+#include "text/program_end.h"
+#include "text/testing/captured_console.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::CapturedConsole;
+using testkit::ReadFileBytes;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+using Lines = std::vector<std::string>;
+
+// The two example blocks of an MPC element listing: a comet without an epoch line, and a
+// minor planet whose magnitude line starts with P (its period).
+const Lines kComet = {
+    "C/1995 O1",
+    "T 1997 Mar.  9.5 TT",
+    "q   0.91        (2000.0)",
+    "                Peri.  130.5",
+    "                Node   282.5",
+    "e   0.99        Incl.   89.5",
+    "Ref. example reference",
+};
+const Lines kMinorPlanet = {
+    "(1) Ceres",
+    "Epoch 2004 Dec. 19.0 TT = JDT 2453358.5",
+    "M  60.5          (2000.0)",
+    "n   0.214        Peri.   73.9",
+    "a   2.767        Node    80.5",
+    "e   0.079        Incl.   10.6",
+    "P   4.60   H  3.34  G  0.12",
+    "Ref. example reference",
+};
+// Answers: designation, absolute magnitude, empty coefficient (10.0); designation.
+constexpr std::string_view kCometAnswers = "1995 O1\n5.5\n\n";
+constexpr std::string_view kMinorPlanetAnswers = "1\n";
+
+// The ELM lines of the two examples, worked out by hand: Tp of the comet is 1997 March
+// 9.5 = JD 2450517.0, also its epoch; the minor planet's q = (1 - 0.079) * 2.767 =
+// 2.548407, n = 0.01720209895 / 2.767^1.5 / (pi/180) = 0.21413632 degrees per day and
+// Tp = 2453358.5 - 60.5 / n = 2453075.9696942; magnitude codes 10 * 10000 + 5.5 and
+// 0.12 * 10000 + 3.34.
+constexpr std::string_view kCometElm =
+    "C/1995O1     1995 O11 2450517.0000000  0.910000000 0.9900000 1.56206968 2.27765467"
+    " 4.93055514  100005.5 2000.0 2450517.00000 Ref. example reference\r\n";
+constexpr std::string_view kMinorPlanetElm =
+    "(1)                10 2453075.9696942  2.548407000 0.0790000 0.18500490 1.28979832"
+    " 1.40499005    1203.3 2000.0 2453358.50000 Ref. example reference\r\n";
+
+std::string Join(const Lines& lines, std::string_view line_end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append(line_end);
+  return text;
+}
+
+// lines with line number index (from 0) replaced by replacement.
+Lines With(Lines lines, std::size_t index, std::string replacement) {
+  lines[index] = std::move(replacement);
+  return lines;
+}
+
+// The first count lines only.
+Lines FirstLines(const Lines& lines, std::size_t count) {
+  return Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+Lines Concat(const Lines& a, const Lines& b) {
+  Lines all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+// One conversion by ReadElems in the test's own directory.
+struct Conversion {
+  int status;       // 0 when ReadElems returned, else the status the program ended with
+  std::string out;  // the console's standard output
+  std::string err;  // its standard error
+};
+
+class ReadElemsTest : public ::testing::Test {
+ protected:
+  Conversion Convert(std::string_view blocks, std::string_view answers) {
+    WriteFileBytes("blocks.txt", blocks);
+    return ConvertFile("blocks.txt", answers);
+  }
+
+  Conversion ConvertFile(const std::string& path, std::string_view answers) {
+    CapturedConsole console(answers);
+    int status = kExitOk;
+    try {
+      ReadElems(path, console);
+      if (console.console().failed()) status = kExitFailure;
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    return {status, console.Out(), console.Err()};
+  }
+
+  // The ELM files written, by name.
+  std::vector<std::string> ElmFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& name : dir_.Files()) {
+      if (name.size() > 4 && name.ends_with(".ELM")) names.push_back(name);
+    }
+    return names;
+  }
+
+  // The one line of an ELM file, without its CR LF.
+  static std::string ElmLine(const std::string& name) {
+    std::string bytes = ReadFileBytes(name);
+    EXPECT_TRUE(bytes.ends_with("\r\n")) << name;
+    return bytes.substr(0, bytes.size() - 2);
+  }
+
+  ScopedTempDir dir_;
+};
+
+// Columns (1-based, inclusive) of the ELM line, while every number fits its field.
+std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
+  return line.substr(first - 1, last - first + 1);
+}
+std::string TpField(const std::string& line) { return Columns(line, 22, 37); }
+std::string ArgumentField(const std::string& line) { return Columns(line, 72, 82); }
+std::string NodeField(const std::string& line) { return Columns(line, 83, 93); }
+std::string MagnitudeField(const std::string& line) { return Columns(line, 94, 103); }
+std::string EpochField(const std::string& line) { return Columns(line, 111, 124); }
+std::string SourceField(const std::string& line) { return line.substr(125); }
+
+std::string ErrorTail(std::string_view label, std::string_view name) {
+  return "\n\nError while decoding " + std::string(label) + " for " + std::string(name) + "\n\n";
+}
+
+TEST(ReadElems, ObjectNameStopsAtParenthesisOrSecondBlank) {
+  struct Case {
+    std::string_view line, name;
+  };
+  const Case cases[] = {
+      {"(1) Ceres", "(1)"},
+      {"(433) Eros", "(433)"},
+      {"C/1995 O1 (Xyz)", "C/1995O1"},
+      {"1997 XF11", "1997XF11"},
+      {"Orbital elements:", "Orbitalele"},  // ten kept, the scan goes on to the end
+      {"ABCDEFGHIJKLMNOP (x)", "ABCDEFGHIJ"},
+      {"P/2099 XN12 A", "P/2099XN12"},
+      {"Ab(cd) ef", "Ab(cd)"},
+      {"X", "X"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ObjectName(c.line).view(), c.name) << c.line;
+}
+
+TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
+  struct Case {
+    std::string_view run, cut;
+  };
+  const Case cases[] = {
+      {"0.157", "0.15"}, {"0.159", "0.15"}, {"0.12", "0.12"}, {"0.29", "0.29"}, {"1.999", "1.99"},
+      {".157", ".15"},   {"12", "12"},      {"3.", "3."},     {"0.1", "0.1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutAfterHundredths(c.run), c.cut) << c.run;
+}
+
+TEST(ReadElems, NumberRunIsWhatGetValConverts) {
+  struct Case {
+    std::string_view line;
+    int i;
+    std::string_view run;
+  };
+  const Case cases[] = {
+      {"G  0.157 x", 2, "0.157"},
+      {"G0.29", 2, "0.29"},
+      {"G 1.2.3", 2, "1.2.3"},
+      {"G -0.15", 2, ""},
+      {"G  ", 2, ""},
+      {"G", 2, ""},
+      {"G 5", 9, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberRun(c.line, c.i), c.run) << c.line;
+}
+
+TEST_F(ReadElemsTest, ExampleBlocksGiveTheirElmLines) {
+  Conversion run = Convert(Join(kComet) + "\r\n" + Join(kMinorPlanet),
+                           std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "\n Reading data for C/1995O1... \n"
+            " Enter Designation for C/1995O1: "
+            " Enter Absolute Magnitude: "
+            " Enter Magnitude Coefficient (<ENTER> for 10.0): "
+            " Creating C1995O1.ELM...\n"
+            "\n Reading data for (1)... \n"
+            " Enter Designation for (1):  Creating 1.ELM...\n");
+  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
+  EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
+  EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+}
+
+TEST_F(ReadElemsTest, LineEndsLfCrLfAndCrReadAlike) {
+  const Lines both = Concat(Concat(kComet, {""}), kMinorPlanet);
+  const std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
+  for (std::string_view line_end : {"\n", "\r\n", "\r"}) {
+    Conversion run = Convert(Join(both, line_end), answers);
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
+    EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+  }
+}
+
+// The real comet blocks as the MPC publishes them: an indented name line, a "z" (1/a) line
+// and its "+/-" line in the places of the perihelion and node lines, no magnitudes, and
+// September written "Sept.".
+TEST_F(ReadElemsTest, RealCometBlocksConvert) {
+  // C/2010 X1: T 2011 Sept. 10.7227 TT = JD 2455804.5 + 10.7227, the day with its time of
+  // day held in single precision; magnitude code 6 * 10000 + 11.5.
+  Conversion elenin =
+      ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt", "2010 X1\n11.5\n6\n");
+  EXPECT_EQ(elenin.status, kExitOk);
+  EXPECT_EQ(ElmLine("C2010X1.ELM"),
+            "C/2010X1     2010 X11 2455815.2227001  0.482465000 1.0000280 0.03210010 6.00053971"
+            " 5.64137015   60011.5 2000.0 2455800.50000 ");
+  // C/2009 P1: T 2011 Dec. 23.67758 TT = JD 2455895.5 + 23.67758; e > 1; magnitude code
+  // -(7.25 * 10000 + 1.5).
+  Conversion garradd =
+      ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2009P1-Garradd.txt", "2009 P1\n-1.5\n7.25\n");
+  EXPECT_EQ(garradd.status, kExitOk);
+  EXPECT_EQ(ElmLine("C2009P1.ELM"),
+            "C/2009P1     2009 P11 2455919.1775799  1.550536700 1.0010516 1.85314679 1.58384615"
+            " 5.68973322  -72501.5 2000.0 2455920.50000 ");
+  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
+}
+
+// Another program's variant of the layout opens each block with "Orbital elements:" and
+// gives the perihelion on a line of its own: the first block stops at its time line.
+TEST_F(ReadElemsTest, ForeignBlockLayoutStopsWithError) {
+  Conversion run =
+      ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt", "1996 XX1\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.ends_with(ErrorTail("Perihelion Time", "Orbitalele"))) << run.out;
+  EXPECT_EQ(ElmFiles(), std::vector<std::string>{});
+}
+
+TEST_F(ReadElemsTest, EachElementLabelIsReported) {
+  const std::string zeros40(40, '0');
+  struct Case {
+    std::string_view what;
+    Lines block;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {"epoch number", With(kMinorPlanet, 1, "Epoch 2004 Dec. 19.0 TT = JDT x"), "Epoch"},
+      {"epoch two points", With(kMinorPlanet, 1, "JDT 2453358.5.5"), "Epoch"},
+      {"minor planet without epoch", With(kMinorPlanet, 1, "M  60.5   (2000.0)"), "Epoch"},
+      {"lower-case t", With(kComet, 1, "t 1997 Mar.  9.5 TT"), "Perihelion Time"},
+      {"empty time line", With(kComet, 1, ""), "Perihelion Time"},
+      {"year", With(kComet, 1, "T -997 Mar.  9.5 TT"), "Perihelion Time"},
+      {"month Sep.", With(kComet, 1, "T 1997 Sep.  9.5 TT"), "Perihelion Time"},
+      {"month MAR.", With(kComet, 1, "T 1997 MAR.  9.5 TT"), "Perihelion Time"},
+      {"no day", With(kComet, 1, "T 1997 Mar."), "Perihelion Time"},
+      {"day beyond single", With(kComet, 1, "T 1997 Mar. 1" + zeros40), "Perihelion Time"},
+      {"mean anomaly", With(kMinorPlanet, 2, "M  -60.5   (2000.0)"), "Mean Anomaly"},
+      {"q letter", With(kComet, 2, "Q   0.91        (2000.0)"), "Perihelion Distance"},
+      {"q number", With(kComet, 2, "q   x           (2000.0)"), "Perihelion Distance"},
+      {"comet without parenthesis", With(kComet, 2, "q   0.91         2000.0"), "Aequinox"},
+      {"minor planet equinox", With(kMinorPlanet, 2, "M  60.5   (J2000)"), "Aequinox"},
+      {"equinox beyond single", With(kMinorPlanet, 2, "M  60.5   (1" + zeros40 + ")"), "Aequinox"},
+      {"no Peri.", With(kComet, 3, "Per.  130.5"), "Argument of Perihelion"},
+      {"perihelion number", With(kComet, 3, "Peri. -130.5"), "Argument of Perihelion"},
+      {"axis letter", With(kMinorPlanet, 4, "A   2.767  Node 80.5"), "Semimajor Axis"},
+      {"axis number", With(kMinorPlanet, 4, "a   +2.767  Node 80.5"), "Semimajor Axis"},
+      {"axis zero", With(kMinorPlanet, 4, "a   0.0  Node 80.5"), "Semimajor Axis"},
+      {"axis lone point", With(kMinorPlanet, 4, "a   .  Node 80.5"), "Semimajor Axis"},
+      {"no Node", With(kComet, 4, "Nod   282.5"), "Longitude of Node"},
+      {"node number", With(kMinorPlanet, 4, "a   2.767  Node"), "Longitude of Node"},
+      {"e letter", With(kComet, 5, "E   0.99        Incl.   89.5"), "Excentricity"},
+      {"e number", With(kComet, 5, "e   -0.99       Incl.   89.5"), "Excentricity"},
+      {"no Incl.", With(kComet, 5, "e   0.99        Inc.   89.5"), "Inclination"},
+      {"inclination number", With(kComet, 5, "e   0.99  Incl. 8.9.5"), "Inclination"},
+      {"no H", With(kMinorPlanet, 6, "P   4.60  G  0.12"), "Magnitude"},
+      {"H number", With(kMinorPlanet, 6, "P   4.60  H  x  G  0.12"), "Magnitude"},
+      {"H beyond single", With(kMinorPlanet, 6, "P  H 1" + zeros40 + "  G 0.12"), "Magnitude"},
+      {"minor planet ends after e line", FirstLines(kMinorPlanet, 6), "Magnitude"},
+      {"no G", With(kMinorPlanet, 6, "P   4.60   H  3.34"), "Slope Factor"},
+      {"G number", With(kMinorPlanet, 6, "P   4.60   H  3.34  G  0.1.2"), "Slope Factor"},
+      {"G beyond single", With(kMinorPlanet, 6, "P  H 3.34  G 1" + zeros40), "Slope Factor"},
+      // (1 - e) * a = -1E400 lies beyond the double range.
+      {"q beyond double",
+       With(With(kMinorPlanet, 4, "a 1" + std::string(200, '0') + " Node 80.5"), 5,
+            "e 1" + std::string(200, '0') + " Incl. 10.6"),
+       "Perihelion Distance"},
+      // a = 1E-241: the mean motion is about 1E361 degrees per day.
+      {"mean motion beyond double",
+       With(kMinorPlanet, 4, "a 0." + std::string(240, '0') + "1 Node 80.5"), "Perihelion Time"},
+      // a = 1E240: the mean motion underflows to 0 and M / n is infinite.
+      {"Tp beyond double", With(kMinorPlanet, 4, "a 1" + std::string(240, '0') + " Node 80.5"),
+       "Perihelion Time"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(c.block), kCometAnswers);
+    std::string_view name = c.block[0] == kComet[0] ? "C/1995O1" : "(1)";
+    EXPECT_EQ(run.status, kExitFailure) << c.what;
+    EXPECT_TRUE(run.out.ends_with(ErrorTail(c.label, name))) << c.what << ":\n" << run.out;
+    EXPECT_EQ(ElmFiles(), std::vector<std::string>{}) << c.what;
+  }
+}
+
+TEST_F(ReadElemsTest, ErrorStopsTheRunAndKeepsEarlierFiles) {
+  Lines bad = With(kMinorPlanet, 5, "e   0.079");
+  Conversion run = Convert(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
+                           std::string(kCometAnswers) + "1\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.ends_with(" Enter Designation for (1): " + ErrorTail("Inclination", "(1)")))
+      << run.out;
+  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+}
+
+TEST_F(ReadElemsTest, CannotOpenInput) {
+  Conversion run = ConvertFile("no such file.txt", "");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.out, "Can not open input file no such file.txt\n\n");
+}
+
+// Inputs that hold no complete name line to decode end quietly, without a prompt.
+TEST_F(ReadElemsTest, NothingToDecode) {
+  for (std::string_view text : {
+           "",
+           "\r\n  \r\n\r\n",
+           "C/1995 O1",
+           "  \r\nC/1995 O1\r\n",
+       }) {
+    Conversion run = Convert(text, "");
+    EXPECT_EQ(run.status, kExitOk) << text;
+    EXPECT_EQ(run.out, "") << text;
+    EXPECT_EQ(ElmFiles(), std::vector<std::string>{}) << text;
+  }
+}
+
+TEST_F(ReadElemsTest, KeywordOffsets) {
+  struct Case {
+    Lines block;
+    std::string (*field)(const std::string&);
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {With(kMinorPlanet, 1, "JDT 2453358.5"), EpochField, " 2453358.50000"},
+      {With(kMinorPlanet, 1, "JDT=2453358.5"), EpochField, " 2453358.50000"},
+      {With(kMinorPlanet, 1, "JDT2453358.5"), EpochField, "  453358.50000"},
+      {With(kMinorPlanet, 4, "a 2.767 Node 80.5"), NodeField, " 1.40499005"},
+      {With(kMinorPlanet, 4, "a 2.767 Node:80.5"), NodeField, " 1.40499005"},
+      {With(kMinorPlanet, 4, "a 2.767 Node80.5"), NodeField, " 0.00872665"},
+      {With(kComet, 3, "Peri.130.5"), ArgumentField, " 2.27765467"},
+      {With(kComet, 3, "xyz Peri. 130.5"), ArgumentField, " 2.27765467"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(c.block), c.block[0] == kComet[0] ? kCometAnswers : "1\n");
+    ASSERT_EQ(run.status, kExitOk) << run.out;
+    std::string file = c.block[0] == kComet[0] ? "C1995O1.ELM" : "1.ELM";
+    EXPECT_EQ(c.field(ElmLine(file)), c.expected) << c.block[1] << c.block[3] << c.block[4];
+  }
+}
+
+// The month forms with a blank or without a point, and September's "Sept." of the MPC's
+// own listings, whose point stands where the day would begin.
+TEST_F(ReadElemsTest, TimeLineMonthForms) {
+  struct Case {
+    std::string_view time_line, tp;
+  };
+  const Case cases[] = {
+      {"T 1997 May  9.5 TT", " 2450578.0000000"},   // March 9.5 + 61 days
+      {"T 1997 June 9.5 TT", " 2450609.0000000"},   // + 92
+      {"T 1997 July  9.5 TT", " 2450639.0000000"},  // + 122
+      {"T 1997 Sept 9.5 TT", " 2450701.0000000"},   // + 184
+      {"T 1997 Sept. 9.5 TT", " 2450701.0000000"},  {"T 1997 Sept.9.5 TT", " 2450701.0000000"},
+      {"T 1997 Jan.  9.75 TT", " 2450458.2500000"},  // 18h
+      {"T 1997 Dec. 31.0 TT", " 2450813.5000000"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(With(kComet, 1, std::string(c.time_line))), kCometAnswers);
+    ASSERT_EQ(run.status, kExitOk) << c.time_line << "\n" << run.out;
+    std::string line = ElmLine("C1995O1.ELM");
+    EXPECT_EQ(TpField(line), c.tp) << c.time_line;
+    std::string epoch(" ");  // the same Julian Date, to five decimals: no epoch line
+    epoch.append(c.tp.substr(1, 13));
+    EXPECT_EQ(EpochField(line), epoch) << c.time_line;
+  }
+}
+
+// Magnitude code 10000 * G + H with H 3.34: G keeps the hundredths it was written with.
+TEST_F(ReadElemsTest, SlopeFactorInTheElmLine) {
+  struct Case {
+    std::string_view g, code;
+  };
+  const Case cases[] = {
+      {"0.157", "    1503.3"}, {"0.159", "    1503.3"}, {"0.15", "    1503.3"},
+      {"0.12", "    1203.3"},  {"0.29", "    2903.3"},  {"1.999", "   19903.3"},
+      {"0", "       3.3"},
+  };
+  for (const Case& c : cases) {
+    Lines block = With(kMinorPlanet, 6, "P   4.60   H  3.34  G  " + std::string(c.g));
+    Conversion run = Convert(Join(block), "1\n");
+    ASSERT_EQ(run.status, kExitOk) << run.out;
+    EXPECT_EQ(MagnitudeField(ElmLine("1.ELM")), c.code) << "G " << c.g;
+  }
+}
+
+TEST_F(ReadElemsTest, MeanAnomalyZeroPutsPerihelionAtEpoch) {
+  Lines block = With(With(kMinorPlanet, 2, "M 0.0   (2000.0)"), 4, "a 0.5  Node 80.5");
+  ASSERT_EQ(Convert(Join(block), "1\n").status, kExitOk);
+  EXPECT_EQ(TpField(ElmLine("1.ELM")), " 2453358.5000000");
+}
+
+TEST_F(ReadElemsTest, DesignationIsTheFirstTenCharactersTyped) {
+  struct Case {
+    std::string_view answer, short_name;
+  };
+  const Case cases[] = {
+      {"ABCDEFGHIJKL", "ABCDEFGHIJ"}, {"", "          "}, {" 1995 O1 ", " 1995 O1 "}};
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(kComet), std::string(c.answer) + "\n5.5\n\n");
+    ASSERT_EQ(run.status, kExitOk);
+    std::string short_name(10 - c.short_name.size(), ' ');
+    short_name += c.short_name;
+    EXPECT_EQ(Columns(ElmLine("C1995O1.ELM"), 11, 20), short_name) << c.answer;
+  }
+}
+
+TEST_F(ReadElemsTest, AbsoluteMagnitudeDialogue) {
+  constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
+  constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
+  struct Case {
+    std::string_view answers;  // the absolute-magnitude answers, the last one accepted
+    int refusals;
+    std::string_view code;  // magnitude code with the coefficient 10.0
+  };
+  const Case cases[] = {
+      {"100\n5\n", 1, "  100005.0"},   {"99.5\n5\n", 1, "  100005.0"},
+      {"-10.5\n5\n", 1, "  100005.0"}, {"abc\n5\n", 1, "  100005.0"},
+      {"\n5\n", 1, "  100005.0"},      {" \n5\n", 1, "  100005.0"},
+      {"5 \n5\n", 1, "  100005.0"},    {"100\nabc\n\n-11\n7\n", 4, "  100007.0"},
+      {"-10\n", 0, " -100010.0"},      {"99\n", 0, "  100099.0"},
+      {"1.5E1\n", 0, "  100015.0"},    {"+2.5\n", 0, "  100002.5"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(kComet), "1995 O1\n" + std::string(c.answers) + "\n");
+    ASSERT_EQ(run.status, kExitOk) << c.answers;
+    std::string expected = " Enter Designation for C/1995O1: " + std::string(kPrompt);
+    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
+    expected += " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
+    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
+    EXPECT_EQ(MagnitudeField(ElmLine("C1995O1.ELM")), c.code) << c.answers;
+  }
+}
+
+TEST_F(ReadElemsTest, MagnitudeCoefficientDialogue) {
+  constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
+  constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
+  struct Case {
+    std::string_view answers;  // the coefficient answers, the last one accepted
+    int refusals;
+    std::string_view code;  // magnitude code with the absolute magnitude 5.5
+  };
+  const Case cases[] = {
+      {"\n", 0, "  100005.5"},        {"5\n", 0, "   50005.5"},
+      {"50\n", 0, "  500005.5"},      {"4.99\n\n", 1, "  100005.5"},
+      {"50.01\n\n", 1, "  100005.5"}, {"x\n7 \n7.25\n", 2, "   72505.5"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(kComet), "1995 O1\n5.5\n" + std::string(c.answers));
+    ASSERT_EQ(run.status, kExitOk) << c.answers;
+    std::string expected = " Enter Absolute Magnitude: " + std::string(kPrompt);
+    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
+    expected += " Creating C1995O1.ELM...\n";
+    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
+    EXPECT_EQ(MagnitudeField(ElmLine("C1995O1.ELM")), c.code) << c.answers;
+  }
+}
+
+TEST_F(ReadElemsTest, ConsoleInputEndingMidDialogueEndsTheRun) {
+  Conversion run = Convert(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
+                           std::string(kCometAnswers) + "2099 A1\n5\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
+  EXPECT_NE(run.err, "");
+  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+}
+
+TEST_F(ReadElemsTest, ReferenceRule) {
+  const std::string long_ref = "Ref. " + std::string(80, 'r');
+  struct Case {
+    std::string_view what;
+    Lines block;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"line after P keeps its blanks", Concat(FirstLines(kMinorPlanet, 7), {"  Ref. MPC 1234"}),
+       "  Ref. MPC 1234"},
+      {"Ref. line cut at 75", Concat(FirstLines(kMinorPlanet, 7), {long_ref}),
+       long_ref.substr(0, 75)},
+      {"magnitude line itself", With(FirstLines(kMinorPlanet, 7), 6, "   H 3.34 G 0.12  Ref. here"),
+       "H 3.34 G 0.12  Ref. here"},
+      {"P line, then no reference", Concat(FirstLines(kMinorPlanet, 7), {"Orbit computer X"}), ""},
+      {"comet From, then from",
+       Concat(FirstLines(kComet, 6),
+              {"From 2058 observations", "  2010 Dec. 10 from Xyz, mean residual 0.5"}),
+       "  2010 Dec. 10 from Xyz, mean residu"},
+      {"comet From, then no from",
+       Concat(FirstLines(kComet, 6), {"From 2058 observations", "Ref. x"}), ""},
+      {"comet ends after its e line", FirstLines(kComet, 6), ""},
+      {"lower-case ref. is none", With(kComet, 6, "ref. none"), ""},
+  };
+  for (const Case& c : cases) {
+    Conversion run = Convert(Join(c.block), c.block[0] == kComet[0] ? kCometAnswers : "1\n");
+    ASSERT_EQ(run.status, kExitOk) << c.what << "\n" << run.out;
+    EXPECT_EQ(SourceField(ElmLine(c.block[0] == kComet[0] ? "C1995O1.ELM" : "1.ELM")), c.source)
+        << c.what;
+  }
+}
+
+// The reference rule reads one line past a "From" line, whatever it holds: with no empty
+// line between, the next block's name line goes, and its epoch line becomes a name line.
+TEST_F(ReadElemsTest, ReferenceRuleConsumesTheLineAfterFrom) {
+  Lines comet_from = Concat(FirstLines(kComet, 6), {"From 12 observations"});
+  Conversion run =
+      Convert(Join(Concat(comet_from, kMinorPlanet)), std::string(kCometAnswers) + "1\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.ends_with(ErrorTail("Epoch", "Epoch2004"))) << run.out;
+  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+
+  // With the line after "From" spent on an orbit note, the next block stays whole.
+  Conversion spaced = Convert(Join(Concat(Concat(comet_from, {"Orbit note", ""}), kMinorPlanet)),
+                              std::string(kCometAnswers) + "1\n");
+  EXPECT_EQ(spaced.status, kExitOk) << spaced.out;
+  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
+}
+
+TEST_F(ReadElemsTest, SourceCarriesOverToBlocksWithoutReference) {
+  const Lines second = FirstLines(With(kComet, 0, "C/2099 A1"), 6);
+  Conversion run =
+      Convert(Join(kMinorPlanet) + "\r\n" + Join(second) + "\r\n", "1\n2099 A1\n5.5\n\n");
+  ASSERT_EQ(run.status, kExitOk) << run.out;
+  EXPECT_EQ(SourceField(ElmLine("C2099A1.ELM")), "Ref. example reference");
+
+  // A first block without a reference gives an empty one: the line ends in its separator.
+  Conversion first = Convert(Join(second), "2099 A1\n5.5\n\n");
+  ASSERT_EQ(first.status, kExitOk);
+  EXPECT_EQ(SourceField(ElmLine("C2099A1.ELM")), "");
+}
+
+// The program as a script runs it: answers piped in, one line each.
+TEST_F(ReadElemsTest, ScriptedRunOfTheProgram) {
+  WriteFileBytes("orbits.txt", Join(kComet, "\n") + "\n" + Join(kMinorPlanet, "\n"));
+  std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
+  testkit::RunResult run = testkit::RunKelvane({"orbits.txt"}, answers, dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("\n\n\n Reading data for C/1995O1... \n")) << run.out;
+  EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
+  EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+
+  // Answers that run out: status 1, the file of the first block stays.
+  std::remove("1.ELM");
+  testkit::RunResult short_of_answers =
+      testkit::RunKelvane({"orbits.txt"}, kCometAnswers, dir_.path());
+  EXPECT_EQ(short_of_answers.status, 1);
+  EXPECT_NE(short_of_answers.err, "");
+  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,484 @@
+#include "readers/read_mpcorb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/program_end.h"
+#include "text/testing/captured_console.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::CapturedConsole;
+using testkit::ReadFileBytes;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+const std::string kMpcorbData = KELVANE_TESTDATA "/mpcorb/";
+
+// Ceres and Vesta from a real database of epoch K205V (2020 May 31), LF line ends.
+const std::string kCeres =
+    "00001    3.4   0.15 K205V 162.68631   73.73161   80.28698   10.58862  0.0775571  0.21406009"
+    "   2.7676569  0 MPO492748  6751 115 1801-2019 0.60 M-v 30h Williams   0000      (1) Ceres  "
+    "            20190915";
+const std::string kVesta =
+    "00004    3.0   0.15 K205V 204.32771  150.87484  103.80908    7.14190  0.0885158  0.27150657"
+    "   2.3620141  0 MPO530953  6964 102 1821-2020 0.60 M-p 18h MPCW       0000      (4) Vesta  "
+    "            20200203";
+
+// The ELM files one conversion wrote, by name, and what it wrote to the console.
+struct Conversion {
+  std::map<std::string, std::string> files;
+  std::string out;
+  std::string err;
+  bool failed = false;
+};
+
+constexpr std::string_view kInputName = "MPCORB.DAT";
+
+// Converts the database at path (absolute, or kInputName in the current directory) in
+// the current directory, which the caller's ScopedTempDir holds.
+Conversion ConvertHere(const ScopedTempDir& dir, const std::string& path,
+                       CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
+  CapturedConsole console({}, errors);
+  ReadMPCOrb(path, console);
+  Conversion c;
+  for (const std::string& name : dir.Files()) {
+    if (name != kInputName) c.files[name] = ReadFileBytes(dir.path() + "/" + name);
+  }
+  c.out = console.Out();
+  c.err = console.Err();
+  c.failed = console.console().failed();
+  return c;
+}
+
+Conversion ConvertFile(const std::string& path) {
+  ScopedTempDir dir;
+  return ConvertHere(dir, path);
+}
+
+Conversion ConvertBytes(std::string_view database,
+                        CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
+  ScopedTempDir dir;
+  WriteFileBytes(std::string(kInputName), database);
+  return ConvertHere(dir, std::string(kInputName), errors);
+}
+
+// line with columns first..last (1-based, inclusive) replaced by text, filled with
+// blanks on the right; the line is lengthened with blanks when it is too short.
+std::string WithColumns(std::string line, std::size_t first, std::size_t last, std::string_view text) {
+  EXPECT_LE(text.size(), last - first + 1) << text;
+  if (line.size() < last) line.resize(last, ' ');
+  std::string field(text);
+  field.resize(last - first + 1, ' ');
+  return line.replace(first - 1, field.size(), field);
+}
+
+// The text of an ELM line's columns first..last, without blanks at either end.
+std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
+  std::string_view f = elm.substr(first - 1, last - first + 1);
+  std::size_t b = f.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(f.substr(b, f.find_last_not_of(' ') - b + 1));
+}
+
+// The reference text at the end of an ELM line, after the separator in column 125.
+std::string ElmSource(std::string_view elm) { return std::string(elm.substr(125, elm.size() - 127)); }
+
+// The single ELM file of a conversion of one line.
+std::string OnlyFile(const Conversion& c) {
+  EXPECT_EQ(c.files.size(), 1u) << c.out << c.err;
+  return c.files.empty() ? std::string() : c.files.begin()->second;
+}
+
+std::string ConvertOne(const std::string& line) { return OnlyFile(ConvertBytes(line + "\n")); }
+
+// --- Real databases ----------------------------------------------------------------------
+
+// The golden files were made by this converter and checked against the columns of their
+// lines: two of them in full below, the epochs, magnitudes and references by sight.
+TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
+  const std::vector<std::string> excerpts = {
+      "skyfield-MPCORB.excerpt.DAT",      // K205V, one-decimal H with a blank after it
+      "nebulosa-MPCORB.dat",              // K2555, two-decimal H
+      "skychart-2005-06-04-first12.DAT",  // header; lines of 201 characters; names from column 166
+      "skychart-2007-12-30-first12.DAT",  // header; old and new reference forms
+      "skychart-2019-10-13-first12.DAT",  // the 43-line header
+      "findorb-Astrometrica-MPCORB.DAT",  // temporary designation UKR0009, arc "55.3 min"
+      "findorb-neoexchange-433.DAT",      // CR LF line ends
+      "findorb-neoexchange-2011HP.DAT",   // provisional designation K11H00P, arc "160 days"
+      "findorb-neoexchange-LSCTLZZ.DAT",
+  };
+  for (const std::string& excerpt : excerpts) {
+    SCOPED_TRACE(excerpt);
+    Conversion c = ConvertFile(kMpcorbData + excerpt);
+    const std::string golden = kMpcorbData + "golden/" + excerpt + "/";
+    EXPECT_EQ(c.out, ReadFileBytes(golden + "console.txt"));
+    EXPECT_EQ(c.err, "");
+    EXPECT_FALSE(c.failed);
+    std::vector<std::string> expected_names;
+    for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+      std::string name = entry.path().filename().string();
+      if (name != "console.txt") expected_names.push_back(name);
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : c.files) {
+      names.push_back(name);
+      EXPECT_EQ(bytes, ReadFileBytes(golden + name)) << name;
+    }
+    EXPECT_EQ(names, expected_names);
+  }
+}
+
+TEST(read_mpcorb, lines_checked_value_by_value_against_their_columns) {
+  // Ceres, columns: H 3.4, G 0.15, epoch K205V = 2020 May 31 = JD 2459000.5, M 162.68631,
+  // peri 73.73161, node 80.28698, incl 10.58862, e 0.0775571, n 0.21406009, a 2.7676569,
+  // 6751 observations over 1801-2019.
+  //   Tp = 2459000.5 - 162.68631 / 0.21406009 = 2459000.5 - 760.00299728922 = 2458240.4970027
+  //   q  = (1 - 0.0775571) * 2.7676569 = 2.553005457
+  //   i  = 10.58862 * pi / 180 = 0.18480628; w = 73.73161 deg = 1.28685936; o = 80.28698 deg
+  //      = 1.40127215
+  //   magnitude code = 10000 * 0.15 + 3.4 = 1503.4
+  EXPECT_EQ(ConvertOne(kCeres),
+            "(1)            000010 2458240.4970027  2.553005457 0.0775571 0.18480628 1.28685936"
+            " 1.40127215    1503.4 2000.0 2459000.50000 From 6751 Observations, 1801-2019\r\n");
+  // Vesta: Tp = 2459000.5 - 204.32771 / 0.27150657 = 2459000.5 - 752.57003909703
+  //           = 2458247.9299609
+  //        q = (1 - 0.0885158) * 2.3620141 = 2.152938532
+  //        i = 7.14190 deg = 0.12464967; w = 150.87484 deg = 2.63326272;
+  //        o = 103.80908 deg = 1.81181024; code = 1500 + 3.0 = 1503.0
+  EXPECT_EQ(ConvertOne(kVesta),
+            "(4)            000040 2458247.9299609  2.152938532 0.0885158 0.12464967 2.63326272"
+            " 1.81181024    1503.0 2000.0 2459000.50000 From 6964 Observations, 1821-2020\r\n");
+}
+
+TEST(read_mpcorb, compressed_database_converts_like_the_plain_one) {
+  Conversion plain = ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT");
+  Conversion packed = ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT.gz");
+  EXPECT_EQ(packed.files, plain.files);
+  EXPECT_EQ(packed.out, plain.out);
+  EXPECT_EQ(plain.files.size(), 12u);
+}
+
+// --- Fields --------------------------------------------------------------------------------
+
+TEST(read_mpcorb, packed_epoch_gives_the_julian_date_of_the_epoch) {
+  struct Case {
+    const char* epoch;
+    const char* JDEpoch;
+  };
+  const Case cases[] = {
+      {"K205V", "2459000.50000"},  // 2020 May 31
+      {"J9611", "2450083.50000"},  // 1996 January 1
+      {"K07C1", "2454435.50000"},  // 2007 December 1
+      {"K2555", "2460800.50000"},  // 2025 May 5
+      {"I9911", "2414655.50000"},  // 1899 January 1: century letter I
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.epoch);
+    // With a blank mean anomaly the time of perihelion is the epoch itself.
+    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 21, 25, t.epoch), 27, 35, ""));
+    EXPECT_EQ(ElmField(elm, 111, 124), t.JDEpoch);
+    EXPECT_EQ(ElmField(elm, 22, 37), std::string(t.JDEpoch) + "00");
+  }
+}
+
+TEST(read_mpcorb, time_of_perihelion_and_perihelion_distance) {
+  struct Case {
+    const char* M;
+    const char* n;
+    const char* e;
+    const char* a;
+    const char* Tp;
+    const char* q;
+  };
+  const Case cases[] = {
+      // JDEpoch 2459000.5 - 90 / 0.25 = 2458640.5; (1 - 0.1) * 2.5 = 2.25
+      {"90.0", "0.25", "0.1", "2.5", "2458640.5000000", "2.250000000"},
+      // all seven decimals of a: 0.9 * 3.1234567 = 2.81111103
+      {"90.0", "0.25", "0.1", "3.1234567", "2458640.5000000", "2.811111030"},
+      // a negative mean anomaly puts the perihelion after the epoch
+      {"-1.0", "0.5", "0", "1", "2459002.5000000", "1.000000000"},
+      // refused texts count as 0: no mean anomaly, no eccentricity, no axis
+      {"1.2.3", "0.25", "x", "", "2459000.5000000", "0.000000000"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.M) + " " + t.n + " " + t.e + " " + t.a);
+    std::string line = WithColumns(kCeres, 27, 35, t.M);
+    line = WithColumns(line, 81, 91, t.n);
+    line = WithColumns(line, 71, 79, t.e);
+    line = WithColumns(line, 93, 103, t.a);
+    std::string elm = ConvertOne(line);
+    EXPECT_EQ(ElmField(elm, 22, 37), t.Tp);
+    EXPECT_EQ(ElmField(elm, 38, 50), t.q);
+  }
+}
+
+TEST(read_mpcorb, magnitudes_take_their_defaults_when_refused_or_zero) {
+  struct Case {
+    const char* H;  // columns 9-13
+    const char* G;  // columns 15-19
+    const char* code;
+  };
+  const Case cases[] = {
+      {" 3.4 ", " 0.15", "1503.4"},   // the MPC's "3.4 ": the blank after the number is ignored
+      {"12.84", " 0.15", "1512.8"},
+      {"", " 0.15", "1514.0"},        // blank H: 14.0
+      {" 0.00", " 0.15", "1514.0"},   // H of 0: 14.0
+      {" 1 2 ", " 0.15", "1514.0"},   // a blank inside the number is refused
+      {"-1.5 ", " 0.15", "-1501.5"},  // a negative H negates the code
+      {" 3.4 ", "", "1503.4"},        // blank G: 0.15
+      {" 3.4 ", " 0.00", "1503.4"},   // G of 0: 0.15
+      {" 3.4 ", "-0.12", "-1196.6"},  // G -0.12 is kept: -1200 + 3.4
+      {" 3.4 ", "0.3x ", "1503.4"},   // a letter after the number is refused
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string("H '") + t.H + "' G '" + t.G + "'");
+    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 9, 13, t.H), 15, 19, t.G));
+    EXPECT_EQ(ElmField(elm, 94, 103), t.code);
+  }
+}
+
+TEST(read_mpcorb, reference_text_from_observations_and_arc) {
+  struct Case {
+    const char* observations;  // columns 118-122
+    const char* arc;           // columns 128-136
+    const char* Source;
+  };
+  const Case cases[] = {
+      {"  412", "1998-2004", "From 412 Observations, 1998-2004"},
+      {"   23", "  12 days", "From 23 Observations, 12 days"},
+      {"", "", "From  Observations, "},
+  };
+  for (const Case& t : cases) {
+    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 118, 122, t.observations), 128, 136, t.arc));
+    EXPECT_EQ(ElmSource(elm), t.Source);
+  }
+}
+
+TEST(read_mpcorb, packed_designation_names_the_file) {
+  struct Case {
+    const char* columns;  // from column 1
+    const char* file;
+  };
+  const Case cases[] = {
+      {"12345", "12345"},      // column 6 blank; no extension
+      {"K01A12B", "K01A12B"},  // provisional
+      {"a0001", "a0001"},      // 360001: a lower-case letter and four digits
+      {"~0AbC", "~0AbC"},      // from 620000 on: "~" and four base-62 characters
+      {"K20Ab5Z", "K20Ab5Z"},  // cycle count 375 as the lower-case letter b
+      {"LSCTLZZ", "LSCTLZZ"},  // an observer's temporary designation
+      {"K01A-2B", "K01A"},     // the first other character ends the designation
+      {"ABCDEFGHIJKL", "ABCDEFGHIJ"},  // at most 10 kept
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.columns);
+    std::string line = WithColumns(kCeres, 1, 8, "");
+    line.replace(0, std::string_view(t.columns).size(), t.columns);
+    Conversion c = ConvertBytes(line + "\n");
+    ASSERT_EQ(c.files.size(), 1u);
+    EXPECT_EQ(c.files.begin()->first, t.file);
+    // ShortName is the designation right-aligned in columns 11-20 of the ELM line.
+    EXPECT_EQ(ElmField(c.files.begin()->second, 11, 20), t.file);
+  }
+}
+
+TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
+  struct Case {
+    std::size_t column;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {167, "(12345) Testname", " Reading data for (12345)... "},
+      {167, "2001 AB12", " Reading data for 2001 AB12 ... "},  // one trailing blank kept
+      {166, "", " Reading data for ... "},  // blank to the end: no ")" for an empty name
+      {166, "(1234567890", " Reading data for (123456789... "},  // full: no ")"
+      {170, "2001 ab", " Reading data for 2001 ... "},          // lower case ends the name
+      {180, "K", " Reading data for K         ... "},           // blanks skipped first
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    std::string line = WithColumns(kCeres, 166, 202, "");
+    line = WithColumns(line, t.column, 202, t.text);
+    Conversion c = ConvertBytes(line + "\n");
+    EXPECT_EQ(c.out, std::string(t.line) + "\n");
+    // The ELM line carries the name without trailing blanks, filled to 10.
+    std::string name(t.line + 18, std::string_view(t.line).size() - 22);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    name.resize(10, ' ');
+    EXPECT_EQ(OnlyFile(c).substr(0, 10), name);
+  }
+}
+
+// --- Lines ---------------------------------------------------------------------------------
+
+TEST(read_mpcorb, lines_of_170_characters_or_fewer_are_passed_over) {
+  Conversion c170 = ConvertBytes(kCeres.substr(0, 170) + "\n");
+  EXPECT_TRUE(c170.files.empty());
+  EXPECT_EQ(c170.out, "");
+  // 171 characters hold every field but the readable designation.
+  Conversion c171 = ConvertBytes(kCeres.substr(0, 171) + "\n");
+  EXPECT_EQ(c171.out, " Reading data for ... \n");
+  EXPECT_EQ(ElmSource(OnlyFile(c171)), "From 6751 Observations, 1801-2019");
+  EXPECT_EQ(OnlyFile(c171).substr(0, 21), "               000010");
+}
+
+TEST(read_mpcorb, cr_lf_lf_cr_and_a_missing_last_line_end_read_alike) {
+  const std::string header = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
+  Conversion lf = ConvertBytes(header + "\n\n" + kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(lf.files.size(), 2u);
+  EXPECT_EQ(lf.out, " Reading data for (1)... \n Reading data for (4)... \n");
+  for (const std::string& input : {header + "\r\n\r\n" + kCeres + "\r\n" + kVesta + "\r\n",
+                                   header + "\r\r" + kCeres + "\r" + kVesta + "\r",
+                                   header + "\n\n" + kCeres + "\n" + kVesta,
+                                   header + "\r\n\r\n" + kCeres + "\r\n" + kVesta}) {
+    Conversion c = ConvertBytes(input);
+    EXPECT_EQ(c.files, lf.files);
+    EXPECT_EQ(c.out, lf.out);
+  }
+}
+
+TEST(read_mpcorb, only_the_first_255_characters_of_a_line_count) {
+  // A name behind column 255 is cut off with the rest of the line; the next line is read
+  // from its own start.
+  std::string longer = WithColumns(kCeres, 166, 300, "");
+  longer = WithColumns(longer, 256, 300, "(99) Cut");
+  Conversion c = ConvertBytes(longer + "\n" + kVesta + "\n");
+  EXPECT_EQ(c.out, " Reading data for ... \n Reading data for (4)... \n");
+  EXPECT_EQ(c.files.size(), 2u);
+}
+
+TEST(read_mpcorb, later_line_of_the_same_designation_replaces_the_file) {
+  std::string second = WithColumns(kVesta, 1, 7, "00001");
+  Conversion c = ConvertBytes(kCeres + "\n" + second + "\n");
+  ASSERT_EQ(c.files.size(), 1u);
+  EXPECT_EQ(ElmSource(c.files.at("00001")), "From 6964 Observations, 1821-2020");
+}
+
+TEST(read_mpcorb, empty_packed_designation_sends_the_elm_line_to_standard_output) {
+  Conversion c = ConvertBytes(WithColumns(kCeres, 1, 7, "-0001") + "\n" + kVesta + "\n");
+  EXPECT_EQ(c.files.size(), 1u);  // only Vesta's
+  EXPECT_EQ(c.out,
+            " Reading data for (1)... \n"
+            "(1)                 0 2458240.4970027  2.553005457 0.0775571 0.18480628 1.28685936"
+            " 1.40127215    1503.4 2000.0 2459000.50000 From 6751 Observations, 1801-2019\r\n"
+            " Reading data for (4)... \n");
+  EXPECT_FALSE(c.failed);
+}
+
+// --- Orbits that cannot be written ---------------------------------------------------------
+
+TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
+  struct Case {
+    std::size_t first, last;
+    const char* text;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {81, 91, " 0.00000000",
+       " Skipped 00001: the mean daily motion \" 0.00000000\" (columns 81-91) is 0;"
+       " no ELM line written"},
+      {81, 91, "",
+       " Skipped 00001: the mean daily motion \"           \" (columns 81-91) is not a number;"
+       " no ELM line written"},
+      {81, 91, "0.2140 009",
+       " Skipped 00001: the mean daily motion \"0.2140 009 \" (columns 81-91) is not a number;"
+       " no ELM line written"},
+      // M / n beyond the range of a double
+      {81, 91, "1e-320",
+       " Skipped 00001: its time of perihelion or perihelion distance lies beyond the range"
+       " of a number; no ELM line written"},
+      // (1 - e) * a beyond the range of a double
+      {71, 79, "-1e300",
+       " Skipped 00001: its time of perihelion or perihelion distance lies beyond the range"
+       " of a number; no ELM line written"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    std::string bad = WithColumns(kCeres, t.first, t.last, t.text);
+    if (t.first == 71) bad = WithColumns(bad, 93, 103, "1e300");
+    Conversion c = ConvertBytes(bad + "\n" + kVesta + "\n", CapturedConsole::Errors::kIntoOut);
+    // The warning follows the line's own progress line; the run goes on and fails at the end.
+    EXPECT_EQ(c.out, std::string(" Reading data for (1)... \n") + t.warning +
+                         "\n Reading data for (4)... \n");
+    EXPECT_EQ(c.files.size(), 1u);
+    EXPECT_EQ(c.files.count("00004"), 1u);
+    EXPECT_TRUE(c.failed);
+  }
+}
+
+TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {
+  ScopedTempDir dir;
+  CapturedConsole console;
+  try {
+    ReadMPCOrb("nowhere/MPCORB.DAT", console);
+    FAIL() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitFailure);
+  }
+  EXPECT_EQ(console.Out(), "Can not open input file nowhere/MPCORB.DAT\n\n");
+  EXPECT_TRUE(dir.Files().empty());
+}
+
+// --- The program --------------------------------------------------------------------------
+
+struct ProgramRun {
+  RunResult result;
+  std::map<std::string, std::string> files;
+};
+
+// Runs kelvane in a fresh directory on database bytes stored as in/<name>.
+ProgramRun RunOn(std::string_view database, const std::string& name) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("in");
+  WriteFileBytes("in/" + name, database);
+  ProgramRun run{RunKelvane({"in/" + name}, std::nullopt, dir.path()), {}};
+  for (const std::string& file : dir.Files()) {
+    if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
+  }
+  return run;
+}
+
+TEST(read_mpcorb, program_converts_the_database_plain_and_compressed_alike) {
+  const std::string excerpt = "skychart-2019-10-13-first12.DAT";
+  const std::string golden = kMpcorbData + "golden/" + excerpt + "/";
+  // The name chooses the database reader, in any letter case, with or without ".gz".
+  const std::pair<std::string, std::string> inputs[] = {
+      {"MPCORB.DAT", excerpt},
+      {"mpcorb.dat", excerpt},
+      {"MPCORB.DAT.gz", excerpt + ".gz"},
+  };
+  for (const auto& [name, file] : inputs) {
+    SCOPED_TRACE(name);
+    ProgramRun run = RunOn(ReadFileBytes(kMpcorbData + file), name);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "\n\n" + ReadFileBytes(golden + "console.txt"));
+    EXPECT_EQ(run.result.err, "");
+    ASSERT_EQ(run.files.size(), 12u);
+    for (const auto& [elm, bytes] : run.files) EXPECT_EQ(bytes, ReadFileBytes(golden + elm)) << elm;
+  }
+}
+
+TEST(read_mpcorb, program_ends_with_status_1_after_a_skipped_orbit) {
+  ProgramRun run = RunOn(WithColumns(kCeres, 81, 91, "0") + "\n" + kVesta + "\n", "MPCORB.DAT");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.out, "\n\n Reading data for (1)... \n Reading data for (4)... \n");
+  EXPECT_EQ(run.result.err,
+            " Skipped 00001: the mean daily motion \"0          \" (columns 81-91) is 0;"
+            " no ELM line written\n");
+  EXPECT_EQ(run.files.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvane

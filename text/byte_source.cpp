@@ -1,0 +1,198 @@
+#include "text/byte_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "text/input_error.h"
+
+namespace kelvane {
+namespace {
+
+// "Error reading <path>: <why>", the message of every failure after the open.
+std::string ReadingMessage(const std::string& path, std::string_view why) {
+  std::string message = "Error reading ";
+  message += path;
+  message += ": ";
+  message += why;
+  return message;
+}
+
+// The file's bytes as they are. The bytes looked at to choose the form are handed out
+// again first, so the file need not be seekable.
+class PlainFileSource final : public ByteSource {
+ public:
+  PlainFileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PlainFileSource() override { ::close(fd_); }
+  PlainFileSource(const PlainFileSource&) = delete;
+  PlainFileSource& operator=(const PlainFileSource&) = delete;
+
+  std::size_t Read(char* data, std::size_t size) override {
+    std::size_t given = 0;
+    if (peeked_pos_ < peeked_size_) {
+      // The peeked bytes and a read behind them, so that the blocks stay whole.
+      given = std::min(size, peeked_size_ - peeked_pos_);
+      std::memcpy(data, peeked_ + peeked_pos_, given);
+      peeked_pos_ += given;
+      if (given == size) return given;
+    }
+    for (;;) {
+      ssize_t n = ::read(fd_, data + given, std::min<std::size_t>(size - given, SSIZE_MAX));
+      if (n >= 0) return given + static_cast<std::size_t>(n);
+      if (errno != EINTR) throw InputError(ReadingMessage(path_, std::strerror(errno)));
+    }
+  }
+
+  // Reads the first bytes of the file into peeked_ (fewer when the file is shorter), to
+  // be handed out again by Read. False when the file cannot be read.
+  bool Peek() {
+    try {
+      while (peeked_size_ < sizeof peeked_) {
+        std::size_t n = Read(peeked_ + peeked_size_, sizeof peeked_ - peeked_size_);
+        if (n == 0) break;
+        peeked_size_ += n;
+        peeked_pos_ = peeked_size_;
+      }
+    } catch (const InputError&) {
+      return false;
+    }
+    peeked_pos_ = 0;
+    return true;
+  }
+
+  bool BeginsWithGzipMagic() const {
+    return peeked_size_ == 2 && static_cast<unsigned char>(peeked_[0]) == 0x1F &&
+           static_cast<unsigned char>(peeked_[1]) == 0x8B;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  char peeked_[2];
+  std::size_t peeked_size_ = 0;
+  std::size_t peeked_pos_ = 0;
+};
+
+// The text inside a gzip file: every member inflated in turn, so a file made by joining
+// gzip files reads as the joined texts. Anything after the last member that does not
+// begin another member is refused, as are damaged and cut-off members.
+class GzipSource final : public ByteSource {
+ public:
+  GzipSource(std::unique_ptr<ByteSource> compressed, std::string path)
+      : compressed_(std::move(compressed)),
+        path_(std::move(path)),
+        in_(new char[kByteBlockSize]) {
+    // 16 + MAX_WBITS: a gzip header and trailer around each deflate stream.
+    if (inflateInit2(&zs_, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~GzipSource() override { inflateEnd(&zs_); }
+  GzipSource(const GzipSource&) = delete;
+  GzipSource& operator=(const GzipSource&) = delete;
+
+  std::size_t Read(char* data, std::size_t size) override {
+    if (!failure_.empty()) throw InputError(failure_);
+    if (finished_) return 0;
+    zs_.next_out = reinterpret_cast<Bytef*>(data);
+    zs_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
+    const uInt wanted = zs_.avail_out;
+    while (zs_.avail_out > 0) {
+      if (member_ended_) {
+        // Another member must begin with the magic bytes; look at two bytes to decide.
+        if (zs_.avail_in < 2 && !in_ended_) {
+          Refill();
+          continue;
+        }
+        if (zs_.avail_in == 0) {
+          finished_ = true;
+          break;
+        }
+        if (zs_.avail_in < 2 || zs_.next_in[0] != 0x1F || zs_.next_in[1] != 0x8B) {
+          Fail("the compressed data is followed by data that is not compressed");
+        }
+        inflateReset(&zs_);
+        member_ended_ = false;
+      }
+      if (zs_.avail_in == 0 && !in_ended_) Refill();
+      int rc = inflate(&zs_, Z_NO_FLUSH);
+      switch (rc) {
+        case Z_OK:
+          break;
+        case Z_STREAM_END:
+          member_ended_ = true;
+          break;
+        case Z_BUF_ERROR:
+          // No progress: the input ran out inside a member.
+          if (zs_.avail_in == 0 && in_ended_) Fail("the compressed data is truncated");
+          break;
+        case Z_MEM_ERROR:
+          throw std::bad_alloc();
+        default: {
+          std::string why = "the compressed data is corrupt";
+          if (zs_.msg != nullptr) {
+            why += " (";
+            why += zs_.msg;
+            why += ')';
+          }
+          Fail(why);
+        }
+      }
+    }
+    return wanted - zs_.avail_out;
+  }
+
+ private:
+  // A damaged file stays damaged: every later Read fails the same way.
+  [[noreturn]] void Fail(std::string_view why) {
+    failure_ = ReadingMessage(path_, why);
+    throw InputError(failure_);
+  }
+
+  // Moves the unused input to the front of the buffer and reads more behind it.
+  void Refill() {
+    std::size_t kept = zs_.avail_in;
+    if (kept > 0) std::memmove(in_.get(), zs_.next_in, kept);
+    std::size_t n = compressed_->Read(in_.get() + kept, kByteBlockSize - kept);
+    if (n == 0) in_ended_ = true;
+    zs_.next_in = reinterpret_cast<Bytef*>(in_.get());
+    zs_.avail_in = static_cast<uInt>(kept + n);
+  }
+
+  std::unique_ptr<ByteSource> compressed_;
+  std::string path_;
+  std::unique_ptr<char[]> in_;
+  z_stream zs_{};
+  bool in_ended_ = false;
+  bool member_ended_ = false;
+  bool finished_ = false;
+  std::string failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenByteSource(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto plain = std::make_unique<PlainFileSource>(fd, path);
+  if (!plain->Peek()) return nullptr;
+  if (plain->BeginsWithGzipMagic()) return std::make_unique<GzipSource>(std::move(plain), path);
+  return plain;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,27 @@
+#pragma once
+// A file without a name in the file system, to feed a descriptor or capture what it is
+// sent. It goes away when the object is destroyed.
+
+#include <string>
+#include <string_view>
+
+namespace kelvane::testkit {
+
+class AnonymousFile {
+ public:
+  // A file holding contents, its read and write position at the start.
+  explicit AnonymousFile(std::string_view contents = {});
+  ~AnonymousFile();
+  AnonymousFile(const AnonymousFile&) = delete;
+  AnonymousFile& operator=(const AnonymousFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  // Everything the file holds now, read from its start; the descriptor's position stays.
+  std::string Contents() const;
+
+ private:
+  int fd_;
+};
+
+}  // namespace kelvane::testkit

@@ -1,0 +1,40 @@
+#pragma once
+// A console for tests: its input is a given text, its output and its errors go to files
+// that the test can read back at any time.
+
+#include <string>
+#include <string_view>
+
+#include "text/console.h"
+#include "text/testing/anonymous_file.h"
+
+namespace kelvane::testkit {
+
+class CapturedConsole {
+ public:
+  // Where the error stream goes: a file of its own, or the output file (as with 2>&1),
+  // so that the order of output and messages can be checked.
+  enum class Errors { kSeparate, kIntoOut };
+
+  // A console whose input holds input (an empty input has ended at once).
+  explicit CapturedConsole(std::string_view input = {}, Errors errors = Errors::kSeparate);
+
+  Console& console() { return console_; }
+  operator Console&() { return console_; }  // NOLINT: passes where a Console& is wanted
+
+  // What was written to standard output so far; flushes the console first.
+  std::string Out();
+  // What was written to standard error so far (the same as Out() with Errors::kIntoOut).
+  std::string Err();
+  // What has reached the output file, without flushing: shows when the console flushes.
+  std::string OutWritten() const { return out_.Contents(); }
+
+ private:
+  bool merged_;
+  AnonymousFile in_;
+  AnonymousFile out_;
+  AnonymousFile err_;
+  Console console_;
+};
+
+}  // namespace kelvane::testkit

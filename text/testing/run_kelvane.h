@@ -1,0 +1,59 @@
+#pragma once
+// Running the real kelvane executable (or any command) as a user would, for end-to-end
+// tests: arguments, standard input, working directory in; exit status and both output
+// streams out.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::testkit {
+
+struct RunResult {
+  int status;       // the exit status (0..255); 128 + n for a process ended by signal n
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+// Runs command[0] (searched in PATH when it holds no "/") with command[1..] as its
+// arguments, in the directory cwd (the current one when empty), with standard input
+// holding stdin_text, or reading /dev/null when there is none. Waits for it to end.
+// Throws std::runtime_error when the command cannot be started.
+RunResult RunCommand(const std::vector<std::string>& command,
+                     std::optional<std::string_view> stdin_text = std::nullopt,
+                     const std::string& cwd = {});
+
+// The blank-separated words of text (a command prefix such as an emulator and its options).
+std::vector<std::string> SplitWords(std::string_view text);
+
+// The kelvane command with args: the executable KELVANE_EXE, behind the words of
+// KELVANE_EMULATOR when the build runs its programs through an emulator.
+inline std::vector<std::string> KelvaneCommand(const std::vector<std::string>& args,
+#ifdef KELVANE_EXE
+                                               std::string_view exe = KELVANE_EXE,
+#else
+                                               std::string_view exe,
+#endif
+#ifdef KELVANE_EMULATOR
+                                               std::string_view emulator = KELVANE_EMULATOR
+#else
+                                               std::string_view emulator = {}
+#endif
+) {
+  std::vector<std::string> command = SplitWords(emulator);
+  command.emplace_back(exe);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+#ifdef KELVANE_EXE
+// Runs the built kelvane with args, standard input and working directory as RunCommand.
+inline RunResult RunKelvane(const std::vector<std::string>& args,
+                            std::optional<std::string_view> stdin_text = std::nullopt,
+                            const std::string& cwd = {}) {
+  return RunCommand(KelvaneCommand(args), stdin_text, cwd);
+}
+#endif
+
+}  // namespace kelvane::testkit

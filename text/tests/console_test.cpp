@@ -1,0 +1,265 @@
+// The console: answers by the console line rule, the end of the input, the order and the
+// flush points of the output, the keyboard break and write failures of standard output.
+
+#include "text/console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text/program_end.h"
+#include "text/testing/anonymous_file.h"
+#include "text/testing/captured_console.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::AnonymousFile;
+using testkit::CapturedConsole;
+
+constexpr char kNoAnswer[] = " No answer: the console input has ended.\n";
+
+// The status f ends the program with, or -1 when it returns.
+template <class F>
+int EndStatus(F f) {
+  try {
+    f();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+TEST(console, AnswersByTheLineRule) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t n;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"cut at n, rest of the line dropped", "abcdefghijkl\nsecond\r\nthird\rfourth", 10,
+       {"abcdefghij", "second", "third", "fourth"}},
+      {"at most 126 characters taken", std::string(200, 'x') + "\nnext\n", 255,
+       {std::string(126, 'x'), "next"}},
+      {"Enter alone", "\n\r\n\r", 255, {"", "", ""}},
+      {"CR CR LF is two answers", "a\r\r\nb\n", 255, {"a", "", "b"}},
+      {"LF CR is two answers", "a\n\rb", 255, {"a", "", "b"}},
+      {"Ctrl-Z is an ordinary character", "a\x1A" "b\n", 255, {"a\x1A" "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CapturedConsole captured(c.input);
+    Console& console = captured;
+    std::vector<std::string> answers;
+    LineText answer;
+    int status = EndStatus([&] {
+      for (int k = 0; k < 10; ++k) {
+        console.ReadAnswer(answer, c.n);
+        answers.push_back(answer.str());
+      }
+    });
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(status, kExitFailure);
+    EXPECT_EQ(captured.Err(), kNoAnswer);
+    EXPECT_TRUE(console.failed());
+  }
+}
+
+TEST(console, AnswerKeepsTheFirstCharactersOfAShortString) {
+  CapturedConsole captured("C/1995 O1 (Hale-Bopp)\n");
+  ShortString<10> designation;
+  captured.console().ReadAnswer(designation);
+  EXPECT_EQ(designation.str(), "C/1995 O1 ");
+}
+
+TEST(console, EndOfInputAtThePromptEndsTheRun) {
+  CapturedConsole captured("", CapturedConsole::Errors::kIntoOut);
+  Console& console = captured;
+  console.Write(" Designation? ");
+  LineText answer;
+  EXPECT_EQ(EndStatus([&] { console.ReadAnswer(answer); }), kExitFailure);
+  EXPECT_EQ(captured.Out(), std::string(" Designation? ") + kNoAnswer);
+}
+
+TEST(console, OutputIsHeldUntilAFlushPoint) {
+  CapturedConsole captured("answer\n");
+  Console& console = captured;
+  console.WriteLine(" Reading data for (1)... ");
+  console.WriteLine(" Reading data for (2)... ");
+  console.Write(" Designation? ");
+  EXPECT_EQ(captured.OutWritten(), "");  // not a terminal: no write per line
+
+  LineText answer;
+  console.ReadAnswer(answer);  // the prompt shows before the read
+  const std::string shown = " Reading data for (1)... \n Reading data for (2)... \n Designation? ";
+  EXPECT_EQ(captured.OutWritten(), shown);
+
+  console.Write("held");
+  EXPECT_EQ(captured.OutWritten(), shown);
+  console.Flush();
+  EXPECT_EQ(captured.OutWritten(), shown + "held");
+}
+
+TEST(console, AFullBufferIsWritten) {
+  CapturedConsole captured;
+  Console& console = captured;
+  const std::string line(99, 'z');
+  std::size_t written = 0;
+  while (written < Console::kOutBufferSize) {
+    console.WriteLine(line);
+    written += line.size() + 1;
+  }
+  EXPECT_GE(captured.OutWritten().size(), Console::kOutBufferSize);
+  EXPECT_EQ(captured.Out().size(), written);
+}
+
+TEST(console, OutputMessagesAndElmLinesKeepTheirOrder) {
+  CapturedConsole captured("", CapturedConsole::Errors::kIntoOut);
+  Console& console = captured;
+  console.Write(" Creating ");
+  console.WriteLine("C1995O1.ELM");
+  const char elm[] = "C/1995 O1 ...\r\n";
+  console.WriteBytes(elm, sizeof elm - 1);
+  console.Warn(" Can not create file X.ELM");
+  console.WriteLine("after");
+  EXPECT_EQ(captured.Out(), " Creating C1995O1.ELM\nC/1995 O1 ...\r\n Can not create file X.ELM\nafter\n");
+  EXPECT_TRUE(console.failed());
+}
+
+TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  // What the terminal shows within wait_ms, read until size bytes have come.
+  auto arrived = [&](std::size_t size, int wait_ms) {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    while (got.size() < size && poll(&p, 1, wait_ms) == 1) {
+      char block[256];
+      ssize_t n = read(master, block, sizeof block);
+      if (n <= 0) break;
+      got.append(block, static_cast<std::size_t>(n));
+    }
+    return got;
+  };
+  {
+    AnonymousFile in, err;
+    Console console(in.fd(), slave, err.fd());
+    console.WriteLine("one");  // the first line shows at once
+    EXPECT_EQ(arrived(4, 1000), "one\n");
+    console.WriteLine("two");  // within the tenth of a second: held
+    EXPECT_EQ(arrived(1, 0), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    console.WriteLine("three");
+    EXPECT_EQ(arrived(10, 1000), "two\nthree\n");
+  }
+  close(slave);
+  close(master);
+}
+
+TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
+  Console::CatchKeyboardBreak();
+  using Step = void (*)(Console&);
+  struct Case {
+    const char* what;
+    Step step;
+  };
+  const Case cases[] = {
+      {"Write", [](Console& c) { c.Write("more"); }},
+      {"WriteLine", [](Console& c) { c.WriteLine("more"); }},
+      {"WriteBytes", [](Console& c) { c.WriteBytes("more\r\n", 6); }},
+      {"ReadAnswer", [](Console& c) {
+         LineText answer;
+         c.ReadAnswer(answer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CapturedConsole captured("typed\n");
+    Console& console = captured;
+    console.Write(" Designation? ");
+    std::raise(SIGINT);
+    EXPECT_EQ(EndStatus([&] { c.step(console); }), kExitBreak);
+    EXPECT_EQ(captured.Out(), " Designation? ^C\n");
+    EXPECT_EQ(captured.Err(), "");
+  }
+}
+
+TEST(console, KeyboardBreakInterruptsAWaitingRead) {
+  Console::CatchKeyboardBreak();
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  AnonymousFile out, err;
+  std::atomic<bool> done{false};
+  pthread_t reader = pthread_self();
+  std::thread breaker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(reader, SIGINT);
+    // Should the read go on waiting, end the input so the test fails instead of hanging.
+    for (int k = 0; k < 300 && !done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) close(pipe_fds[1]);
+  });
+  int status;
+  {
+    Console console(pipe_fds[0], out.fd(), err.fd());
+    console.Write("prompt ");
+    LineText answer;
+    status = EndStatus([&] { console.ReadAnswer(answer); });
+  }
+  done = true;
+  breaker.join();
+  EXPECT_EQ(status, kExitBreak);
+  EXPECT_EQ(out.Contents(), "prompt ^C\n");
+  close(pipe_fds[0]);
+  if (fcntl(pipe_fds[1], F_GETFD) != -1) close(pipe_fds[1]);
+}
+
+TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
+  Console::CatchKeyboardBreak();  // ignores SIGPIPE, so the closed pipe gives EPIPE
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  close(pipe_fds[0]);
+  struct Case {
+    const char* what;
+    int fd;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"closed pipe", pipe_fds[1], " Error writing to standard output: Broken pipe\n"},
+      {"full disk", open("/dev/full", O_WRONLY | O_CLOEXEC), " Error writing to standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.fd, 0);
+    AnonymousFile in, err;
+    {
+      Console console(in.fd(), c.fd, err.fd());
+      console.WriteLine(" Reading data for (1)... ");
+      EXPECT_EQ(EndStatus([&] { console.Flush(); }), kExitFailure);
+      EXPECT_TRUE(console.failed());
+    }
+    EXPECT_EQ(err.Contents(), c.message);
+    close(c.fd);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,94 @@
+// The test utilities every module's tests rely on: running a program, the scoped
+// temporary directory and the command of the built executable.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::KelvaneCommand;
+using testkit::ReadFileBytes;
+using testkit::RunCommand;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+std::string Cwd() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+}
+
+TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
+  struct Case {
+    const char* script;
+    std::optional<std::string_view> input;
+    RunResult expected;
+  };
+  const Case cases[] = {
+      {"cat; echo oops >&2; exit 3", "typed\r\nlines\n", {3, "typed\r\nlines\n", "oops\n"}},
+      {"cat; echo end", std::nullopt, {0, "end\n", ""}},  // /dev/null: input ended at once
+      {"exit 255", std::nullopt, {255, "", ""}},
+      {"echo partial; kill -INT $$", std::nullopt, {128 + 2, "partial\n", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    RunResult got = RunCommand({"sh", "-c", c.script}, c.input);
+    EXPECT_EQ(got.status, c.expected.status);
+    EXPECT_EQ(got.out, c.expected.out);
+    EXPECT_EQ(got.err, c.expected.err);
+  }
+}
+
+TEST(testkit, RunCommandRunsInTheGivenDirectory) {
+  ScopedTempDir dir;
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.path() + "/sub").out, dir.path() + "/sub\n");
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, dir.path() + "\n");
+  EXPECT_THROW(RunCommand({"/nonexistent/program"}), std::runtime_error);
+}
+
+TEST(testkit, RunKelvaneRunsTheBuiltProgram) {
+  RunResult help = testkit::RunKelvane({"/?"});
+  EXPECT_EQ(help.status, 0);
+  const std::string first_lines = "\n\n Kelvane Version 2.0\n";
+  EXPECT_EQ(help.out.substr(0, first_lines.size()), first_lines);
+}
+
+TEST(testkit, KelvaneCommandPutsTheEmulatorFirst) {
+  EXPECT_EQ(KelvaneCommand({"MPCORB.DAT"}, "/b/kelvane", "qemu-aarch64  -L /usr/aarch64 "),
+            (std::vector<std::string>{"qemu-aarch64", "-L", "/usr/aarch64", "/b/kelvane", "MPCORB.DAT"}));
+  EXPECT_EQ(KelvaneCommand({}, "/b/kelvane", ""), std::vector<std::string>{"/b/kelvane"});
+}
+
+TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
+  const std::string before = Cwd();
+  std::string path;
+  {
+    ScopedTempDir dir;
+    path = dir.path();
+    EXPECT_EQ(Cwd(), path);
+    WriteFileBytes("B.ELM", "line\r\n");
+    WriteFileBytes("A.ELM", std::string("\0\x1A", 2));
+    ASSERT_EQ(mkdir("locked", 0755), 0);
+    WriteFileBytes("locked/inner", "x");
+    ASSERT_EQ(chmod("locked", 0), 0);
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"A.ELM", "B.ELM", "locked"}));
+    EXPECT_EQ(ReadFileBytes("A.ELM"), std::string("\0\x1A", 2));
+    EXPECT_THROW(ReadFileBytes("missing"), std::runtime_error);
+  }
+  EXPECT_EQ(Cwd(), before);
+  struct stat st;
+  EXPECT_NE(stat(path.c_str(), &st), 0);
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,372 @@
+// Reading text input files: the line-, record-line-, character- and end-of-text rules over
+// plain and gzip-compressed files, block boundaries, and the failures of a damaged file.
+
+#include "text/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "text/byte_source.h"
+#include "text/input_error.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+using Lines = std::vector<std::string>;
+
+// text as one gzip member, made with zlib as any gzip tool would.
+std::string Gzip(std::string_view text) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string packed(deflateBound(&zs, text.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  zs.avail_in = static_cast<uInt>(text.size());
+  zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+  zs.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+  return packed;
+}
+
+// The ways the same text can be stored: as it is, compressed, and compressed in two
+// members split in the middle (which may fall inside a CR LF).
+enum class Form { kPlain, kGzip, kTwoMembers };
+constexpr Form kForms[] = {Form::kPlain, Form::kGzip, Form::kTwoMembers};
+
+std::string Stored(std::string_view text, Form form) {
+  switch (form) {
+    case Form::kPlain:
+      return std::string(text);
+    case Form::kGzip:
+      return Gzip(text);
+    case Form::kTwoMembers:
+      return Gzip(text.substr(0, text.size() / 2)) + Gzip(text.substr(text.size() / 2));
+  }
+  return {};
+}
+
+const char* Name(Form form) {
+  return form == Form::kPlain ? "plain" : form == Form::kGzip ? "gzip" : "two gzip members";
+}
+
+// Opens bytes written to a file "in" of the current directory.
+void OpenWith(TextFile& file, std::string_view bytes) {
+  WriteFileBytes("in", bytes);
+  ASSERT_TRUE(file.Open("in"));
+}
+
+// Every line by the line-reading rule, until the end-of-text test is true. Then the end
+// must hold: more reads give empty lines and the test stays true.
+Lines ReadAllLines(TextFile& file, std::size_t n = kMaxLine) {
+  Lines lines;
+  LineText line;
+  while (!file.AtEndOfText() && lines.size() < 100000) {
+    file.ReadLine(line, n);
+    lines.push_back(line.str());
+  }
+  for (int again = 0; again < 2; ++again) {
+    file.ReadLine(line, n);
+    EXPECT_EQ(line.str(), "");
+    EXPECT_TRUE(file.AtEndOfText());
+  }
+  return lines;
+}
+
+Lines ReadAllRecordLines(TextFile& file) {
+  Lines lines;
+  LineText line;
+  while (!file.AtEndOfText() && lines.size() < 100000) {
+    file.ReadRecordLine(line);
+    lines.push_back(line.str());
+  }
+  return lines;
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+TEST(text_file, LineRuleAndEndOfText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+    std::size_t n = kMaxLine;
+  };
+  const std::string x300 = Repeat('x', 300);
+  const Case cases[] = {
+      {"CR LF", "abc\r\ndef\r\n", {"abc", "def"}},
+      {"lone CR", "abc\rdef", {"abc", "def"}},
+      {"lone LF", "abc\ndef\n", {"abc", "def"}},
+      {"LF then CR LF", "abc\ndef\r\n", {"abc", "def"}},
+      {"mixed", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"CR CR LF is two line ends", "a\r\r\nb", {"a", "", "b"}},
+      {"empty lines", "\n\r\n\r", {"", "", ""}},
+      {"Ctrl-Z ends the text", "abc\x1A" "def\r\n", {"abc"}},
+      {"Ctrl-Z after a line end", "abc\r\n\x1A" "def\r\n", {"abc"}},
+      {"Ctrl-Z alone", "\x1A", {}},
+      {"empty file", "", {}},
+      {"300-character line cut at 255", x300 + "\r\nnext\r\n", {Repeat('x', 255), "next"}},
+      {"Ctrl-Z in the skipped rest of a cut line", x300 + "\x1A" "after\r\n", {Repeat('x', 255)}},
+      {"line cut at n", "abcdefghijkl\r\nxy", {"abcdefghij", "xy"}, 10},
+      {"last line without line end", "abc\r\nlast", {"abc", "last"}},
+      {"CR LF CR LF at the end", "abc\r\n\r\n", {"abc", ""}},
+      {"tab and NUL are ordinary", std::string("\t\0z\n", 4), {std::string("\t\0z", 3)}},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (Form form : kForms) {
+      SCOPED_TRACE(std::string(c.what) + ", " + Name(form));
+      TextFile file;
+      OpenWith(file, Stored(c.bytes, form));
+      EXPECT_EQ(ReadAllLines(file, c.n), c.lines);
+    }
+  }
+}
+
+TEST(text_file, EndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
+  ScopedTempDir dir;
+  TextFile file;
+  OpenWith(file, "abc\r\n\r\n");
+  LineText line;
+  file.ReadLine(line);
+  EXPECT_FALSE(file.AtEndOfText());
+  file.ReadLine(line);
+  EXPECT_EQ(line.str(), "");
+  EXPECT_TRUE(file.AtEndOfText());
+}
+
+TEST(text_file, RecordLineRule) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"CR LF leaves an empty line", "abc\r\ndef\n", {"abc", "", "def"}},
+      {"lone CR", "abc\rdef", {"abc", "def"}},
+      {"Ctrl-Z inside is kept", "a\x1Az\nb", {"a\x1Az", "b"}},
+      {"300 characters cut at 255", Repeat('y', 300) + "\nnext", {Repeat('y', 255), "next"}},
+      {"last line without line end", "first\nlast", {"first", "last"}},
+      {"empty file", "", {}},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (Form form : kForms) {
+      SCOPED_TRACE(std::string(c.what) + ", " + Name(form));
+      TextFile file;
+      OpenWith(file, Stored(c.bytes, form));
+      EXPECT_EQ(ReadAllRecordLines(file), c.lines);
+    }
+  }
+}
+
+TEST(text_file, CharacterRule) {
+  struct Case {
+    std::string bytes;
+    std::string reads;  // what five reads deliver
+  };
+  const Case cases[] = {
+      {"ab", "ab\x1A\x1A\x1A"},
+      {"a\r\n", "a\r\n\x1A\x1A"},
+      {"a\x1A" "b", "a\x1A" "b\x1A\x1A"},
+      {"", "\x1A\x1A\x1A\x1A\x1A"},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (Form form : kForms) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + ", " + Name(form));
+      TextFile file;
+      OpenWith(file, Stored(c.bytes, form));
+      std::string reads;
+      for (int k = 0; k < 5; ++k) reads += file.ReadChar();
+      EXPECT_EQ(reads, c.reads);
+    }
+  }
+}
+
+TEST(text_file, CharacterReadingPassesACtrlZThatStopsLines) {
+  ScopedTempDir dir;
+  TextFile file;
+  OpenWith(file, "a\x1A" "b\r\n");
+  EXPECT_EQ(file.ReadChar(), 'a');
+  EXPECT_TRUE(file.AtEndOfText());
+  LineText line;
+  file.ReadLine(line);
+  EXPECT_EQ(line.str(), "");
+  EXPECT_EQ(file.ReadChar(), '\x1A');
+  EXPECT_FALSE(file.AtEndOfText());
+  file.ReadLine(line);
+  EXPECT_EQ(line.str(), "b");
+  EXPECT_TRUE(file.AtEndOfText());
+}
+
+// Lines near the end of the first block: 655 lines of 100 bytes fill 65500 of its 65536.
+TEST(text_file, LinesAcrossTheBlockBoundary) {
+  ASSERT_EQ(kByteBlockSize, 65536u);
+  const std::string a_line = Repeat('a', 99);
+  std::string head;
+  for (int k = 0; k < 655; ++k) head += a_line + "\n";
+  struct Case {
+    const char* what;
+    std::string tail;
+    Lines lines;         // after the 655 lines of a
+    Lines record_lines;  // the same by the record-line rule
+  };
+  const Case cases[] = {
+      {"CR LF split between the blocks", Repeat('b', 35) + "\r\nnext\n",
+       {Repeat('b', 35), "next"}, {Repeat('b', 35), "", "next"}},
+      {"a line split between the blocks", Repeat('c', 60) + "\nnext\n",
+       {Repeat('c', 60), "next"}, {Repeat('c', 60), "next"}},
+      {"a cut line whose rest lies in the next block", Repeat('d', 300) + "\r\nnext",
+       {Repeat('d', 255), "next"}, {Repeat('d', 255), "", "next"}},
+      {"a line end as the block's last byte", Repeat('e', 35) + "\nnext",
+       {Repeat('e', 35), "next"}, {Repeat('e', 35), "next"}},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (Form form : kForms) {
+      SCOPED_TRACE(std::string(c.what) + ", " + Name(form));
+      Lines lines(655, a_line);
+      lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+      Lines record_lines(655, a_line);
+      record_lines.insert(record_lines.end(), c.record_lines.begin(), c.record_lines.end());
+      const std::string stored = Stored(head + c.tail, form);
+      TextFile file;
+      OpenWith(file, stored);
+      EXPECT_EQ(ReadAllLines(file), lines);
+      OpenWith(file, stored);
+      EXPECT_EQ(ReadAllRecordLines(file), record_lines);
+    }
+  }
+}
+
+TEST(text_file, LargeFileReadsWholeInBothForms) {
+  // Several blocks of compressed input and decompressed output, lines of varied length.
+  std::string text;
+  Lines lines, record_lines;
+  for (int k = 0; k < 20000; ++k) {
+    std::string line = std::to_string(k * 7919) + Repeat('q', static_cast<std::size_t>(k % 230));
+    lines.push_back(line);
+    record_lines.push_back(line);
+    if (k % 3 == 0) record_lines.push_back("");
+    text += line + (k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r");
+  }
+  ScopedTempDir dir;
+  for (Form form : kForms) {
+    SCOPED_TRACE(Name(form));
+    const std::string stored = Stored(text, form);
+    TextFile file;
+    OpenWith(file, stored);
+    EXPECT_EQ(ReadAllLines(file), lines);
+    OpenWith(file, stored);
+    EXPECT_EQ(ReadAllRecordLines(file), record_lines);
+  }
+}
+
+TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
+  ScopedTempDir dir;
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  struct stat st;
+  std::vector<std::string> paths = {"missing.txt", "sub", dir.path(), ""};
+  if (stat("/proc/self/mem", &st) == 0) paths.push_back("/proc/self/mem");  // read fails: EIO
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    TextFile file;
+    EXPECT_FALSE(file.Open(path));
+    EXPECT_TRUE(file.AtEndOfText());
+    LineText line("junk");
+    file.ReadLine(line);
+    EXPECT_EQ(line.str(), "");
+    EXPECT_EQ(file.ReadChar(), '\x1A');
+  }
+}
+
+TEST(text_file, OpenReplacesTheFileOpenBefore) {
+  ScopedTempDir dir;
+  WriteFileBytes("one", "first\n");
+  WriteFileBytes("two", "second\n");
+  TextFile file;
+  ASSERT_TRUE(file.Open("one"));
+  ASSERT_TRUE(file.Open("two"));
+  EXPECT_EQ(file.path(), "two");
+  EXPECT_EQ(ReadAllLines(file), Lines{"second"});
+  EXPECT_FALSE(file.Open("missing"));
+  EXPECT_TRUE(file.AtEndOfText());
+}
+
+// What reading the whole file by lines throws, or "" when it reads cleanly.
+std::string ReadError(const std::string& path) {
+  TextFile file;
+  EXPECT_TRUE(file.Open(path));
+  try {
+    LineText line;
+    while (!file.AtEndOfText()) file.ReadLine(line);
+  } catch (const InputError& e) {
+    EXPECT_THROW(file.ReadChar(), InputError);  // the damage does not read as an end later
+    return e.what();
+  }
+  return "";
+}
+
+TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
+  std::string text;
+  for (int k = 0; k < 5000; ++k) text += "line " + std::to_string(k) + " of the text\r\n";
+  const std::string good = Gzip(text);
+  auto with_byte = [&](std::size_t at, unsigned char byte) {
+    std::string s = good;
+    s[at] = static_cast<char>(byte);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"cut in the middle", good.substr(0, good.size() / 2), "the compressed data is truncated"},
+      {"trailer cut short", good.substr(0, good.size() - 3), "the compressed data is truncated"},
+      {"magic bytes only", "\x1F\x8B", "the compressed data is truncated"},
+      {"check sum wrong", with_byte(good.size() - 8, good[good.size() - 8] ^ 0xFF),
+       "the compressed data is corrupt (incorrect data check)"},
+      {"unknown method", with_byte(2, 7), "the compressed data is corrupt (unknown compression method)"},
+      {"data after the member", good + "xyz", "the compressed data is followed by data that is not compressed"},
+      {"one byte after the member", good + "\x1F", "the compressed data is followed by data that is not compressed"},
+      {"second member cut", good + good.substr(0, 100), "the compressed data is truncated"},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("MPCORB.DAT.gz", c.bytes);
+    EXPECT_EQ(ReadError("MPCORB.DAT.gz"), "Error reading MPCORB.DAT.gz: " + c.why);
+  }
+}
+
+TEST(text_file, ACutFileDeliversTheLinesBeforeTheCut) {
+  std::string text;
+  for (int k = 0; k < 50000; ++k) text += "line " + std::to_string(k) + "\n";
+  std::string bad = Gzip(text);
+  bad.resize(bad.size() * 3 / 4);
+  ScopedTempDir dir;
+  WriteFileBytes("in.gz", bad);
+  TextFile file;
+  ASSERT_TRUE(file.Open("in.gz"));
+  LineText line;
+  file.ReadLine(line);
+  EXPECT_EQ(line.str(), "line 0");
+  EXPECT_THROW(
+      {
+        while (!file.AtEndOfText()) file.ReadLine(line);
+      },
+      InputError);
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,122 @@
+#include "text/text_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "text/byte_source.h"
+
+namespace kelvane {
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+constexpr char kCtrlZ = '\x1A';  // end of text
+
+// A Find cache that has not looked at the current block yet.
+constexpr std::size_t kUnscanned = SIZE_MAX;
+
+constexpr bool EndsTakenRun(char c) { return c == kCR || c == kLF || c == kCtrlZ; }
+
+}  // namespace
+
+TextFile::TextFile() = default;
+TextFile::~TextFile() = default;
+
+bool TextFile::Open(std::string_view path) {
+  Close();
+  std::string name(path);
+  std::unique_ptr<ByteSource> source = OpenByteSource(name);
+  if (!source) return false;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
+  source_ = std::move(source);
+  path_ = std::move(name);
+  return true;
+}
+
+void TextFile::Close() {
+  source_.reset();
+  begin_ = end_ = 0;
+  exhausted_ = false;
+  path_.clear();
+}
+
+bool TextFile::Fill() {
+  if (begin_ < end_) return true;
+  if (exhausted_ || !source_) return false;
+  std::size_t n = source_->Read(buffer_.get(), kByteBlockSize);
+  begin_ = 0;
+  end_ = n;
+  cr_at_ = lf_at_ = kUnscanned;
+  if (n == 0) exhausted_ = true;
+  return n > 0;
+}
+
+std::size_t TextFile::Find(char c, std::size_t& at) {
+  if (at == kUnscanned || at < begin_) {
+    const char* block = buffer_.get();
+    const void* hit = std::memchr(block + begin_, c, end_ - begin_);
+    at = hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - block) : end_;
+  }
+  return at;
+}
+
+std::size_t TextFile::ReadLineInto(char* out, std::size_t n) {
+  // Take characters up to the line end, a Ctrl-Z or n of them.
+  std::size_t taken = 0;
+  bool stopped = false;
+  while (taken < n && !stopped) {
+    if (!Fill()) return taken;
+    const char* p = buffer_.get() + begin_;
+    std::size_t limit = std::min(end_ - begin_, n - taken);
+    std::size_t i = 0;
+    while (i < limit && !EndsTakenRun(p[i])) ++i;
+    std::memcpy(out + taken, p, i);
+    taken += i;
+    begin_ += i;
+    stopped = i < limit;
+  }
+  // Skip the rest of the line through its line end; stop in front of a Ctrl-Z.
+  for (;;) {
+    if (!Fill()) return taken;
+    const char* block = buffer_.get();
+    std::size_t i = begin_;
+    while (i < end_ && !EndsTakenRun(block[i])) ++i;
+    if (i == end_) {
+      begin_ = end_;
+      continue;
+    }
+    char c = block[i];
+    if (c == kCtrlZ) {
+      begin_ = i;
+      return taken;
+    }
+    begin_ = i + 1;
+    // An LF right after a CR belongs to the same line end, even across blocks.
+    if (c == kCR && Fill() && buffer_[begin_] == kLF) ++begin_;
+    return taken;
+  }
+}
+
+void TextFile::ReadRecordLine(LineText& line) {
+  line.clear();
+  while (Fill()) {
+    std::size_t stop = std::min(Find(kCR, cr_at_), Find(kLF, lf_at_));
+    line.append(std::string_view(buffer_.get() + begin_, stop - begin_));
+    if (stop < end_) {
+      begin_ = stop + 1;
+      return;
+    }
+    begin_ = end_;
+  }
+}
+
+bool TextFile::AtEndOfText() { return !Fill() || buffer_[begin_] == kCtrlZ; }
+
+char TextFile::ReadChar() {
+  if (!Fill()) return kCtrlZ;
+  return buffer_[begin_++];
+}
+
+}  // namespace kelvane
