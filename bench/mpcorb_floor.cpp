@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     if (got <= 0) break;
     const char* p = buffer;
     const char* end = buffer + got;
-    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+      const char* lf = static_cast<const char*>(found);
       take(p, static_cast<std::size_t>(lf - p));
       end_line();
       p = lf + 1;

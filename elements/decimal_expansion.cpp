@@ -112,7 +112,7 @@ DecimalExpansion ExpandDecimal(double magnitude) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);  // sign bit clear
   const int b = biased - 1023;
-  if (biased != 0 && b >= kLowestExactBinaryExponent && b <= kHighestExactBinaryExponent) {
+  if (b >= kLowestExactBinaryExponent && b <= kHighestExactBinaryExponent) {
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int q = b - 52;  // magnitude = m 2^q
     // The decimal exponent is floor(b log10 2) or one more; a 19-digit result says

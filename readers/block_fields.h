@@ -1,7 +1,7 @@
 #pragma once
-// The parts of an MPC element block line that are more than "the number from position p":
-// the object name of the name line, the month form of a comet's time line, the digits of
-// a slope factor, and the store of a number into a single-precision field.
+// What MPC element block lines hold beyond "the number from position p": the object name
+// of the name line, the month form of a comet's time line, the digits of a slope factor;
+// and the store of a number into a single-precision field.
 
 #include <string_view>
 

@@ -91,7 +91,7 @@ class BlockReader {
     WriteFile();
   }
 
-  // Block steps 1 and 2: the name line gives Name and, from it, the file name.
+  // The name line gives Name and, from Name, the ELM file name.
   void TakeName() {
     Elements_.Name = ObjectName(Line_);
     FileName_ = MakeFileName(Elements_.Name);

@@ -45,7 +45,7 @@ std::string_view Text(const FieldTexts& texts, Field f) {
 std::string_view WithoutTrailingBlanks(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
-  return n == 0 ? s : s.substr(0, n);
+  return s.substr(0, n);
 }
 
 template <typename Number>
@@ -59,9 +59,10 @@ double NumberOr0(std::string_view field) {
   return value;
 }
 
-// Today's packed forms: numbers as 5 digits, a letter and 4 digits (from 360000) or "~"
-// and 4 base-62 characters (from 620000); provisional designations with a cycle count of
-// 360 and more hold a lower-case letter.
+// Today's packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
+// from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
+// characters; provisional designations with a cycle count of 360 and more hold a
+// lower-case letter.
 bool IsPackedDesignationChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~';
 }
@@ -89,6 +90,8 @@ void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation
   }
   if (!Name.empty() && Name.front() == '(') Name.push_back(')');
 }
+
+static_assert(ColumnOf(Field::kEpoch).last - ColumnOf(Field::kEpoch).first + 1 == 5);
 
 // Julian Date of a packed epoch such as K205V (2020 May 31). Nearly every line of a
 // database shares one epoch, so the last one is kept.
@@ -141,7 +144,9 @@ class LineConverter {
 
   void Convert(const LineText& Line) {
     FieldTexts texts;
-    for (const Column& c : kColumns) texts[static_cast<std::size_t>(c.field)] = Columns(Line, c.first, c.last);
+    for (const Column& c : kColumns) {
+      texts[static_cast<std::size_t>(c.field)] = Columns(Line, c.first, c.last);
+    }
 
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     TakeReadableDesignation(Text(texts, Field::kReadableDesignation), Elements.Name);

@@ -58,6 +58,9 @@ void Console::CatchKeyboardBreak() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit then fails the write with EFBIG, which the ELM writer reports and
+  // cleans up after, instead of killing the process with a partial file left behind.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void Console::Write(std::string_view text) {

@@ -35,7 +35,8 @@ class Console {
 
   // Installs the SIGINT handler that turns a keyboard break into status 255, without
   // SA_RESTART so that a read waiting for an answer is interrupted too. Also ignores
-  // SIGPIPE, so a closed output pipe is seen as a write failure.
+  // SIGPIPE and SIGXFSZ, so a closed output pipe and a file-size limit are seen as write
+  // failures.
   static void CatchKeyboardBreak();
 
   // Writes text without a line end.

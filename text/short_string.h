@@ -37,6 +37,7 @@ class ShortString {
     assign(text);
     return *this;
   }
+  constexpr ShortString& operator=(const char* text) { return *this = std::string_view(text); }
 
   // Appends c; a full string drops it.
   constexpr void push_back(char c) {

@@ -2,37 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <compare>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <limits>
 #include <random>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "calendar/julian_date.h"
+#include "calendar/tests/extended_test_support.h"
 #include "calendar/wide_arithmetic.h"
 
-namespace kelvane {
+namespace kelvane::testing {
 namespace {
-
-constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-constexpr int kBias = 16383;
-
-constexpr Extended X(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return Extended::FromBits(sign_exponent, significand);
-}
-// 2^k times 1 + fraction / 2^63.
-constexpr Extended Pow2(int k, std::uint64_t fraction = 0) {
-  return X(static_cast<std::uint16_t>(kBias + k), kTop | fraction);
-}
 
 constexpr Extended kOne = Pow2(0);
 constexpr Extended kMax = X(0x7FFE, ~std::uint64_t{0});
@@ -40,28 +22,6 @@ constexpr Extended kInf = X(0x7FFF, kTop);
 constexpr Extended kNaN = X(0xFFFF, 0xC000000000000000);
 constexpr Extended kMinNormal = X(0x0001, kTop);
 constexpr Extended kMinSubnormal = X(0x0000, 1);
-
-std::string HexDigits(std::uint64_t v, int width) {
-  char buf[20];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v, 16).ptr;
-  std::string digits(buf, end);
-  return std::string(width > static_cast<int>(digits.size()) ? width - digits.size() : 0, '0') + digits;
-}
-
-std::string Hex(Extended x) {
-  return HexDigits(x.sign_exponent(), 4) + ":" + HexDigits(x.significand(), 16);
-}
-
-bool IsNaN(Extended x) { return !(x == x); }
-
-// The same bits, or NaN for NaN: payloads are not compared.
-::testing::AssertionResult Same(Extended actual, Extended expected) {
-  if (IsNaN(actual) && IsNaN(expected)) return ::testing::AssertionSuccess();
-  if (actual.sign_exponent() == expected.sign_exponent() && actual.significand() == expected.significand()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << Hex(actual) << ", expected " << Hex(expected);
-}
 
 TEST(calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
   struct Case {
@@ -79,6 +39,7 @@ TEST(calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
       {"a far smaller subtrahend leaves 1", '-', kOne, Pow2(-200), kOne},
       {"below 1 the tie is at half the spacing: even 1", '-', kOne, Pow2(-65), kOne},
       {"below 1, past the tie: 1 - 2^-64", '-', kOne, X(kBias - 65, 0xC000000000000000), X(0x3FFE, ~std::uint64_t{0})},
+      {"a borrow from far below: 1 - 2^-65 (1 + 2^-63)", '-', kOne, X(kBias - 65, kTop | 1), X(0x3FFE, ~std::uint64_t{0})},
       {"exact cancellation gives +0", '-', Pow2(5, 77), Pow2(5, 77), X(0, 0)},
       {"-x + x gives +0", '+', -Pow2(5, 77), Pow2(5, 77), X(0, 0)},
       {"-0 + -0 stays -0", '+', X(0x8000, 0), X(0x8000, 0), X(0x8000, 0)},
@@ -90,6 +51,8 @@ TEST(calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
       {"cancellation into the subnormal range", '-', X(1, kTop | 5), kMinNormal, X(0, 5)},
       {"half the smallest normal is subnormal", '*', kMinNormal, Pow2(-1), X(0, kTop >> 1)},
       {"half the smallest subnormal ties to 0", '*', kMinSubnormal, Pow2(-1), X(0, 0)},
+      {"just above half of it rounds up", '*', X(1, kTop | 1), X(kBias - 65, ~std::uint64_t{0}), kMinSubnormal},
+      {"rounds up out of the subnormal range", '*', kMinNormal, X(0x3FFE, ~std::uint64_t{0}), kMinNormal},
       {"three halves of it tie to 2", '*', X(0, 3), Pow2(-1), X(0, 2)},
       {"a subnormal quotient ties to even", '/', X(1, kTop | 1), Pow2(1), X(0, kTop >> 1)},
       {"a subnormal quotient ties up", '/', X(1, kTop | 3), Pow2(1), X(0, (kTop >> 1) + 2)},
@@ -244,45 +207,16 @@ TEST(calendar, ExtendedComparesAsIeee) {
 
 // The constants are the nearest extended numbers to their values; the long double
 // literals on x86-64 are rounded by the compiler, independently of Extended.
+// The constants are the nearest extended numbers to their values; on x86-64 the long
+// double literals are rounded by the compiler, independently of Extended.
 TEST(calendar, ConstantsAreNearestExtended) {
   EXPECT_TRUE(Same(C0, X(0x3FF9, 0x8EFA351294E9C8AE)));
   EXPECT_TRUE(Same(kGauss, X(0x3FF9, 0x8CEB6A8D35B4CD0F)));
 #if defined(__x86_64__)
-  const auto bits = [](long double h) {
-    std::uint64_t sig;
-    std::uint16_t se;
-    std::memcpy(&sig, &h, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&h) + 8, 2);
-    return X(se, sig);
-  };
-  EXPECT_TRUE(Same(C0, bits(0.01745329251994329576923690768488612713442871888541725456L)));  // pi/180
-  EXPECT_TRUE(Same(kGauss, bits(0.01720209895L)));
+  EXPECT_TRUE(Same(C0, FromX87(0.01745329251994329576923690768488612713442871888541725456L)));  // pi/180
+  EXPECT_TRUE(Same(kGauss, FromX87(0.01720209895L)));
 #endif
 }
-
-std::uint64_t DiffCount() {
-  const char* text = std::getenv("KELVANE_DIFF_COUNT");
-  std::uint64_t count = 20000;
-  if (text != nullptr) std::from_chars(text, text + std::strlen(text), count);
-  return count;
-}
-
-// Collects the first few mismatches of a run of random cases.
-class Mismatches {
- public:
-  explicit Mismatches(std::string_view op) : op_(op) {}
-  ~Mismatches() {
-    EXPECT_EQ(count_, 0u) << op_ << ": " << count_ << " mismatches, the first:" << first_;
-  }
-  void Add(const std::string& text) {
-    if (count_++ < 5) first_ += "\n  " + text;
-  }
-
- private:
-  std::string op_;
-  std::uint64_t count_ = 0;
-  std::string first_;
-};
 
 TEST(calendar, WideProductAndQuotientAgreeInPortableForm) {
   using wide::DivPortable;
@@ -323,231 +257,67 @@ TEST(calendar, WideProductAndQuotientAgreeInPortableForm) {
 #endif
 }
 
-#if defined(__x86_64__)
-// The hardware check: every operation against the x87 unit's long double, bit for bit, on
-// KELVANE_DIFF_COUNT random cases per operation (20000 unless set).
-
-long double ToX87(Extended x) {
-  long double h = 0;
-  const std::uint64_t sig = x.significand();
-  const std::uint16_t se = x.sign_exponent();
-  std::memcpy(&h, &sig, 8);
-  std::memcpy(reinterpret_cast<char*>(&h) + 8, &se, 2);
-  return h;
-}
-
-Extended FromX87(long double h) {
-  std::uint64_t sig;
-  std::uint16_t se;
-  std::memcpy(&sig, &h, 8);
-  std::memcpy(&se, reinterpret_cast<const char*>(&h) + 8, 2);
-  return X(se, sig);
-}
-
-// Random operands: every kind of number, and the patterns where rounding goes wrong.
-class Operands {
+// Folds results into an FNV-1a hash; every NaN counts alike.
+class ResultHash {
  public:
-  explicit Operands(std::uint64_t seed) : rng_(seed) {}
-
-  std::uint64_t Bits() { return rng_(); }
-  int Between(int low, int high) { return low + static_cast<int>(rng_() % static_cast<std::uint64_t>(high - low + 1)); }
-  std::uint16_t Sign() { return (rng_() & 1) != 0 ? 0x8000 : 0; }
-
-  // A canonical number of the given biased exponent and significand bits; exponents
-  // below 1 give subnormals, 32767 infinity (sig 0) or NaN.
-  static Extended Make(std::uint16_t sign, int exp, std::uint64_t sig) {
-    if (exp <= 0) return X(sign, (sig & ~kTop) >> (-exp < 63 ? -exp : 63));
-    if (exp >= 0x7FFF) return X(sign | 0x7FFF, kTop | sig);
-    return X(static_cast<std::uint16_t>(sign | exp), kTop | sig);
-  }
-
-  // Any number: zeros, subnormals, normals, infinities and NaNs.
-  Extended Any() {
-    switch (Bits() % 16) {
-      case 0: return X(Sign(), 0);
-      case 1: return Make(Sign(), 0x7FFF, 0);
-      case 2: return Make(Sign(), 0x7FFF, (Bits() >> 1) | 1);
-      default: return Make(Sign(), static_cast<int>(Bits() & 0x7FFF), Bits());
+  void Add(std::uint64_t word) {
+    for (int i = 0; i < 8; ++i) {
+      value_ = (value_ ^ ((word >> (8 * i)) & 0xFF)) * 0x100000001B3;
     }
   }
-  Extended Subnormal() { return X(Sign(), (Bits() >> 1) >> Between(0, 63)); }
-  // Random high bits over a tail that ends a rounding question exactly: 10..0, 01..1,
-  // 10..01 or 0..0, at a random position.
-  std::uint64_t TailedSignificand() {
-    const int t = Between(1, 63);
-    const std::uint64_t half = std::uint64_t{1} << (t - 1);
-    const std::uint64_t tails[] = {half, half - 1, half | 1, 0};
-    return ((Bits() >> t) << t) | tails[Bits() % 4];
+  void Add(Extended x) {
+    if (IsNaN(x)) x = kNaN;
+    Add((std::uint64_t{x.sign_exponent()} << 48) ^ x.significand());
   }
-  Extended Tailed(int low, int high) { return Make(Sign(), Between(low, high), TailedSignificand()); }
-  Extended Normal(int low, int high) { return Make(Sign(), Between(low, high), Bits()); }
-  // Huge or tiny: the ends of the exponent range.
-  Extended Extreme() { return Tailed((Bits() & 1) != 0 ? 32700 : -64, (Bits() & 1) != 0 ? 32766 : 64); }
+  void Add(double d) { Add(d != d ? 0x7FF8000000000000 : std::bit_cast<std::uint64_t>(d)); }
+  void Add(float f) { Add(std::uint64_t{f != f ? 0x7FC00000 : std::bit_cast<std::uint32_t>(f)}); }
+  std::uint64_t value() const { return value_; }
 
  private:
-  std::mt19937_64 rng_;
+  std::uint64_t value_ = 0xCBF29CE484222325;
 };
 
-using BinaryOp = std::function<Extended(Extended, Extended)>;
-using HardwareOp = std::function<long double(long double, long double)>;
-using PairSource = std::function<std::pair<Extended, Extended>(Operands&)>;
-
-// Pairs of every kind for every operation; `special` adds the operation's own traps.
-std::vector<PairSource> CommonPairs() {
-  return {
-      [](Operands& o) { return std::pair{o.Any(), o.Any()}; },
-      [](Operands& o) { return std::pair{o.Subnormal(), (o.Bits() & 1) != 0 ? o.Subnormal() : o.Any()}; },
-      [](Operands& o) { return std::pair{o.Tailed(1, 32766), o.Tailed(1, 32766)}; },
-      [](Operands& o) {
-        const int e = o.Between(200, 32500);
-        return std::pair{o.Tailed(e - 70, e + 70), o.Tailed(e - 70, e + 70)};
-      },
-      [](Operands& o) { return std::pair{o.Extreme(), o.Extreme()}; },
-      [](Operands& o) { return std::pair{o.Extreme(), o.Tailed(16383 - 200, 16383 + 200)}; },
-  };
-}
-
-void CheckBinary(std::string_view name, std::uint64_t seed, const BinaryOp& ours, const HardwareOp& x87,
-                 std::vector<PairSource> sources) {
-  Operands o(seed);
-  Mismatches mismatches(name);
-  for (std::uint64_t n = 0; n < DiffCount(); ++n) {
-    const auto [a, b] = sources[n % sources.size()](o);
-    const Extended mine = ours(a, b);
-    const Extended theirs = FromX87(x87(ToX87(a), ToX87(b)));
-    if (!Same(mine, theirs)) mismatches.Add(Hex(a) + " " + std::string(name) + " " + Hex(b) + " gave " + Hex(mine) + ", x87 " + Hex(theirs));
+// One fixed stream of operands through every operation, hashed: the pinned value is the
+// hash of the x87 unit's results, so every platform must give the x87's bits.
+TEST(calendar, ExtendedGivesTheX87BitsOnEveryPlatform) {
+  constexpr std::uint64_t kX87Hash = 0x1994E09D7B79210D;
+  auto pairs = CommonPairs();
+  for (const PairSource& source : {PairSource(AdditionTie), PairSource(ProductTie), PairSource(SubnormalQuotient),
+                                   PairSource(SquareNeighbours)}) {
+    pairs.push_back(source);
   }
-}
+  pairs.push_back([](Operands& o) { return Cancellation(o, false); });
+  pairs.push_back([](Operands& o) { return SubnormalScaling(o, false); });
+  pairs.push_back([](Operands& o) { return SubnormalScaling(o, true); });
 
-// Sums near a tie: b's bits below a's last place are exactly half of it.
-std::pair<Extended, Extended> AdditionTie(Operands& o) {
-  const int e = o.Between(70, 32700);
-  const int d = o.Between(1, 64);
-  const std::uint64_t low = d == 64 ? 0 : ((o.Bits() >> d) << d) | (std::uint64_t{1} << (d - 1));
-  return {Operands::Make(o.Sign(), e, o.Bits()), Operands::Make(o.Sign(), e - d, d == 64 ? 0 : low)};
-}
-
-// Nearly equal magnitudes of opposite effective sign: the difference loses its high bits.
-std::pair<Extended, Extended> Cancellation(Operands& o, bool same_sign) {
-  const int e = o.Between(1, 32766);
-  const std::uint64_t sig = o.Bits();
-  const std::uint16_t sign = o.Sign();
-  const std::uint64_t other = (o.Bits() & 1) != 0 ? sig ^ (o.Bits() >> o.Between(0, 63)) : sig + o.Between(-3, 3);
-  const int e2 = (o.Bits() & 3) == 0 ? e - 1 : e;
-  return {Operands::Make(sign, e, sig), Operands::Make(same_sign ? sign : sign ^ 0x8000, e2, (o.Bits() & 3) == 0 ? ~other : other)};
-}
-
-TEST(calendar, ExtendedAddAndSubtractMatchX87) {
-  auto add = CommonPairs();
-  add.push_back(AdditionTie);
-  add.push_back([](Operands& o) { return Cancellation(o, false); });
-  CheckBinary("+", 1, [](Extended a, Extended b) { return a + b; }, [](long double a, long double b) { return a + b; }, add);
-  auto sub = CommonPairs();
-  sub.push_back(AdditionTie);
-  sub.push_back([](Operands& o) { return Cancellation(o, true); });
-  CheckBinary("-", 2, [](Extended a, Extended b) { return a - b; }, [](long double a, long double b) { return a - b; }, sub);
-}
-
-TEST(calendar, ExtendedMultiplyMatchesX87) {
-  auto pairs = CommonPairs();
-  // Odd factors whose product has exactly 65 bits: an exact tie, in the normal and
-  // subnormal ranges.
-  pairs.push_back([](Operands& o) {
-    std::uint64_t p, q;
-    do {
-      const int j = o.Between(2, 63);
-      p = (o.Bits() >> (64 - j)) | (std::uint64_t{1} << (j - 1)) | 1;
-      q = (o.Bits() >> (j - 2)) | (std::uint64_t{1} << (65 - j)) | 1;
-    } while (wide::MulNative(p, q).hi != 1);
-    const int ep = 63 - std::countl_zero(p), eq = 63 - std::countl_zero(q);
-    const int e = (o.Bits() & 1) != 0 ? o.Between(200, 32500) : o.Between(-70, 10);
-    const int ea = o.Between(std::max(1, e + kBias - 32765), std::min(32766, e + kBias - 1));
-    const int eb = e - ea + kBias;
-    return std::pair{Operands::Make(o.Sign(), ea, p << (63 - ep)), Operands::Make(o.Sign(), eb, q << (63 - eq))};
-  });
-  CheckBinary("*", 3, [](Extended a, Extended b) { return a * b; }, [](long double a, long double b) { return a * b; }, pairs);
-}
-
-TEST(calendar, ExtendedDivideMatchesX87) {
-  auto pairs = CommonPairs();
-  // Powers of two and small divisors that take the quotient into the subnormal range.
-  pairs.push_back([](Operands& o) {
-    const int e = o.Between(1, 130);
-    const std::uint64_t divisor = (o.Bits() & 1) != 0 ? 0 : (std::uint64_t{1} << 62) >> o.Between(0, 5);
-    return std::pair{o.Tailed(e, e), Operands::Make(o.Sign(), kBias + o.Between(0, 80), divisor)};
-  });
-  CheckBinary("/", 4, [](Extended a, Extended b) { return a / b; }, [](long double a, long double b) { return a / b; }, pairs);
-}
-
-TEST(calendar, ExtendedSqrtMatchesX87) {
-  auto pairs = CommonPairs();
-  // Squares of 32-bit numbers and their neighbours: exact roots and roots just off them.
-  pairs.push_back([](Operands& o) {
-    const std::uint64_t r = (o.Bits() >> 32) | (std::uint64_t{1} << 31);
-    const std::uint64_t square = r * r + static_cast<std::uint64_t>(o.Between(-1, 1));
-    const int shift = std::countl_zero(square);
-    return std::pair{Operands::Make(0, o.Between(1, 32766), (square << shift) & ~kTop), Extended()};
-  });
-  CheckBinary("sqrt", 5, [](Extended a, Extended) { return Sqrt(a); }, [](long double a, long double) { return std::sqrt(a); }, pairs);
-}
-
-TEST(calendar, ExtendedComparesLikeX87) {
-  auto pairs = CommonPairs();
-  pairs.push_back([](Operands& o) {
-    const Extended a = o.Any();
-    return std::pair{a, (o.Bits() & 1) != 0 ? a : -a};
-  });
-  pairs.push_back([](Operands& o) { return Cancellation(o, true); });
-  Operands o(6);
-  Mismatches mismatches("compare");
-  for (std::uint64_t n = 0; n < DiffCount(); ++n) {
-    const auto [a, b] = pairs[n % pairs.size()](o);
+  Operands o(12);
+  ResultHash mine;
+#if defined(__x86_64__)
+  ResultHash x87;
+#endif
+  for (int n = 0; n < 20000; ++n) {
+    const auto [a, b] = pairs[static_cast<std::size_t>(n) % pairs.size()](o);
+    for (const Extended r : {a + b, a - b, a * b, a / b, Sqrt(a), a.Int()}) mine.Add(r);
+    mine.Add(a.ToDouble());
+    mine.Add(a.ToFloat());
+    mine.Add(static_cast<std::uint64_t>(a.TruncToInt32()));
+    const std::partial_ordering order = a <=> b;
+    mine.Add(std::uint64_t{order < 0 ? 0u : order > 0 ? 2u : order == 0 ? 1u : 3u});
+#if defined(__x86_64__)
     const long double ha = ToX87(a), hb = ToX87(b);
-    const bool mine[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
-    const bool theirs[] = {ha == hb, ha != hb, ha < hb, ha <= hb, ha > hb, ha >= hb};
-    if (std::memcmp(mine, theirs, sizeof mine) != 0) mismatches.Add(Hex(a) + " <=> " + Hex(b));
+    for (const long double r : {ha + hb, ha - hb, ha * hb, ha / hb, std::sqrt(ha), std::trunc(ha)}) x87.Add(FromX87(r));
+    x87.Add(static_cast<double>(ha));
+    x87.Add(static_cast<float>(ha));
+    const bool in_range = ha > -2147483649.0L && ha < 2147483648.0L;
+    x87.Add(static_cast<std::uint64_t>(in_range ? static_cast<std::int32_t>(ha) : std::numeric_limits<std::int32_t>::min()));
+    x87.Add(std::uint64_t{ha < hb ? 0u : ha > hb ? 2u : ha == hb ? 1u : 3u});
+#endif
   }
+  EXPECT_EQ(mine.value(), kX87Hash);
+#if defined(__x86_64__)
+  EXPECT_EQ(x87.value(), kX87Hash);
+#endif
 }
-
-TEST(calendar, ExtendedConversionsMatchX87) {
-  Operands o(7);
-  Mismatches from_double("from double"), from_float("from float"), from_int("from int64");
-  Mismatches to_double("to double"), to_float("to float"), trunc("TruncToInt32"), whole("Int");
-  const auto narrowing_source = [&o](std::uint64_t n, int low, int high) {
-    switch (n % 4) {
-      case 0: return o.Any();
-      case 1: return o.Tailed(low, high);
-      case 2: return o.Tailed(kBias - 2, kBias + 2);
-      default: return o.Subnormal();
-    }
-  };
-  for (std::uint64_t n = 0; n < DiffCount(); ++n) {
-    const std::uint64_t bits = o.Bits();
-    // Doubles and singles of every kind: the exponent field is all zeros or ones at times.
-    const std::uint64_t dbits = n % 3 == 0 ? bits & 0x800FFFFFFFFFFFFF : n % 3 == 1 ? bits | 0x7FF0000000000000 : bits;
-    const double d = std::bit_cast<double>(n % 5 == 4 ? bits : dbits);
-    if (!Same(Extended(d), FromX87(d))) from_double.Add(HexDigits(dbits, 16));
-    const auto fbits = static_cast<std::uint32_t>(n % 3 == 0 ? bits & 0x807FFFFF : n % 3 == 1 ? bits | 0x7F800000 : bits);
-    const float f = std::bit_cast<float>(fbits);
-    if (!Same(Extended(f), FromX87(f))) from_float.Add(HexDigits(fbits, 8));
-    const auto i = static_cast<std::int64_t>(bits) >> o.Between(0, 63);
-    if (!Same(Extended(i), FromX87(static_cast<long double>(i)))) from_int.Add(HexDigits(static_cast<std::uint64_t>(i), 16));
-
-    const Extended xd = narrowing_source(n, kBias - 1100, kBias + 1030);
-    const double md = xd.ToDouble(), hd = static_cast<double>(ToX87(xd));
-    if (!Same(Extended(md), Extended(hd))) to_double.Add(Hex(xd));
-    const Extended xf = narrowing_source(n, kBias - 155, kBias + 130);
-    const float mf = xf.ToFloat(), hf = static_cast<float>(ToX87(xf));
-    if (!Same(Extended(mf), Extended(hf))) to_float.Add(Hex(xf));
-
-    const Extended xi = o.Tailed(kBias - 2, kBias + 30);
-    if (xi.TruncToInt32() != static_cast<std::int32_t>(ToX87(xi))) trunc.Add(Hex(xi));
-    const Extended xw = n % 2 == 0 ? o.Any() : o.Tailed(kBias - 2, kBias + 66);
-    if (!Same(xw.Int(), FromX87(std::trunc(ToX87(xw))))) whole.Add(Hex(xw));
-  }
-}
-
-#endif  // __x86_64__
 
 }  // namespace
-}  // namespace kelvane
+}  // namespace kelvane::testing

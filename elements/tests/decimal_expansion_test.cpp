@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -55,7 +57,7 @@ TEST(elements, DecimalExpansionMatchesToCharsOnRandomValues) {
     }
   }
   // Random bit patterns over the whole positive range, subnormals included.
-  for (int k = 0; k < 20000; ++k) values.push_back(std::bit_cast<double>(random() >> 1 & ~0ull));
+  for (int k = 0; k < 20000; ++k) values.push_back(std::bit_cast<double>(random() >> 1));
   values.erase(std::remove_if(values.begin(), values.end(),
                               [](double x) { return !std::isfinite(x); }),
                values.end());

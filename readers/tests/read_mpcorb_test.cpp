@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -75,7 +76,8 @@ Conversion ConvertBytes(std::string_view database,
 
 // line with columns first..last (1-based, inclusive) replaced by text, filled with
 // blanks on the right; the line is lengthened with blanks when it is too short.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last, std::string_view text) {
+std::string WithColumns(std::string line, std::size_t first, std::size_t last,
+                        std::string_view text) {
   EXPECT_LE(text.size(), last - first + 1) << text;
   if (line.size() < last) line.resize(last, ' ');
   std::string field(text);
@@ -92,7 +94,9 @@ std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) 
 }
 
 // The reference text at the end of an ELM line, after the separator in column 125.
-std::string ElmSource(std::string_view elm) { return std::string(elm.substr(125, elm.size() - 127)); }
+std::string ElmSource(std::string_view elm) {
+  return std::string(elm.substr(125, elm.size() - 127));
+}
 
 // The single ELM file of a conversion of one line.
 std::string OnlyFile(const Conversion& c) {
@@ -105,7 +109,8 @@ std::string ConvertOne(const std::string& line) { return OnlyFile(ConvertBytes(l
 // --- Real databases ----------------------------------------------------------------------
 
 // The golden files were made by this converter and checked against the columns of their
-// lines: two of them in full below, the epochs, magnitudes and references by sight.
+// lines by an independent decimal recomputation (testdata/mpcorb/verify_golden.py); two
+// of them are worked by hand below.
 TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
   const std::vector<std::string> excerpts = {
       "skyfield-MPCORB.excerpt.DAT",      // K205V, one-decimal H with a blank after it
@@ -261,7 +266,8 @@ TEST(read_mpcorb, reference_text_from_observations_and_arc) {
       {"", "", "From  Observations, "},
   };
   for (const Case& t : cases) {
-    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 118, 122, t.observations), 128, 136, t.arc));
+    std::string line = WithColumns(kCeres, 118, 122, t.observations);
+    std::string elm = ConvertOne(WithColumns(line, 128, 136, t.arc));
     EXPECT_EQ(ElmSource(elm), t.Source);
   }
 }
