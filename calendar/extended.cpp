@@ -59,21 +59,17 @@ constexpr Unpacked Unpack(Extended x) {
   return {(exp == 0 ? 1 : exp) - shift, sig << shift};
 }
 
-// The number sig * 2^(exp - kBias - 63), with rest holding the bits below sig (its lowest
-// bit sticky: set when anything nonzero lies further down), rounded once to nearest, ties
-// to even. Results beyond the largest finite number become infinity; results below the
-// normal range are rounded at the subnormal spacing 2^-16445.
-Extended Round(std::uint16_t sign, int exp, std::uint64_t sig, std::uint64_t rest) {
-  if (exp >= 1) [[likely]] {
-    if (rest > kTopBit || (rest == kTopBit && (sig & 1) != 0)) {
-      if (++sig == 0) {
-        sig = kTopBit;
-        ++exp;
-      }
-    }
-    if (exp >= static_cast<int>(kExponentMask)) return Infinity(sign);
-    return Extended::FromBits(static_cast<std::uint16_t>(sign | exp), sig);
-  }
+// Whether sig + rest / 2^64 rounds up to nearest, ties to even: rest + 2^63 - 1 carries
+// out when rest is above one half, and rest + 2^63 when it is one half and sig odd.
+constexpr std::uint64_t RoundsUp(std::uint64_t sig, std::uint64_t rest) {
+  const std::uint64_t sum = rest + (kTopBit - 1 + (sig & 1));
+  return sum < rest ? 1 : 0;
+}
+
+// Rounds what lies beyond the normal range: overflow to infinity, and the subnormal
+// range at the spacing 2^-16445.
+Extended RoundOutsideNormal(std::uint16_t sign, int exp, std::uint64_t sig, std::uint64_t rest) {
+  if (exp >= 1) return Infinity(sign);
   const int shift = 1 - exp;
   if (shift < 64) {
     const bool lost = (rest << (64 - shift)) != 0;
@@ -85,9 +81,24 @@ Extended Round(std::uint16_t sign, int exp, std::uint64_t sig, std::uint64_t res
   } else {
     return Zero(sign);  // below half the smallest subnormal
   }
-  if (rest > kTopBit || (rest == kTopBit && (sig & 1) != 0)) ++sig;
+  sig += RoundsUp(sig, rest);
   // Rounding up into bit 63 gives the smallest normal number, biased exponent 1.
   return Extended::FromBits(static_cast<std::uint16_t>(sign | (sig >> 63)), sig);
+}
+
+// The number sig * 2^(exp - kBias - 63), with rest holding the bits below sig (its lowest
+// bit sticky: set when anything nonzero lies further down), rounded once to nearest, ties
+// to even.
+inline Extended Round(std::uint16_t sign, int exp, std::uint64_t sig, std::uint64_t rest) {
+  if (static_cast<unsigned>(exp) - 1u >= kExponentMask - 1u) [[unlikely]] {
+    return RoundOutsideNormal(sign, exp, sig, rest);
+  }
+  sig += RoundsUp(sig, rest);
+  if (sig == 0) [[unlikely]] {  // carried out: 2^64 is 2^63 at the next exponent
+    if (++exp == static_cast<int>(kExponentMask)) return Infinity(sign);
+    sig = kTopBit;
+  }
+  return Extended::FromBits(static_cast<std::uint16_t>(sign | exp), sig);
 }
 
 Extended AddFinite(std::uint16_t sign_a, Unpacked a, std::uint16_t sign_b, Unpacked b) {
@@ -266,56 +277,6 @@ constexpr std::uint64_t NarrowFinite(Extended x, int fraction_bits, int bias, in
 }
 
 }  // namespace
-
-Extended::Extended(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const auto sign = static_cast<std::uint16_t>((bits >> 48) & kSignBit);
-  const auto exp = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (exp == 0x7FF) {
-    se_ = sign | kExponentMask;
-    sig_ = kTopBit | (fraction << 11) | (fraction != 0 ? kQuietBit : 0);
-  } else if (exp != 0) {
-    se_ = static_cast<std::uint16_t>(sign | (exp - 1023 + kBias));
-    sig_ = kTopBit | (fraction << 11);
-  } else if (fraction != 0) {  // subnormal double: fraction * 2^-1074
-    const int shift = std::countl_zero(fraction);
-    se_ = static_cast<std::uint16_t>(sign | (kBias + 63 - 1074 - shift));
-    sig_ = fraction << shift;
-  } else {
-    se_ = sign;
-    sig_ = 0;
-  }
-}
-
-Extended::Extended(float x) {
-  const auto bits = std::bit_cast<std::uint32_t>(x);
-  const auto sign = static_cast<std::uint16_t>((bits >> 16) & kSignBit);
-  const auto exp = static_cast<int>((bits >> 23) & 0xFF);
-  const std::uint64_t fraction = bits & ((std::uint32_t{1} << 23) - 1);
-  if (exp == 0xFF) {
-    se_ = sign | kExponentMask;
-    sig_ = kTopBit | (fraction << 40) | (fraction != 0 ? kQuietBit : 0);
-  } else if (exp != 0) {
-    se_ = static_cast<std::uint16_t>(sign | (exp - 127 + kBias));
-    sig_ = kTopBit | (fraction << 40);
-  } else if (fraction != 0) {  // subnormal single: fraction * 2^-149
-    const int shift = std::countl_zero(fraction);
-    se_ = static_cast<std::uint16_t>(sign | (kBias + 63 - 149 - shift));
-    sig_ = fraction << shift;
-  } else {
-    se_ = sign;
-    sig_ = 0;
-  }
-}
-
-Extended::Extended(std::int64_t n) {
-  if (n == 0) return;
-  const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const int shift = std::countl_zero(magnitude);
-  se_ = static_cast<std::uint16_t>((n < 0 ? kSignBit : 0) | (kBias + 63 - shift));
-  sig_ = magnitude << shift;
-}
 
 double Extended::ToDouble() const {
   const std::uint64_t sign = static_cast<std::uint64_t>(se_ & kSignBit) << 48;

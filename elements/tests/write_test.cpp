@@ -13,6 +13,7 @@
 #include "text/program_end.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/scoped_temp_dir.h"
+#include "text/testing/native_only.h"
 
 namespace kelvane {
 namespace {
@@ -209,6 +210,7 @@ TEST(elements, FileThatCannotBeCreatedIsSkippedWithAMessage) {
 }
 
 TEST(elements, WriteFailureRemovesThePartialFileAndEndsTheRun) {
+  KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
               ::testing::ExitedWithCode(kExitFailure),

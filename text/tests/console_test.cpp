@@ -22,6 +22,7 @@
 #include "text/program_end.h"
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"
+#include "text/testing/native_only.h"
 
 namespace kelvane {
 namespace {
@@ -204,6 +205,7 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
 }
 
 TEST(console, KeyboardBreakInterruptsAWaitingRead) {
+  KELVANE_NATIVE_ONLY();
   Console::CatchKeyboardBreak();
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);

@@ -11,6 +11,7 @@
 
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
+#include "text/testing/native_only.h"
 
 namespace kelvane {
 namespace {
@@ -53,6 +54,10 @@ TEST(testkit, RunCommandRunsInTheGivenDirectory) {
   ASSERT_EQ(mkdir("sub", 0755), 0);
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.path() + "/sub").out, dir.path() + "/sub\n");
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, dir.path() + "\n");
+}
+
+TEST(testkit, RunCommandThrowsForAProgramThatCannotStart) {
+  KELVANE_NATIVE_ONLY();
   EXPECT_THROW(RunCommand({"/nonexistent/program"}), std::runtime_error);
 }
 

@@ -1,0 +1,126 @@
+#include "fuzz/fuzz_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "fuzz/elm_line_check.h"
+
+namespace kelvane::fuzz {
+namespace {
+
+std::string g_scratch;  // the scratch directory, once made
+
+[[noreturn]] void Broken(const std::string& what) {
+  std::fprintf(stderr, "fuzz environment: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::abort();
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);
+  return 0;
+}
+
+void RemoveScratch() {
+  if (::chdir("/") != 0) return;
+  ::nftw(g_scratch.c_str(), RemoveEntry, 16, FTW_PHYS | FTW_DEPTH);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+// The answer file and the sink for output, shared by every console of the process.
+struct ConsoleFiles {
+  int answers = ::memfd_create("answers", MFD_CLOEXEC);
+  int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+};
+
+ConsoleFiles& Files() {
+  static ConsoleFiles files;
+  if (files.answers < 0 || files.sink < 0) Broken("cannot open the console's files");
+  return files;
+}
+
+}  // namespace
+
+void Finding(std::string_view message) {
+  std::fprintf(stderr, "FINDING: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::abort();
+}
+
+void EnterScratchDirectory() {
+  if (!g_scratch.empty()) return;
+  const char* tmp = ::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvane-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) Broken("cannot make " + pattern);
+  if (::chdir(pattern.c_str()) != 0) Broken("cannot change into " + pattern);
+  g_scratch = pattern;
+  std::atexit(RemoveScratch);
+}
+
+void WriteInputFile(const char* name, std::string_view bytes) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || !WriteAll(fd, bytes) || ::close(fd) != 0) Broken(std::string("cannot write ") + name);
+}
+
+ScriptedConsole::ScriptedConsole(std::string_view answers) {
+  ConsoleFiles& files = Files();
+  if (::ftruncate(files.answers, 0) != 0 || ::lseek(files.answers, 0, SEEK_SET) != 0 ||
+      !WriteAll(files.answers, answers) || ::lseek(files.answers, 0, SEEK_SET) != 0) {
+    Broken("cannot write the answers");
+  }
+  console_ = std::make_unique<Console>(files.answers, files.sink, files.sink);
+}
+
+void CheckAndRemoveElmFiles(std::string_view keep) {
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) Broken("cannot list the scratch directory");
+  std::string finding;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || name == keep) continue;
+    int fd = ::open(entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      finding = "the entry \"" + std::string(name) + "\" is no regular file";
+    } else {
+      std::string why = CheckElmLine(ReadAll(fd));
+      if (!why.empty()) finding = "the ELM file \"" + std::string(name) + "\" " + why;
+    }
+    if (fd >= 0) ::close(fd);
+    if (!finding.empty()) break;
+    ::unlink(entry->d_name);
+  }
+  ::closedir(dir);
+  if (!finding.empty()) Finding(finding);
+}
+
+}  // namespace kelvane::fuzz

@@ -1,0 +1,66 @@
+#pragma once
+// What the fuzz targets share: a private working directory for the files a conversion
+// writes, input files written into it, a console fed with scripted answers, and the run
+// of a conversion to one of its orderly ends.
+//
+// A broken fuzzing environment (a directory that cannot be made, a file that cannot be
+// written) aborts with a message: that is no finding in the converter.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/console.h"
+#include "text/input_error.h"
+#include "text/program_end.h"
+
+namespace kelvane::fuzz {
+
+// Aborts the process with message on standard error: a property of the converter that
+// must hold did not, and libFuzzer keeps the input that showed it.
+[[noreturn]] void Finding(std::string_view message);
+
+// Makes a fresh directory under $TMPDIR (or /tmp) and changes into it, once per process;
+// later calls do nothing. The directory and everything in it are removed when the process
+// exits normally.
+void EnterScratchDirectory();
+
+// Creates or truncates the file name in the current directory and writes bytes into it.
+void WriteInputFile(const char* name, std::string_view bytes);
+
+// A console whose answers are a given text and whose output and errors are discarded.
+// The descriptors are opened once per process and reused by every run.
+class ScriptedConsole {
+ public:
+  // answers: the bytes that console input delivers, then its end.
+  explicit ScriptedConsole(std::string_view answers);
+  Console& console() { return *console_; }
+
+ private:
+  std::unique_ptr<Console> console_;
+};
+
+// Runs convert(console) and returns when the run ended in one of its orderly ways: the
+// reader returned, it ended the program through EndProgram with the failure status, or
+// its input failed with InputError. Any other status is a finding.
+template <typename Convert>
+void RunToOrderlyEnd(Console& console, Convert&& convert);
+
+// Every entry of the current directory other than keep must be a regular file holding
+// one complete ELM line (CheckElmLine); each is removed after the check, so the
+// directory never fills up. A file that fails is a finding naming it.
+void CheckAndRemoveElmFiles(std::string_view keep);
+
+template <typename Convert>
+void RunToOrderlyEnd(Console& console, Convert&& convert) {
+  try {
+    convert(console);
+  } catch (const ProgramEnd& end) {
+    if (end.status != kExitFailure) Finding("the run ended with status " + std::to_string(end.status));
+  } catch (const InputError&) {
+  }
+}
+
+}  // namespace kelvane::fuzz
