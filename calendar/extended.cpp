@@ -101,33 +101,26 @@ inline Extended Round(std::uint16_t sign, int exp, std::uint64_t sig, std::uint6
   return Extended::FromBits(static_cast<std::uint16_t>(sign | exp), sig);
 }
 
-Extended AddFinite(std::uint16_t sign_a, Unpacked a, std::uint16_t sign_b, Unpacked b) {
-  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) {
-    const Unpacked t = a;
-    a = b;
-    b = t;
-    const std::uint16_t s = sign_a;
-    sign_a = sign_b;
-    sign_b = s;
-  }
+Extended AddFinite(std::uint16_t sign_x, Unpacked x, std::uint16_t sign_y, Unpacked y) {
+  // a the larger magnitude, b the smaller; selected rather than branched on, since the
+  // order of random operands is unpredictable.
+  const bool swap = x.exp < y.exp || (x.exp == y.exp && x.sig < y.sig);
+  const Unpacked a = swap ? y : x;
+  const Unpacked b = swap ? x : y;
+  const std::uint16_t sign_a = swap ? sign_y : sign_x;
+  const std::uint16_t sign_b = swap ? sign_x : sign_y;
   // b aligned to a in 128 bits: bh:bl; what falls off the end is kept as a sticky bit.
   const int d = a.exp - b.exp;
-  std::uint64_t bh;
+  std::uint64_t bh = 0;
   std::uint64_t bl;
-  if (d == 0) {
-    bh = b.sig;
-    bl = 0;
-  } else if (d < 64) {
+  if (d < 64) [[likely]] {
     bh = b.sig >> d;
-    bl = b.sig << (64 - d);
+    bl = (b.sig << 1) << (63 - d);  // b.sig << (64 - d), and 0 for d = 0
   } else if (d == 64) {
-    bh = 0;
     bl = b.sig;
   } else if (d < 128) {
-    bh = 0;
     bl = (b.sig >> (d - 64)) | ((b.sig << (128 - d)) != 0 ? 1 : 0);
   } else {
-    bh = 0;
     bl = 1;
   }
 
