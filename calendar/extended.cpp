@@ -95,15 +95,14 @@ inline Extended Round(std::uint16_t sign, int exp, std::uint64_t sig, std::uint6
   }
   sig += RoundsUp(sig, rest);
   if (sig == 0) [[unlikely]] {  // carried out: 2^64 is 2^63 at the next exponent
-    if (++exp == static_cast<int>(kExponentMask)) return Infinity(sign);
     sig = kTopBit;
+    ++exp;  // from the largest exponent to 32767: infinity
   }
   return Extended::FromBits(static_cast<std::uint16_t>(sign | exp), sig);
 }
 
 Extended AddFinite(std::uint16_t sign_x, Unpacked x, std::uint16_t sign_y, Unpacked y) {
-  // a the larger magnitude, b the smaller; selected rather than branched on, since the
-  // order of random operands is unpredictable.
+  // a the larger magnitude, b the smaller.
   const bool swap = x.exp < y.exp || (x.exp == y.exp && x.sig < y.sig);
   const Unpacked a = swap ? y : x;
   const Unpacked b = swap ? x : y;
@@ -302,16 +301,12 @@ float Extended::ToFloat() const {
 }
 
 std::int32_t Extended::TruncToInt32() const {
-  constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
   const unsigned exp = se_ & kExponentMask;
-  if (exp < kBias) return 0;                 // |x| < 1
-  if (exp > kBias + 31) return kIndefinite;  // also infinity and NaN
-  const std::uint64_t magnitude = sig_ >> (63 - (exp - kBias));
-  constexpr std::uint64_t kTwo31 = std::uint64_t{1} << 31;
-  if ((se_ & kSignBit) != 0) {
-    return magnitude <= kTwo31 ? static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude)) : kIndefinite;
-  }
-  return magnitude < kTwo31 ? static_cast<std::int32_t>(magnitude) : kIndefinite;
+  if (exp < kBias) return 0;  // |x| < 1
+  // |x| >= 2^31, infinity, NaN: the integer indefinite -2^31 (in range only for -2^31).
+  if (exp >= kBias + 31) return std::numeric_limits<std::int32_t>::min();
+  const auto magnitude = static_cast<std::int32_t>(sig_ >> (63 - (exp - kBias)));
+  return (se_ & kSignBit) != 0 ? -magnitude : magnitude;
 }
 
 Extended Extended::Int() const {

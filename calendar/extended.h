@@ -19,6 +19,8 @@ class Extended {
 
   // The number with the given sign-and-exponent word (sign in bit 15, biased exponent
   // 0..32767 with bias 16383) and the 64-bit significand with its explicit leading bit.
+  // The operations expect the canonical encodings: bit 63 set exactly when the exponent
+  // is not 0 (subnormals and zero have exponent 0).
   static constexpr Extended FromBits(std::uint16_t sign_exponent, std::uint64_t significand) {
     Extended x;
     x.se_ = sign_exponent;
@@ -26,7 +28,7 @@ class Extended {
     return x;
   }
 
-  // Exact. NaN stays NaN (made quiet), infinity infinity, -0 stays -0.
+  // Exact, also in constant expressions. NaN stays NaN (made quiet), -0 stays -0.
   constexpr explicit Extended(double x) : Extended(Widen(std::bit_cast<std::uint64_t>(x), 52, 11)) {}
   constexpr explicit Extended(float x) : Extended(Widen(std::bit_cast<std::uint32_t>(x), 23, 8)) {}
   constexpr explicit Extended(std::int64_t n);
@@ -59,7 +61,7 @@ class Extended {
   static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 
-  // The number of the bits of an IEEE binary format with the given field widths.
+  // The value of an IEEE binary number, given its bits and the widths of its fields.
   static constexpr Extended Widen(std::uint64_t bits, int fraction_bits, int exponent_bits);
 
   std::uint16_t se_ = 0;

@@ -278,7 +278,8 @@ class ResultHash {
 };
 
 // One fixed stream of operands through every operation, hashed: the pinned value is the
-// hash of the x87 unit's results, so every platform must give the x87's bits.
+// hash of the x87 unit's results, so every platform must give the x87's bits. A change to
+// the stream needs a new value, the x87 hash of an x86-64 run.
 TEST(calendar, ExtendedGivesTheX87BitsOnEveryPlatform) {
   constexpr std::uint64_t kX87Hash = 0x1994E09D7B79210D;
   auto pairs = CommonPairs();
