@@ -1,10 +1,251 @@
 #include "readers/read_cometels.h"
 
-#include "readers/read_elems.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "calendar/extended.h"
+#include "calendar/julian_date.h"
+#include "driver/error.h"
+#include "elements/ephem_calc.h"
+#include "readers/block_fields.h"
+#include "readers/cometels_columns.h"
+#include "readers/perihelion_day.h"
+#include "text/console.h"
+#include "text/number_text.h"
+#include "text/routines.h"
+#include "text/short_string.h"
+#include "text/text_file.h"
 
 namespace kelvane {
 
-// Until the one-line comet reader exists, the comet file goes to the block reader.
-void ReadCometEls(std::string_view InFile, Console& console) { ReadElems(InFile, console); }
+namespace {
+
+using cometels::Column;
+using cometels::ColumnOf;
+using cometels::Field;
+using cometels::kColumns;
+
+using FieldTexts = std::array<std::string_view, kColumns.size()>;
+
+// The slope parameter G of m = H + 5 log(delta) + 2.5 G log(r) becomes the ELM line's
+// magnitude coefficient 2.5 G.
+const Extended kCoefficientPerSlope(2.5);
+
+// Columns first..last of line (1-based, inclusive), shorter where the line ends first.
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first > line.size()) return {};
+  return line.substr(first - 1, std::min(last, line.size()) - first + 1);
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view s) {
+  std::size_t n = 0;
+  while (n < s.size() && s[n] == ' ') ++n;
+  return s.substr(n);
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// The MPC aligns numbers on their point, so a field may have blanks on either side;
+// they are dropped before the number-text rule, and a field of blanks only is refused.
+template <typename Number>
+bool ReadNumber(std::string_view field, Number& value) {
+  return ConvertNumber(WithoutTrailingBlanks(field), value) == 0;
+}
+
+bool IsBlank(std::string_view field) { return WithoutTrailingBlanks(field).empty(); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Length of the designation of a numbered comet written "1P/Halley" or
+// "332P-A/Ikeya-Murakami": digits, the orbit type letter, optionally "-" and fragment
+// letters, then "/". 0 when text does not start so.
+std::size_t NumberedDesignationLength(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && IsDigit(text[k])) ++k;
+  if (k == 0 || k >= text.size() || !IsCapital(text[k])) return 0;
+  ++k;
+  if (k < text.size() && text[k] == '-') {
+    std::size_t letters = ++k;
+    while (k < text.size() && IsCapital(text[k])) ++k;
+    if (k == letters) return 0;
+  }
+  return k < text.size() && text[k] == '/' ? k : 0;
+}
+
+// The designation within the designation-and-name text (without blanks at its ends):
+// "C/1995 O1 (Hale-Bopp)" gives "C/1995 O1", "332P-A/Ikeya-Murakami" "332P-A", and a
+// text of neither form ("A/2017 U7", "288P") stands whole.
+std::string_view DesignationOf(std::string_view text) {
+  std::size_t paren = text.find(" (");
+  if (paren != std::string_view::npos) return WithoutTrailingBlanks(text.substr(0, paren));
+  if (std::size_t n = NumberedDesignationLength(text); n > 0) return text.substr(0, n);
+  return text;
+}
+
+std::string DesignationForMessage(std::string_view designation) {
+  return designation.empty() ? std::string("the line without designation")
+                             : std::string(designation);
+}
+
+std::string_view Text(const FieldTexts& texts, Field f) {
+  return texts[static_cast<std::size_t>(f)];
+}
+
+double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
+
+class LineConverter {
+ public:
+  explicit LineConverter(Console& console) : console_(console) {}
+
+  void Convert(const LineText& Line) {
+    for (const Column& c : kColumns) {
+      texts_[static_cast<std::size_t>(c.field)] = Columns(Line, c.first, c.last);
+    }
+
+    std::string_view text =
+        WithoutTrailingBlanks(WithoutLeadingBlanks(Text(texts_, Field::kDesignation)));
+    designation_ = DesignationOf(text);
+    Elements.Name = ObjectName(text);
+    Elements.ShortName = designation_;
+
+    ShortString<64> progress(" Reading data for ");
+    progress.append(Elements.Name);
+    progress.append("... ");
+    console_.WriteLine(progress);
+
+    if (!Fill()) return;
+
+    // Write pads Name in place, so the file name is taken before.
+    const ShortString<12> FileName = MakeFileName(Elements.Name);
+    Elements.Write(FileName, console_);
+  }
+
+ private:
+  // Fills the record from the cut fields; false (with a warning) when the line gives no
+  // orbit. Source is set last, so a refused line leaves the carried reference as it was.
+  bool Fill() {
+    Elements.Comet = true;
+    Elements.T0 = 2000.0f;
+
+    float yr = 0;
+    float mo = 0;
+    double day = 0;
+    if (!ReadSingle(Field::kPerihelionYear, yr) || !ReadSingle(Field::kPerihelionMonth, mo) ||
+        !ReadDouble(Field::kPerihelionDay, day)) {
+      return false;
+    }
+    const PerihelionDay split = SplitPerihelionDay(day);
+    float dy = 0;
+    if (!StoreSingle(split.dy, dy)) return Skip(Field::kPerihelionDay, kOutOfRange);
+    // JulianDate gives a finite number for every finite argument set.
+    Elements.Tp = JulianDate(yr, mo, dy, static_cast<float>(split.hr),
+                             static_cast<float>(split.mi));
+
+    if (!ReadDouble(Field::kPerihelionDistance, Elements.q) ||
+        !ReadDouble(Field::kEccentricity, Elements.e)) {
+      return false;
+    }
+
+    // H goes straight from its text into single precision, with a single rounding.
+    std::string_view H = Text(texts_, Field::kAbsoluteMagnitude);
+    if (!ReadNumber(H, Elements.m0)) {
+      double wide = 0;
+      return Skip(Field::kAbsoluteMagnitude, ReadNumber(H, wide) ? kOutOfRange : kNotANumber);
+    }
+    double G = 0;
+    if (!ReadDouble(Field::kSlopeParameter, G)) return false;
+    // 2.5 G is exact in extended precision; the one rounding is the store.
+    Elements.kmag = (kCoefficientPerSlope * Extended(G)).ToFloat();
+    if (!std::isfinite(Elements.kmag)) return Skip(Field::kSlopeParameter, kOutOfRange);
+
+    Elements.w = Radians(NumberOr0(Field::kPerihelionArgument));
+    Elements.o = Radians(NumberOr0(Field::kNode));
+    Elements.i = Radians(NumberOr0(Field::kInclination));
+
+    Elements.JDEpoch = Epoch();
+
+    std::string_view reference = Trim(Text(texts_, Field::kReference));
+    if (!reference.empty()) {
+      Elements.Source.assign("Ref. ");
+      Elements.Source.append(reference);
+    }
+    return true;
+  }
+
+  // 0h TT of the epoch's date; the time of perihelion when all its columns are blank.
+  // Otherwise a part that is refused, or that no single-precision number holds, is 0.
+  double Epoch() const {
+    if (IsBlank(Text(texts_, Field::kEpochYear)) && IsBlank(Text(texts_, Field::kEpochMonth)) &&
+        IsBlank(Text(texts_, Field::kEpochDay))) {
+      return Elements.Tp;
+    }
+    return JulianDate(EpochPart(Field::kEpochYear), EpochPart(Field::kEpochMonth),
+                      EpochPart(Field::kEpochDay), 0, 0);
+  }
+
+  float EpochPart(Field f) const {
+    float single = 0;
+    return StoreSingle(NumberOr0(f), single) ? single : 0.0f;
+  }
+
+  double NumberOr0(Field f) const {
+    double value = 0;
+    ReadNumber(Text(texts_, f), value);  // refused: value is 0
+    return value;
+  }
+
+  // The field's number, or false after the line's warning.
+  bool ReadDouble(Field f, double& value) {
+    return ReadNumber(Text(texts_, f), value) || Skip(f, kNotANumber);
+  }
+
+  // The field's number as the single-precision argument JulianDate takes it.
+  bool ReadSingle(Field f, float& single) {
+    double value = 0;
+    if (!ReadDouble(f, value)) return false;
+    return StoreSingle(value, single) || Skip(f, kOutOfRange);
+  }
+
+  static constexpr std::string_view kNotANumber = "is not a number";
+  static constexpr std::string_view kOutOfRange = "lies beyond the range of a number";
+
+  // Warns that the line is not written because of field f; always false.
+  bool Skip(Field f, std::string_view reason) {
+    const Column& c = ColumnOf(f);
+    console_.Warn(" Skipped " + DesignationForMessage(designation_) + ": the " +
+                  std::string(c.label) + " \"" + std::string(Text(texts_, f)) + "\" (columns " +
+                  std::to_string(c.first) + "-" + std::to_string(c.last) + ") " +
+                  std::string(reason) + "; no ELM line written");
+    return false;
+  }
+
+  Console& console_;
+  OrbitType Elements;  // one record for the run: Source carries over between lines
+  FieldTexts texts_{};
+  std::string_view designation_;  // within the current line
+};
+
+}  // namespace
+
+void ReadCometEls(std::string_view InFile, Console& console) {
+  TextFile LSt;
+  if (!LSt.Open(InFile)) CannotOpenInput(InFile, console);
+
+  LineConverter converter(console);
+  LineText Line;
+  while (!LSt.AtEndOfText()) {
+    LSt.ReadRecordLine(Line);
+    if (Line.size() < cometels::kShortestOrbitLine) continue;
+    converter.Convert(Line);
+  }
+}
 
 }  // namespace kelvane

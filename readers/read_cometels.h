@@ -6,5 +6,17 @@ class Console;
 
 // Converts the MPC's one-line comet file (CometEls.txt, plain or gzip-compressed) into
 // one comet ELM file per line, without questions.
+//
+// Given: InFile, the file's name as typed; console, for the progress lines and warnings.
+// Effects: for every line of 100 characters or more, " Reading data for <Name>... " and
+//          the ELM file MakeFileName(Name) in the current directory (a later line of the
+//          same file name replaces the earlier file). Shorter lines are passed over
+//          without a message.
+// Notes: 1. A line whose perihelion date, q, e, H or G is not a number (or lies beyond
+//           the range of its single-precision target) is not written: a warning naming
+//           its designation goes to standard error and the run will end with status 1.
+//           Such a line's reference is not carried to the lines after it.
+//        2. An input that cannot be opened ends the program with a message (status 1);
+//           a read failure throws InputError.
 void ReadCometEls(std::string_view InFile, Console& console);
 }  // namespace kelvane

@@ -11,6 +11,7 @@
 #include "elements/ephem_calc.h"
 #include "readers/block_fields.h"
 #include "readers/comet_dialogue.h"
+#include "readers/perihelion_day.h"
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/routines.h"
@@ -134,17 +135,12 @@ class BlockReader {
     int mo = MonthOfForm(form);
     if (mo == 0) Fail(kPerihelionTime);
     bool sept_point = form == "Sept" && Line_.size() >= kDayPos && Line_.at(kDayPos) == '.';
-    double dy = NumberFrom(sept_point ? kDayPosAfterSept : kDayPos, kPerihelionTime);
-    // The fractions are exact in double precision and each product rounds once, as it
-    // would in extended precision before its store.
-    double hr = (dy - std::trunc(dy)) * 24;  // [0, 24)
-    dy = std::trunc(dy);
-    double mi = (hr - std::trunc(hr)) * 60;  // [0, 60)
-    hr = std::trunc(hr);
+    const PerihelionDay split =
+        SplitPerihelionDay(NumberFrom(sept_point ? kDayPosAfterSept : kDayPos, kPerihelionTime));
     float day;  // the year (at most six digits), hour and minute always fit a single
-    if (!StoreSingle(dy, day)) Fail(kPerihelionTime);
+    if (!StoreSingle(split.dy, day)) Fail(kPerihelionTime);
     Elements_.Tp = JulianDate(static_cast<float>(yr), static_cast<float>(mo), day,
-                              static_cast<float>(hr), static_cast<float>(mi));
+                              static_cast<float>(split.hr), static_cast<float>(split.mi));
     if (Elements_.JDEpoch < 0) Elements_.JDEpoch = Elements_.Tp;
   }
 
