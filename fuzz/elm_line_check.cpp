@@ -54,7 +54,8 @@ bool SkipNumber(std::string_view s, std::size_t& p, const ElmNumberColumn& c) {
 std::string CheckElmLine(std::string_view bytes) {
   if (!bytes.ends_with("\r\n")) return "does not end with CR LF";
   std::string_view line = bytes.substr(0, bytes.size() - 2);
-  if (line.find_first_of("\r\n") != std::string_view::npos) return "holds a CR or LF inside the line";
+  if (line.find_first_of("\r\n") != std::string_view::npos)
+    return "holds a CR or LF inside the line";
   std::size_t p = kElmFlagColumn - 1;
   if (line.size() <= p) return "ends before the comet flag";
   if (line[p] != '0' && line[p] != '1') return "has no comet flag 0 or 1 in column 21";
@@ -66,7 +67,8 @@ std::string CheckElmLine(std::string_view bytes) {
     }
   }
   if (p >= line.size() || line[p] != ' ') return "has no blank before the reference";
-  if (line.size() - p - 1 > decltype(OrbitType::Source)::kMax) return "has a reference longer than 80";
+  if (line.size() - p - 1 > decltype(OrbitType::Source)::kMax)
+    return "has a reference longer than 80";
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -79,16 +80,21 @@ void Finding(std::string_view message) {
 void EnterScratchDirectory() {
   if (!g_scratch.empty()) return;
   const char* tmp = ::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvane-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvane-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Broken("cannot make " + pattern);
-  if (::chdir(pattern.c_str()) != 0) Broken("cannot change into " + pattern);
-  g_scratch = pattern;
+  // Absolute, so that the removal at exit finds it from anywhere.
+  char real[PATH_MAX];
+  if (::realpath(pattern.c_str(), real) == nullptr) Broken("cannot resolve " + pattern);
+  if (::chdir(real) != 0) Broken("cannot change into " + pattern);
+  g_scratch = real;
   std::atexit(RemoveScratch);
 }
 
 void WriteInputFile(const char* name, std::string_view bytes) {
   int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || !WriteAll(fd, bytes) || ::close(fd) != 0) Broken(std::string("cannot write ") + name);
+  if (fd < 0 || !WriteAll(fd, bytes) || ::close(fd) != 0)
+    Broken(std::string("cannot write ") + name);
 }
 
 ScriptedConsole::ScriptedConsole(std::string_view answers) {

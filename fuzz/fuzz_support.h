@@ -25,6 +25,8 @@ namespace kelvane::fuzz {
 // Makes a fresh directory under $TMPDIR (or /tmp) and changes into it, once per process;
 // later calls do nothing. The directory and everything in it are removed when the process
 // exits normally.
+// Note: from then on relative paths resolve inside it, so a target that calls this must
+// be given its corpus and artifact paths as absolute ones.
 void EnterScratchDirectory();
 
 // Creates or truncates the file name in the current directory and writes bytes into it.
@@ -58,7 +60,8 @@ void RunToOrderlyEnd(Console& console, Convert&& convert) {
   try {
     convert(console);
   } catch (const ProgramEnd& end) {
-    if (end.status != kExitFailure) Finding("the run ended with status " + std::to_string(end.status));
+    if (end.status != kExitFailure)
+      Finding("the run ended with status " + std::to_string(end.status));
   } catch (const InputError&) {
   }
 }

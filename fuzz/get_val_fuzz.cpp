@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::int16_t i = static_cast<std::int16_t>(data[0] | data[1] << 8);
   const std::string_view line(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string shown = "i " + std::to_string(i) + ", line \"" + std::string(line.substr(0, 80)) + "\"";
+  const std::string shown =
+      "i " + std::to_string(i) + ", line \"" + std::string(line.substr(0, 80)) + "\"";
 
   std::int16_t code = -1;
   const double value = GetVal(line, i, code);
-  if (!std::isfinite(value) || std::signbit(value)) Finding("a value not finite or negative for " + shown);
+  if (!std::isfinite(value) || std::signbit(value))
+    Finding("a value not finite or negative for " + shown);
   if (code != 0 && value != 0) Finding("a failed run left a value other than 0 for " + shown);
 
   const std::string_view run = RunFrom(line, i);

@@ -98,24 +98,29 @@ void Check(std::string_view text, const Reading& r, const char* type) {
   const std::int16_t code = ConvertNumber(text, value);
   const std::string shown = "\"" + std::string(text.substr(0, 80)) + "\" into a " + type;
   if (!std::isfinite(value)) Finding("a value that is not finite from " + shown);
-  if (code != 0 && (value != 0 || std::signbit(value))) Finding("a refused text left a value other than +0: " + shown);
+  if (code != 0 && (value != 0 || std::signbit(value)))
+    Finding("a refused text left a value other than +0: " + shown);
   const std::size_t limit = std::min<std::size_t>(text.size() + 1, INT16_MAX);
-  if (code < 0 || static_cast<std::size_t>(code) > limit) Finding("a code outside the text: " + shown);
+  if (code < 0 || static_cast<std::size_t>(code) > limit)
+    Finding("a code outside the text: " + shown);
 
   bool overflow = false;
   T expected = r.accepted ? LibraryValue<T>(r.decimal, overflow) : T(0);
   const bool accepted = r.accepted && !overflow;
   if ((code == 0) != accepted) {
-    Finding(std::string(accepted ? "an accepted text refused: " : "a refused text accepted: ") + shown);
+    Finding(std::string(accepted ? "an accepted text refused: " : "a refused text accepted: ") +
+            shown);
   }
   if (accepted) {
-    if (std::memcmp(&value, &expected, sizeof value) != 0) Finding("a value not correctly rounded from " + shown);
+    if (std::memcmp(&value, &expected, sizeof value) != 0)
+      Finding("a value not correctly rounded from " + shown);
     return;
   }
   // Refused by its form: the first character not consumed; too large: the length + 1.
   std::size_t stop = r.accepted ? text.size() : r.stop;
   if (static_cast<std::size_t>(code) != std::min<std::size_t>(stop + 1, INT16_MAX)) {
-    Finding("code " + std::to_string(code) + " instead of " + std::to_string(stop + 1) + " for " + shown);
+    Finding("code " + std::to_string(code) + " instead of " + std::to_string(stop + 1) + " for " +
+            shown);
   }
 }
 

@@ -226,6 +226,12 @@ class BlockReader {
 
   void WriteFile() {
     console_.WriteLine(Text(" Creating ", FileName_, "..."));
+    // An input named like its output (C1995O1.ELM) would be emptied while still being
+    // read: the blocks after this one would be lost without a word.
+    if (Lst_.IsOpenFile(FileName_)) {
+      console_.Warn(Text(" Can not create ELM file ", FileName_, ": it is the input file"));
+      return;
+    }
     Elements_.Write(FileName_, console_);
   }
 

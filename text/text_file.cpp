@@ -1,5 +1,7 @@
 #include "text/text_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +34,12 @@ bool TextFile::Open(std::string_view path) {
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   source_ = std::move(source);
   path_ = std::move(name);
+  struct stat st;
+  identified_ = ::stat(path_.c_str(), &st) == 0;
+  if (identified_) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  }
   return true;
 }
 
@@ -40,6 +48,13 @@ void TextFile::Close() {
   begin_ = end_ = 0;
   exhausted_ = false;
   path_.clear();
+  identified_ = false;
+}
+
+bool TextFile::IsOpenFile(std::string_view path) const {
+  if (!source_ || !identified_) return false;
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 bool TextFile::Fill() {

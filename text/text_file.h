@@ -13,6 +13,7 @@
 // "Error reading orbits.txt: Input/output error"; the lines read before stay valid.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ class TextFile {
 
   const std::string& path() const { return path_; }
 
+  // Whether path names the open file itself, through any of its names or links; false
+  // when no file is open or path names nothing. A reader asks before it writes an output
+  // file, which would otherwise empty the input it is still reading.
+  bool IsOpenFile(std::string_view path) const;
+
  private:
   // Makes at least one byte available; false at the end of the bytes.
   bool Fill();
@@ -79,6 +85,9 @@ class TextFile {
   std::size_t cr_at_ = 0;  // caches of Find for the current block
   std::size_t lf_at_ = 0;
   std::string path_;
+  bool identified_ = false;  // device_ and inode_ name the open file
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
 
 template <std::size_t Max>

@@ -1,6 +1,7 @@
 #include "readers/read_elems.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -557,6 +558,22 @@ TEST_F(ReadElemsTest, SourceCarriesOverToBlocksWithoutReference) {
   Conversion first = Convert(Join(second), "2099 A1\n5.5\n\n");
   ASSERT_EQ(first.status, kExitOk);
   EXPECT_EQ(SourceField(ElmLine("C2099A1.ELM")), "");
+}
+
+// An input named like the ELM file of one of its blocks: writing that file would empty
+// the input while it is still being read (blocks beyond the first 64 KiB were lost with
+// status 0). The file is refused instead; the input stays and the other blocks convert.
+TEST_F(ReadElemsTest, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+  const std::string blocks = Join(kComet) + "\r\n" + Join(kMinorPlanet);
+  WriteFileBytes("C1995O1.ELM", blocks);
+  ASSERT_EQ(::symlink("C1995O1.ELM", "link.txt"), 0);
+  for (const char* input : {"C1995O1.ELM", "link.txt"}) {
+    Conversion run = ConvertFile(input, std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+    EXPECT_EQ(run.status, kExitFailure) << input;
+    EXPECT_EQ(run.err, " Can not create ELM file C1995O1.ELM: it is the input file\n") << input;
+    EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), blocks) << input;
+    EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm) << input;
+  }
 }
 
 // The program as a script runs it: answers piped in, one line each.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -300,6 +301,24 @@ TEST(text_file, OpenReplacesTheFileOpenBefore) {
   EXPECT_EQ(ReadAllLines(file), Lines{"second"});
   EXPECT_FALSE(file.Open("missing"));
   EXPECT_TRUE(file.AtEndOfText());
+}
+
+// The open input by every name it has; a reader asks before writing an output file.
+TEST(text_file, IsOpenFileKnowsTheInputByAnyOfItsNames) {
+  ScopedTempDir dir;
+  WriteFileBytes("in", "text\n");
+  WriteFileBytes("other", "text\n");
+  ASSERT_EQ(symlink("in", "soft"), 0);
+  ASSERT_EQ(link("in", "hard"), 0);
+  TextFile file;
+  EXPECT_FALSE(file.IsOpenFile("in"));  // nothing open yet
+  ASSERT_TRUE(file.Open("in"));
+  for (const std::string& path : std::vector<std::string>{"in", "./in", dir.path() + "/in", "soft", "hard"}) {
+    EXPECT_TRUE(file.IsOpenFile(path)) << path;
+  }
+  for (const char* path : {"other", "missing", "", "."}) EXPECT_FALSE(file.IsOpenFile(path)) << path;
+  file.Close();
+  EXPECT_FALSE(file.IsOpenFile("in"));
 }
 
 // What reading the whole file by lines throws, or "" when it reads cleanly.

@@ -1,0 +1,300 @@
+// Bad input and failing output through the real executable: whatever the input holds and
+// whatever the file system refuses, a run ends with the message and exit status that the
+// README's "Behaviour" section promises, and every ELM file it leaves is complete.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+using testkit::ReadFileBytes;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+using Files = std::vector<std::string>;
+
+// Ceres and Vesta from a real database of epoch K205V (2020 May 31).
+const std::string kCeres =
+    "00001    3.4   0.15 K205V 162.68631   73.73161   80.28698   10.58862  0.0775571  0.21406009"
+    "   2.7676569  0 MPO492748  6751 115 1801-2019 0.60 M-v 30h Williams   0000      (1) Ceres  "
+    "            20190915";
+const std::string kVesta =
+    "00004    3.0   0.15 K205V 204.32771  150.87484  103.80908    7.14190  0.0885158  0.27150657"
+    "   2.3620141  0 MPO530953  6964 102 1821-2020 0.60 M-p 18h MPCW       0000      (4) Vesta  "
+    "            20200203";
+
+// The two example blocks of an MPC element listing, a line per entry.
+const std::vector<std::string> kComet = {
+    "C/1995 O1",
+    "T 1997 Mar.  9.5 TT",
+    "q   0.91        (2000.0)",
+    "                Peri.  130.5",
+    "                Node   282.5",
+    "e   0.99        Incl.   89.5",
+    "Ref. example reference",
+};
+const std::vector<std::string> kMinorPlanet = {
+    "(1) Ceres",
+    "Epoch 2004 Dec. 19.0 TT = JDT 2453358.5",
+    "M  60.5          (2000.0)",
+    "n   0.214        Peri.   73.9",
+    "a   2.767        Node    80.5",
+    "e   0.079        Incl.   10.6",
+    "P   4.60   H  3.34  G  0.12",
+    "Ref. example reference",
+};
+// Designation, absolute magnitude and an empty coefficient; a designation.
+constexpr std::string_view kCometAnswers = "1995 O1\n5.5\n\n";
+constexpr std::string_view kMinorPlanetAnswers = "1\n";
+
+// The first count lines of a block (all of them by default), each ended by CR LF.
+std::string Block(const std::vector<std::string>& lines, std::size_t count = SIZE_MAX) {
+  std::string text;
+  for (std::size_t k = 0; k < lines.size() && k < count; ++k) text.append(lines[k]).append("\r\n");
+  return text;
+}
+
+// n bytes of a fixed pseudo-random sequence (the engine's output is the same everywhere).
+std::string RandomBytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
+  return bytes;
+}
+
+// The entries of dir other than the input.
+Files Outputs(const ScopedTempDir& dir, std::string_view input) {
+  Files names;
+  for (const std::string& name : dir.Files()) {
+    if (name != input) names.push_back(name);
+  }
+  return names;
+}
+
+// An ELM file as the writer leaves it: one line of at least the fixed columns, CR LF.
+void ExpectCompleteElmFile(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  EXPECT_TRUE(bytes.ends_with("\r\n")) << path;
+  EXPECT_EQ(bytes.find_first_of("\r\n"), bytes.size() - 2) << path;
+  EXPECT_GE(bytes.size(), 126u) << path;  // 125 columns, a reference, CR LF
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// Random bytes as the database: whatever lines they make, each long one is converted or
+// skipped with a message, and the run ends with status 1 for the skipped ones. Guards
+// against a crash, a hang or a half-formed ELM file on garbage fields.
+TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", RandomBytes(64 * 1024, 8));
+  RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.err.empty());
+  for (const std::string& line : Lines(run.err)) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
+  for (const std::string& name : Outputs(dir, "MPCORB.DAT")) ExpectCompleteElmFile(name);
+}
+
+// Random bytes as a block file: the first line that is no block line ends the run with
+// the decoding message (the name line's garbage is the object name), and no ELM file.
+TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
+  ScopedTempDir dir;
+  WriteFileBytes("blocks.txt", RandomBytes(64 * 1024, 8));
+  std::string answers;
+  for (int k = 0; k < 100; ++k) answers += "X\n";
+  RunResult run = RunKelvane({"blocks.txt"}, answers, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find(": \n\nError while decoding Perihelion Time for "), std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n\n"));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Outputs(dir, "blocks.txt"), Files{});
+}
+
+// NUL bytes where the fields do not reach and lines far longer than a read block (and
+// than 255 characters) change nothing around them: the same console output and the same
+// ELM files as the clean input, status 0.
+TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
+  const std::string nuls(40, '\0');
+  const std::string overlong(100'000, 'Z');
+  const std::string blanks(100'000, ' ');
+  std::vector<std::string> comet = kComet;
+  comet[2] += blanks + "tail";            // cut at 255 characters: the rest is never seen
+  comet[3] += nuls;                       // the number's run ends at the NUL
+  comet[4].insert(0, nuls.substr(0, 3));  // a NUL before "Node" is no blank, but not looked at
+  struct Case {
+    std::string name, clean, dirty, answers;
+  };
+  const Case cases[] = {
+      {"MPCORB.DAT", kCeres + "\n" + kVesta + "\n",
+       kCeres.substr(0, 104) + nuls.substr(0, 13) + kCeres.substr(117) + overlong + "\r\n" + nuls +
+           "\r\n" + kVesta + overlong,
+       ""},
+      {"blocks.txt", Block(kComet) + "\r\n" + Block(kMinorPlanet),
+       Block(comet) + blanks + "\r\n" + Block(kMinorPlanet),
+       std::string(kCometAnswers) + std::string(kMinorPlanetAnswers)},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir clean_dir, dirty_dir;
+    WriteFileBytes(clean_dir.path() + "/" + c.name, c.clean);
+    WriteFileBytes(dirty_dir.path() + "/" + c.name, c.dirty);
+    RunResult clean = RunKelvane({c.name}, c.answers, clean_dir.path());
+    RunResult dirty = RunKelvane({c.name}, c.answers, dirty_dir.path());
+    ASSERT_EQ(clean.status, 0) << c.name << clean.err;
+    EXPECT_EQ(dirty.status, 0) << c.name;
+    EXPECT_EQ(dirty.out, clean.out) << c.name;
+    EXPECT_EQ(dirty.err, "") << c.name;
+    const Files files = Outputs(clean_dir, c.name);
+    ASSERT_EQ(files.size(), 2u) << c.name;
+    EXPECT_EQ(Outputs(dirty_dir, c.name), files) << c.name;
+    for (const std::string& file : files) {
+      EXPECT_EQ(ReadFileBytes(dirty_dir.path() + "/" + file),
+                ReadFileBytes(clean_dir.path() + "/" + file))
+          << c.name << " " << file;
+    }
+  }
+}
+
+// A file that ends inside a block: the block's lines come back empty, so the element
+// after the last line present does not decode; the earlier block's file stays whole.
+TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
+  struct Case {
+    std::string what, blocks, answers, message;
+    Files files;
+  };
+  const Case cases[] = {
+      {"comet cut after its q line",
+       Block(kMinorPlanet) + "\r\n" + Block(kComet, 3),
+       std::string(kMinorPlanetAnswers) + "1995 O1\n",
+       "Error while decoding Argument of Perihelion for C/1995O1",
+       {"1.ELM"}},
+      {"minor planet cut after its e line",
+       Block(kComet) + "\r\n" + Block(kMinorPlanet, 6),
+       std::string(kCometAnswers) + "1\n",
+       "Error while decoding Magnitude for (1)",
+       {"C1995O1.ELM"}},
+      {"name line alone at the end",
+       Block(kComet) + "\r\n" + "(1) Ceres\r\n",
+       std::string(kCometAnswers),
+       "",
+       {"C1995O1.ELM"}},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    WriteFileBytes("blocks.txt", c.blocks);
+    RunResult run = RunKelvane({"blocks.txt"}, c.answers, dir.path());
+    EXPECT_EQ(Outputs(dir, "blocks.txt"), c.files) << c.what;
+    for (const std::string& name : c.files) ExpectCompleteElmFile(name);
+    EXPECT_EQ(run.err, "") << c.what;
+    if (c.message.empty()) {
+      // A last name line is not decoded: the input has ended there, nothing is lost.
+      EXPECT_EQ(run.status, 0) << c.what;
+    } else {
+      EXPECT_EQ(run.status, 1) << c.what;
+      EXPECT_TRUE(run.out.ends_with("\n\n" + c.message + "\n\n")) << c.what << ":\n" << run.out;
+    }
+  }
+}
+
+// A compressed database cut short: the message names the file and the damage on standard
+// error, status 1, and every ELM file written before the damage is the complete one. The
+// damage shows within a decompressed block of 64 KiB, so 20 joined copies of a sample
+// (joined members read as the joined texts) put whole blocks in front of the cut.
+TEST(fault, truncated_compressed_database_keeps_the_files_written_before) {
+  const std::string sample = "skychart-2019-10-13-first12.DAT";
+  const std::string golden = KELVANE_TESTDATA "/mpcorb/golden/" + sample + "/";
+  const std::string member = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/" + sample + ".gz");
+  std::string compressed;
+  for (int k = 0; k < 20; ++k) compressed += member;
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT.gz", compressed.substr(0, compressed.size() - member.size() / 2));
+  RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error reading MPCORB.DAT.gz: the compressed data is truncated\n");
+  const std::size_t converted = Lines(run.out).size() - 2;  // after the two empty lines
+  EXPECT_GT(converted, 12u);
+  EXPECT_LT(converted, 20u * 12);
+  const Files files = Outputs(dir, "MPCORB.DAT.gz");
+  EXPECT_EQ(files.size(), 12u);
+  for (const std::string& name : files)
+    EXPECT_EQ(ReadFileBytes(name), ReadFileBytes(golden + name)) << name;
+}
+
+// A directory standing where an ELM file would go (permission bits do not stop root, a
+// directory does): the file is reported on standard error and skipped, the run goes on
+// with the next element set and ends with status 1.
+TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
+  struct Case {
+    std::string input, contents, answers, blocked, written;
+  };
+  const Case cases[] = {
+      {"MPCORB.DAT", kCeres + "\n" + kVesta + "\n", "", "00001", "00004"},
+      {"blocks.txt", Block(kComet) + "\r\n" + Block(kMinorPlanet),
+       std::string(kCometAnswers) + std::string(kMinorPlanetAnswers), "C1995O1.ELM", "1.ELM"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    WriteFileBytes(c.input, c.contents);
+    ASSERT_EQ(::mkdir(c.blocked.c_str(), 0755), 0);
+    RunResult run = RunKelvane({c.input}, c.answers, dir.path());
+    EXPECT_EQ(run.status, 1) << c.input;
+    EXPECT_EQ(run.err, " Can not create ELM file " + c.blocked + ": Is a directory\n") << c.input;
+    Files expected = {c.blocked, c.written};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Outputs(dir, c.input), expected) << c.input;
+    ExpectCompleteElmFile(c.written);
+    struct stat st;
+    EXPECT_TRUE(::stat(c.blocked.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.input;
+  }
+}
+
+// A full file system, simulated by a file-size limit of 0 in the child only: the first
+// ELM write fails, its empty file is removed, the message names it and the run ends at
+// once with status 1. Standard output goes through a pipe, which the limit does not touch.
+TEST(fault, full_file_system_leaves_no_partial_elm_file) {
+  struct Case {
+    std::string input, contents, answers, console;
+  };
+  const Case cases[] = {
+      {"MPCORB.DAT", kCeres + "\n" + kVesta + "\n", "",
+       "\n\n Reading data for (1)... \n Can not write ELM file 00001: File too large\n"},
+      {"blocks.txt", Block(kComet) + "\r\n" + Block(kMinorPlanet),
+       std::string(kCometAnswers) + std::string(kMinorPlanetAnswers),
+       "\n\n\n Reading data for C/1995O1... \n Enter Designation for C/1995O1:  Enter Absolute "
+       "Magnitude: "
+       " Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating C1995O1.ELM...\n"
+       " Can not write ELM file C1995O1.ELM: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    WriteFileBytes(c.input, c.contents);
+    std::vector<std::string> command = {
+        "sh", "-c", "{ (ulimit -f 0 && exec \"$@\") 2>&1; echo \"status $?\"; } | cat", "sh"};
+    for (const std::string& word : testkit::KelvaneCommand({c.input})) command.push_back(word);
+    RunResult run = testkit::RunCommand(command, c.answers, dir.path());
+    EXPECT_EQ(run.out, c.console + "status 1\n") << c.input;
+    EXPECT_EQ(Outputs(dir, c.input), Files{}) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
