@@ -11,6 +11,7 @@
 #include "elements/elm_line.h"
 #include "text/console.h"
 #include "text/program_end.h"
+#include "text/write_all.h"
 
 namespace kelvane {
 namespace {
@@ -23,21 +24,6 @@ int CreateFile(const char* path) {
     fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-// Writes all size bytes; false and errno on failure. A file size limit shows as a short
-// write followed by EFBIG (SIGXFSZ must be ignored for that).
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Closes fd; an EINTR has closed it all the same on Linux and is not a failure.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "text/program_end.h"
+#include "text/write_all.h"
 
 namespace kelvane {
 namespace {
@@ -102,19 +103,6 @@ void Console::Flush() {
     MarkFailed();
     EndProgram(kExitFailure);
   }
-}
-
-bool Console::WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, std::min<std::size_t>(size, SSIZE_MAX));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 void Console::Warn(std::string_view message) {

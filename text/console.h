@@ -70,7 +70,6 @@ class Console {
   std::size_t ReadAnswerInto(char* out, std::size_t n);
   void CheckBreak();
   void Put(const char* data, std::size_t size);
-  bool WriteAll(int fd, const char* data, std::size_t size);  // false on a write error
   void FillInput();
 
   int in_fd_, out_fd_, err_fd_;
