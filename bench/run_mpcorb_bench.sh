@@ -10,7 +10,8 @@
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
 # The scratch directory goes under KELVANE_BENCH_DIR, TMPDIR or /tmp and needs about
 # 5 GB free per million lines (one small file takes a block of the file system); it is
-# removed at the end.
+# removed at the end. Removing the million files of each run takes longer than the run:
+# on ext4, 60000 lines take about a minute in all, 1.5 million lines about an hour.
 set -euo pipefail
 
 lines=${1:-1500000}
@@ -67,7 +68,10 @@ for repeat in $(seq 1 "$repeats"); do
 done
 sync
 
-median_wall() { cut -d' ' -f1 "$scratch/$1.times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median_wall() {
+  cut -d' ' -f1 "$scratch/$1.times" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
 peak_rss() { cut -d' ' -f2 "$scratch/$1.times" | sort -n | tail -n 1; }
 
 floor_s=$(median_wall floor)
@@ -75,15 +79,17 @@ plain_s=$(median_wall plain)
 gz_s=$(median_wall gz)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
-echo "Database: $lines orbit lines after a 43-line header, $(mb "$(stat -c %s "$data/MPCORB.DAT")")" \
-  "plain, $(mb "$(stat -c %s "$data/MPCORB.DAT.gz")") gzip-compressed"
+echo "Database: $lines orbit lines after a 43-line header," \
+  "$(mb "$(stat -c %s "$data/MPCORB.DAT")") plain," \
+  "$(mb "$(stat -c %s "$data/MPCORB.DAT.gz")") gzip-compressed"
 echo "Wall time: median of $repeats runs; peak RSS: the largest of them."
 awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" \
   -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" 'BEGIN {
   printf "%-18s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-18s %9.3f %6.1f MB\n", "floor", f, fr / 1024
-  printf "%-18s %9.3f %6.1f MB  %.3f x floor (goal <= 1.10)\n", "kelvane MPCORB.DAT", p, pr / 1024, p / f
-  printf "%-18s %9.3f %6.1f MB  %.3f x plain (goal <= 1.15)\n", "kelvane .DAT.gz", g, gr / 1024, g / p
+  row = "%-18s %9.3f %6.1f MB  %.3f x %s\n"
+  printf row, "kelvane MPCORB.DAT", p, pr / 1024, p / f, "floor (goal <= 1.10)"
+  printf row, "kelvane .DAT.gz", g, gr / 1024, g / p, "plain (goal <= 1.15)"
 }'
 
 # The floor must have done the same file work, and the compressed input the same job.
@@ -92,11 +98,12 @@ if ! cmp -s "$scratch/floor.list" "$scratch/plain.list"; then
   echo "MISMATCH: the floor's files differ from kelvane's in names or sizes" >&2
   status=1
 fi
-if ! cmp -s "$scratch/plain.sum" "$scratch/gz.sum" || ! cmp -s "$scratch/plain.log" "$scratch/gz.log"; then
+if ! cmp -s "$scratch/plain.sum" "$scratch/gz.sum" ||
+  ! cmp -s "$scratch/plain.log" "$scratch/gz.log"; then
   echo "MISMATCH: the compressed database gave other files or console output" >&2
   status=1
 fi
 files=$(wc -l < "$scratch/plain.list")
-[ "$status" -eq 0 ] && echo "Checked: $files files, the floor's names and sizes equal kelvane's;" \
-  ".gz gives the same files and console output."
+[ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
+  "kelvane's; .gz gives the same files and console output."
 exit "$status"
