@@ -9,30 +9,13 @@
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
 #include "elements/number_format.h"
+#include "elements/tests/sample_record.h"
 #include "text/console.h"
 
 namespace {
 
 using kelvane::OrbitType;
-
-// (12345) as the database reader fills it.
-OrbitType MinorPlanet() {
-  OrbitType r;
-  r.Name.assign("(12345)");
-  r.ShortName.assign("12345");
-  r.Tp = 2453358.123456789;
-  r.q = 1.987654321;
-  r.e = 0.12345678;
-  r.i = 0.2181661564992912;
-  r.w = 5.240351079112974;
-  r.o = 1.31117860056074;
-  r.m0 = 13.9f;
-  r.kmag = 0.15f;
-  r.T0 = 2000.0f;
-  r.JDEpoch = 2453600.5;
-  r.Source.assign("From 1234 Observations, 1990-2004");
-  return r;
-}
+using kelvane::testkit::MinorPlanet;
 
 void BM_FormatElmLine(benchmark::State& state) {
   OrbitType r = MinorPlanet();

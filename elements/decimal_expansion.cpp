@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "elements/digit_pairs.h"
+
 namespace kelvane {
 namespace {
 
@@ -74,16 +76,6 @@ std::uint64_t ScaleAndRound(std::uint64_t m, int q, int k) {
   }
   return static_cast<std::uint64_t>(quotient);
 }
-
-// "00" to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> p{};
-  for (int k = 0; k < 100; ++k) {
-    p[2 * k] = static_cast<char>('0' + k / 10);
-    p[2 * k + 1] = static_cast<char>('0' + k % 10);
-  }
-  return p;
-}();
 
 void PutFourDigits(std::uint32_t n, char* out) {  // n in [0, 10^4)
   std::memcpy(out, &kDigitPairs[2 * (n / 100)], 2);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "elements/decimal_expansion.h"
+#include "elements/direct_fixed.h"
 
 namespace kelvane {
 namespace {
@@ -38,6 +39,11 @@ std::size_t Scientific(bool negative, const DecimalExpansion& e, char* out) {
 }  // namespace
 
 std::size_t FormatNumber(double x, int width, int decimals, char* out) {
+  if (std::size_t size = FormatFixedDirect(x, width, decimals, out)) return size;
+  return FormatNumberFromExpansion(x, width, decimals, out);
+}
+
+std::size_t FormatNumberFromExpansion(double x, int width, int decimals, char* out) {
   if (std::isnan(x)) return Pad("NAN", width, out);
   if (std::isinf(x)) return Pad(x < 0 ? "-INF" : "INF", width, out);
 

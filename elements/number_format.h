@@ -38,6 +38,12 @@ constexpr std::size_t NumberTextCapacity(int width, int decimals) {
 //     place of the leading blank for negative x).
 //  6. Infinities and NaN are written as INF, -INF and NAN, blank-padded to width.
 //  7. No locale is consulted and nothing is allocated.
+//  8. Most ELM numbers are decided by FormatFixedDirect (elements/direct_fixed.h) from the
+//     exact binary value; the rest go through the 18-digit expansion as written above.
 std::size_t FormatNumber(double x, int width, int decimals, char* out);
+
+// FormatNumber always by way of the 18-digit expansion: the reference the shortcut is
+// checked against. Same arguments and result.
+std::size_t FormatNumberFromExpansion(double x, int width, int decimals, char* out);
 
 }  // namespace kelvane

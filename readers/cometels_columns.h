@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
+#include "readers/fixed_columns.h"
 #include "text/short_string.h"
 
 namespace kelvane::cometels {
@@ -32,12 +32,8 @@ enum class Field : std::size_t {
   kCount
 };
 
-struct Column {
-  Field field;
-  std::size_t first;       // 1-based
-  std::size_t last;        // inclusive; kMaxLine: to the end of the line
-  std::string_view label;  // how a warning names the field
-};
+// Every field has a label: a warning names the field it refuses.
+using Column = fixed_columns::Column<Field>;
 
 inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kColumns{{
     {Field::kPerihelionYear, 15, 18, "perihelion year"},
@@ -63,15 +59,7 @@ inline constexpr std::size_t kShortestOrbitLine = 100;
 
 constexpr const Column& ColumnOf(Field f) { return kColumns[static_cast<std::size_t>(f)]; }
 
-// Each field stands at its own index, so the reader can index the cut texts by field.
-constexpr bool TableInFieldOrder() {
-  for (std::size_t k = 0; k < kColumns.size(); ++k) {
-    if (static_cast<std::size_t>(kColumns[k].field) != k) return false;
-    if (kColumns[k].first < 1 || kColumns[k].first > kColumns[k].last) return false;
-  }
-  return true;
-}
-static_assert(TableInFieldOrder());
+static_assert(fixed_columns::TableInFieldOrder(kColumns));
 static_assert(ColumnOf(Field::kSlopeParameter).last == kShortestOrbitLine);
 // The epoch's three parts are adjacent, columns 82-89: the reader tests them for blanks
 // together.

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
+#include "readers/fixed_columns.h"
 #include "text/short_string.h"
 
 namespace kelvane::mpcorb {
@@ -29,11 +29,7 @@ enum class Field : std::size_t {
   kCount
 };
 
-struct Column {
-  Field field;
-  std::size_t first;  // 1-based
-  std::size_t last;   // inclusive; kMaxLine: to the end of the line
-};
+using Column = fixed_columns::Column<Field>;
 
 inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kColumns{{
     {Field::kPackedDesignation, 1, 10},
@@ -57,15 +53,7 @@ inline constexpr std::size_t kLongestNonOrbitLine = 170;
 
 constexpr const Column& ColumnOf(Field f) { return kColumns[static_cast<std::size_t>(f)]; }
 
-// Each field stands at its own index, so the reader can index the cut texts by field.
-constexpr bool TableInFieldOrder() {
-  for (std::size_t k = 0; k < kColumns.size(); ++k) {
-    if (static_cast<std::size_t>(kColumns[k].field) != k) return false;
-    if (kColumns[k].first < 1 || kColumns[k].first > kColumns[k].last) return false;
-  }
-  return true;
-}
-static_assert(TableInFieldOrder());
+static_assert(fixed_columns::TableInFieldOrder(kColumns));
 // Every numeric field lies within the shortest orbit line.
 static_assert(ColumnOf(Field::kArc).last <= kLongestNonOrbitLine);
 

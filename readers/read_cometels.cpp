@@ -1,6 +1,5 @@
 #include "readers/read_cometels.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -12,9 +11,9 @@
 #include "elements/ephem_calc.h"
 #include "readers/block_fields.h"
 #include "readers/cometels_columns.h"
+#include "readers/fixed_columns.h"
 #include "readers/perihelion_day.h"
 #include "text/console.h"
-#include "text/number_text.h"
 #include "text/routines.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
@@ -27,6 +26,9 @@ using cometels::Column;
 using cometels::ColumnOf;
 using cometels::Field;
 using cometels::kColumns;
+using fixed_columns::CutFields;
+using fixed_columns::ReadNumber;
+using fixed_columns::WithoutTrailingBlanks;
 
 using FieldTexts = std::array<std::string_view, kColumns.size()>;
 
@@ -34,29 +36,10 @@ using FieldTexts = std::array<std::string_view, kColumns.size()>;
 // magnitude coefficient 2.5 G.
 const Extended kCoefficientPerSlope(2.5);
 
-// Columns first..last of line (1-based, inclusive), shorter where the line ends first.
-std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
-  if (first > line.size()) return {};
-  return line.substr(first - 1, std::min(last, line.size()) - first + 1);
-}
-
 std::string_view WithoutLeadingBlanks(std::string_view s) {
   std::size_t n = 0;
   while (n < s.size() && s[n] == ' ') ++n;
   return s.substr(n);
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-// The MPC aligns numbers on their point, so a field may have blanks on either side;
-// they are dropped before the number-text rule, and a field of blanks only is refused.
-template <typename Number>
-bool ReadNumber(std::string_view field, Number& value) {
-  return ConvertNumber(WithoutTrailingBlanks(field), value) == 0;
 }
 
 bool IsBlank(std::string_view field) { return WithoutTrailingBlanks(field).empty(); }
@@ -106,9 +89,7 @@ class LineConverter {
   explicit LineConverter(Console& console) : console_(console) {}
 
   void Convert(const LineText& Line) {
-    for (const Column& c : kColumns) {
-      texts_[static_cast<std::size_t>(c.field)] = Columns(Line, c.first, c.last);
-    }
+    CutFields(Line, kColumns, texts_);
 
     std::string_view text =
         WithoutTrailingBlanks(WithoutLeadingBlanks(Text(texts_, Field::kDesignation)));
@@ -196,11 +177,7 @@ class LineConverter {
     return StoreSingle(NumberOr0(f), single) ? single : 0.0f;
   }
 
-  double NumberOr0(Field f) const {
-    double value = 0;
-    ReadNumber(Text(texts_, f), value);  // refused: value is 0
-    return value;
-  }
+  double NumberOr0(Field f) const { return fixed_columns::NumberOr0(Text(texts_, f)); }
 
   // The field's number, or false after the line's warning.
   bool ReadDouble(Field f, double& value) {

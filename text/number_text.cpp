@@ -143,8 +143,47 @@ bool ConvertExactly(const Decimal& d, T& magnitude) {
   return true;
 }
 
+// The plain field form of the element files, blanks, a sign and "digits.digits" with at
+// most 19 significant digits, read straight into the integer and power of ten that Scan
+// would give and converted as ConvertExactly converts them. False when the text needs
+// Scan (an exponent, more digits, a refusal) or the general conversion.
+template <typename T>
+bool ConvertPlain(std::string_view text, T& value) {
+  using Powers = ExactPowers<T>;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const mantissa = p;
+  std::uint64_t integer = 0;
+  int significant = 0;  // digits from the first non-zero one; more than 19 may overflow
+  for (; p < end && IsDigit(*p); ++p) {
+    integer = integer * 10 + static_cast<unsigned>(*p - '0');
+    significant += integer != 0;
+  }
+  int exponent = 0;  // [-text.size(), 0]
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p) {
+      integer = integer * 10 + static_cast<unsigned>(*p - '0');
+      significant += integer != 0;
+      --exponent;
+    }
+  }
+  if (p != end || p == mantissa || significant > 19) return false;
+  if (integer == 0) {
+    value = negative ? -T(0) : T(0);
+    return true;
+  }
+  if (integer > Powers::kMaxInteger || exponent < -Powers::kLast) return false;
+  const T magnitude = static_cast<T>(integer) / Powers::kPower[-exponent];  // one rounding
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 template <typename T>
 std::int16_t Convert(std::string_view text, T& value) {
+  if (ConvertPlain(text, value)) return 0;
   value = 0;
   Decimal d;
   if (std::int16_t code = Scan(text, d)) return code;

@@ -13,51 +13,24 @@
 #include <vector>
 
 #include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
 
+using testkit::kCeres;
+using testkit::kComet;
+using testkit::kCometAnswers;
+using testkit::kMinorPlanet;
+using testkit::kMinorPlanetAnswers;
+using testkit::kVesta;
 using testkit::ReadFileBytes;
 using testkit::RunKelvane;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 using Files = std::vector<std::string>;
-
-// Ceres and Vesta from a real database of epoch K205V (2020 May 31).
-const std::string kCeres =
-    "00001    3.4   0.15 K205V 162.68631   73.73161   80.28698   10.58862  0.0775571  0.21406009"
-    "   2.7676569  0 MPO492748  6751 115 1801-2019 0.60 M-v 30h Williams   0000      (1) Ceres  "
-    "            20190915";
-const std::string kVesta =
-    "00004    3.0   0.15 K205V 204.32771  150.87484  103.80908    7.14190  0.0885158  0.27150657"
-    "   2.3620141  0 MPO530953  6964 102 1821-2020 0.60 M-p 18h MPCW       0000      (4) Vesta  "
-    "            20200203";
-
-// The two example blocks of an MPC element listing, a line per entry.
-const std::vector<std::string> kComet = {
-    "C/1995 O1",
-    "T 1997 Mar.  9.5 TT",
-    "q   0.91        (2000.0)",
-    "                Peri.  130.5",
-    "                Node   282.5",
-    "e   0.99        Incl.   89.5",
-    "Ref. example reference",
-};
-const std::vector<std::string> kMinorPlanet = {
-    "(1) Ceres",
-    "Epoch 2004 Dec. 19.0 TT = JDT 2453358.5",
-    "M  60.5          (2000.0)",
-    "n   0.214        Peri.   73.9",
-    "a   2.767        Node    80.5",
-    "e   0.079        Incl.   10.6",
-    "P   4.60   H  3.34  G  0.12",
-    "Ref. example reference",
-};
-// Designation, absolute magnitude and an empty coefficient; a designation.
-constexpr std::string_view kCometAnswers = "1995 O1\n5.5\n\n";
-constexpr std::string_view kMinorPlanetAnswers = "1\n";
 
 // The first count lines of a block (all of them by default), each ended by CR LF.
 std::string Block(const std::vector<std::string>& lines, std::size_t count = SIZE_MAX) {

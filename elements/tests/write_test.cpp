@@ -9,6 +9,7 @@
 
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
+#include "elements/tests/sample_record.h"
 #include "text/console.h"
 #include "text/program_end.h"
 #include "text/testing/captured_console.h"
@@ -22,25 +23,9 @@ using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 using testkit::CapturedConsole;
+using testkit::MinorPlanet;
 
-// (12345) as the database reader fills it.
-OrbitType MinorPlanet() {
-  OrbitType r;
-  r.Name.assign("(12345)");
-  r.ShortName.assign("12345");
-  r.Tp = 2453358.123456789;
-  r.q = 1.987654321;
-  r.e = 0.12345678;
-  r.i = 0.2181661564992912;
-  r.w = 5.240351079112974;
-  r.o = 1.31117860056074;
-  r.m0 = 13.9f;
-  r.kmag = 0.15f;
-  r.T0 = 2000.0f;
-  r.JDEpoch = 2453600.5;
-  r.Source.assign("From 1234 Observations, 1990-2004");
-  return r;
-}
+// The ELM line of MinorPlanet(), without its CR LF.
 const std::string kMinorPlanetLine =
     "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
     "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004";

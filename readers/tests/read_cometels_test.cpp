@@ -2,24 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/program_end.h"
+#include "readers/tests/conversion_fixture.h"
 #include "text/testing/captured_console.h"
-#include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 
-namespace kelvane {
+namespace kelvane::reader_tests {
 namespace {
 
 using testkit::CapturedConsole;
 using testkit::ReadFileBytes;
-using testkit::RunKelvane;
-using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
@@ -34,74 +30,8 @@ const std::string kHalley =
     "0001P         2061 08  6.0475  0.571129  0.968019  112.2691   59.3696  162.1776  20260531"
     "   5.5  3.2  1P/Halley                                                MPC191592";
 
-// The ELM files one conversion wrote, by name, and what it wrote to the console.
-struct Conversion {
-  std::map<std::string, std::string> files;
-  std::string out;
-  std::string err;
-  bool failed = false;
-};
-
 constexpr std::string_view kInputName = "CometEls.txt";
-
-// Converts the comet file at path in the current directory, which dir holds.
-Conversion ConvertHere(const ScopedTempDir& dir, const std::string& path,
-                       CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
-  CapturedConsole console({}, errors);
-  ReadCometEls(path, console);
-  Conversion c;
-  for (const std::string& name : dir.Files()) {
-    if (name != kInputName) c.files[name] = ReadFileBytes(dir.path() + "/" + name);
-  }
-  c.out = console.Out();
-  c.err = console.Err();
-  c.failed = console.console().failed();
-  return c;
-}
-
-Conversion ConvertFile(const std::string& path) {
-  ScopedTempDir dir;
-  return ConvertHere(dir, path);
-}
-
-Conversion ConvertBytes(std::string_view text,
-                        CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
-  ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), text);
-  return ConvertHere(dir, std::string(kInputName), errors);
-}
-
-// line with columns first..last (1-based, inclusive) replaced by text, filled with
-// blanks on the right; the line is lengthened with blanks when it is too short.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  EXPECT_LE(text.size(), last - first + 1) << text;
-  if (line.size() < last) line.resize(last, ' ');
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
-
-// The text of an ELM line's columns first..last, without blanks at either end.
-std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
-  std::string_view f = elm.substr(first - 1, last - first + 1);
-  std::size_t b = f.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(f.substr(b, f.find_last_not_of(' ') - b + 1));
-}
-
-// The reference text at the end of an ELM line, after the separator in column 125.
-std::string ElmSource(std::string_view elm) {
-  return std::string(elm.substr(125, elm.size() - 127));
-}
-
-// The single ELM file of a conversion of one line.
-std::string OnlyFile(const Conversion& c) {
-  EXPECT_EQ(c.files.size(), 1u) << c.out << c.err;
-  return c.files.empty() ? std::string() : c.files.begin()->second;
-}
-
-std::string ConvertOne(const std::string& line) { return OnlyFile(ConvertBytes(line + "\n")); }
+const Converter kReader(ReadCometEls, kInputName);
 
 // The golden form of a conversion's files: each name, a tab and the file's bytes, in byte
 // order of the names.
@@ -129,7 +59,7 @@ TEST(read_cometels, real_files_give_their_golden_files_and_console_lines) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.file);
-    Conversion c = ConvertFile(kCometData + t.file);
+    Conversion c = kReader.ConvertFile(kCometData + t.file);
     const std::string golden = kCometData + "golden/" + t.file;
     EXPECT_EQ(c.out, ReadFileBytes(golden + ".console.txt"));
     EXPECT_EQ(Listing(c.files), ReadFileBytes(golden + ".files.txt"));
@@ -186,7 +116,7 @@ TEST(read_cometels, real_lines_checked_by_hand) {
        "1I/`Oumuam        1I1 2458005.9885998  0.255240000 1.1992520 2.14113153 4.21819028"
        " 0.42934576   50023.0 2000.0 2458000.50000 Ref. MPC107687\r\n"},
   };
-  Conversion c = ConvertFile(kRealFile);
+  Conversion c = kReader.ConvertFile(kRealFile);
   for (const Case& t : cases) {
     SCOPED_TRACE(t.file);
     ASSERT_EQ(c.files.count(t.file), 1u);
@@ -196,11 +126,11 @@ TEST(read_cometels, real_lines_checked_by_hand) {
 
 TEST(read_cometels, cr_lf_sample_reads_like_the_real_file_where_the_lines_are_the_same) {
   // The fragments 332P-B, -D, -G and -I (blank epochs) stand unchanged in both files.
-  Conversion real = ConvertFile(kRealFile);
+  Conversion real = kReader.ConvertFile(kRealFile);
   ScopedTempDir dir;
   const std::string crlf = ReadFileBytes(kCometData + "skychart-Cometsample-2019-10-13.dat");
   WriteFileBytes(std::string(kInputName), crlf);
-  Conversion sample = ConvertHere(dir, std::string(kInputName));
+  Conversion sample = kReader.ConvertHere(dir, std::string(kInputName));
   for (const char* file : {"332PBI.ELM", "332PDI.ELM", "332PGI.ELM", "332PII.ELM"}) {
     SCOPED_TRACE(file);
     ASSERT_EQ(sample.files.count(file), 1u);
@@ -211,7 +141,7 @@ TEST(read_cometels, cr_lf_sample_reads_like_the_real_file_where_the_lines_are_th
   for (char ch : crlf) {
     if (ch != '\r') lf += ch;
   }
-  Conversion sample_lf = ConvertBytes(lf);
+  Conversion sample_lf = kReader.ConvertBytes(lf);
   EXPECT_EQ(sample_lf.files, sample.files);
   EXPECT_EQ(sample_lf.out, sample.out);
 }
@@ -250,7 +180,7 @@ TEST(read_cometels, name_and_short_name_from_the_designation) {
     SCOPED_TRACE(t.text);
     std::string line = WithColumns(kHalley, 103, 158, "");
     line = WithColumns(line, t.column, 158, t.text);
-    Conversion c = ConvertBytes(line + "\n");
+    Conversion c = kReader.ConvertBytes(line + "\n");
     EXPECT_EQ(c.out, std::string(" Reading data for ") + t.Name + "... \n");
     ASSERT_EQ(c.files.size(), 1u);
     EXPECT_EQ(c.files.begin()->first, t.file);
@@ -291,7 +221,7 @@ TEST(read_cometels, perihelion_date_epoch_and_angles) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(std::to_string(t.first) + " '" + t.text + "'");
-    std::string elm = ConvertOne(WithColumns(kHaleBopp, t.first, t.last, t.text));
+    std::string elm = kReader.ConvertOne(WithColumns(kHaleBopp, t.first, t.last, t.text));
     EXPECT_EQ(ElmField(elm, t.elm_first, t.elm_last), t.value);
   }
 }
@@ -312,7 +242,7 @@ TEST(read_cometels, reference_becomes_source_or_carries_over) {
   for (const Case& t : cases) {
     std::string text;
     for (const std::string& line : t.lines) text += line + "\n";
-    Conversion c = ConvertBytes(text);
+    Conversion c = kReader.ConvertBytes(text);
     ASSERT_EQ(c.files.count("1PH.ELM"), 1u);
     EXPECT_EQ(ElmSource(c.files.at("1PH.ELM")), t.Source);
   }
@@ -321,12 +251,12 @@ TEST(read_cometels, reference_becomes_source_or_carries_over) {
 // --- Lines ---------------------------------------------------------------------------------
 
 TEST(read_cometels, lines_shorter_than_100_characters_are_passed_over) {
-  Conversion c99 = ConvertBytes("heading\n\n" + kHaleBopp.substr(0, 99) + "\n");
+  Conversion c99 = kReader.ConvertBytes("heading\n\n" + kHaleBopp.substr(0, 99) + "\n");
   EXPECT_TRUE(c99.files.empty());
   EXPECT_EQ(c99.out, "");
   EXPECT_EQ(c99.err, "");
   // 100 characters hold every number; the designation and the reference are missing.
-  Conversion c100 = ConvertBytes(kHaleBopp.substr(0, 100) + "\n");
+  Conversion c100 = kReader.ConvertBytes(kHaleBopp.substr(0, 100) + "\n");
   EXPECT_EQ(c100.out, " Reading data for ... \n");
   EXPECT_EQ(c100.files.count(".ELM"), 1u);
   EXPECT_EQ(ElmField(OnlyFile(c100), 94, 103), "-100002.0");
@@ -380,7 +310,7 @@ TEST(read_cometels, refused_field_skips_the_line_with_a_warning) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.warning);
     const std::string bad = WithColumns(kHaleBopp, t.first, t.last, t.text);
-    Conversion c = ConvertBytes(kHalley + "\n" + bad + "\n" + no_reference + "\n",
+    Conversion c = kReader.ConvertBytes(kHalley + "\n" + bad + "\n" + no_reference + "\n",
                                 CapturedConsole::Errors::kIntoOut);
     // The warning follows the line's own progress line; the run goes on and fails at the end.
     EXPECT_EQ(c.out, std::string(" Reading data for 1P/Halley... \n"
@@ -391,43 +321,19 @@ TEST(read_cometels, refused_field_skips_the_line_with_a_warning) {
     EXPECT_TRUE(c.failed);
   }
   // A line without designation is named as such.
-  Conversion c = ConvertBytes(WithColumns(WithColumns(kHaleBopp, 103, 158, ""), 31, 39, "x") + "\n");
+  Conversion c =
+      kReader.ConvertBytes(WithColumns(WithColumns(kHaleBopp, 103, 158, ""), 31, 39, "x") + "\n");
   EXPECT_EQ(c.err,
             " Skipped the line without designation: the perihelion distance \"x        \""
             " (columns 31-39) is not a number; no ELM line written\n");
 }
 
 TEST(read_cometels, input_that_cannot_be_opened_ends_the_run_with_a_message) {
-  ScopedTempDir dir;
-  CapturedConsole console;
-  try {
-    ReadCometEls("nowhere/CometEls.txt", console);
-    FAIL() << "the run went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, kExitFailure);
-  }
-  EXPECT_EQ(console.Out(), "Can not open input file nowhere/CometEls.txt\n\n");
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/CometEls.txt"),
+            "Can not open input file nowhere/CometEls.txt\n\n");
 }
 
 // --- The program --------------------------------------------------------------------------
-
-struct ProgramRun {
-  RunResult result;
-  std::map<std::string, std::string> files;
-};
-
-// Runs kelvane in a fresh directory on the bytes stored as in/<name>.
-ProgramRun RunOn(std::string_view bytes, const std::string& name) {
-  ScopedTempDir dir;
-  std::filesystem::create_directory("in");
-  WriteFileBytes("in/" + name, bytes);
-  ProgramRun run{RunKelvane({"in/" + name}, std::nullopt, dir.path()), {}};
-  for (const std::string& file : dir.Files()) {
-    if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
-  }
-  return run;
-}
 
 TEST(read_cometels, program_converts_the_comet_file_plain_and_compressed_alike) {
   const std::string golden = kCometData + "golden/CometEls.txt";
@@ -461,4 +367,4 @@ TEST(read_cometels, program_ends_with_status_1_after_a_refused_line) {
 }
 
 }  // namespace
-}  // namespace kelvane
+}  // namespace kelvane::reader_tests

@@ -13,42 +13,22 @@
 #include "text/program_end.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
 
 using testkit::CapturedConsole;
+using testkit::kComet;
+using testkit::kCometAnswers;
+using testkit::kMinorPlanet;
+using testkit::kMinorPlanetAnswers;
 using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
 using Lines = std::vector<std::string>;
-
-// The two example blocks of an MPC element listing: a comet without an epoch line, and a
-// minor planet whose magnitude line starts with P (its period).
-const Lines kComet = {
-    "C/1995 O1",
-    "T 1997 Mar.  9.5 TT",
-    "q   0.91        (2000.0)",
-    "                Peri.  130.5",
-    "                Node   282.5",
-    "e   0.99        Incl.   89.5",
-    "Ref. example reference",
-};
-const Lines kMinorPlanet = {
-    "(1) Ceres",
-    "Epoch 2004 Dec. 19.0 TT = JDT 2453358.5",
-    "M  60.5          (2000.0)",
-    "n   0.214        Peri.   73.9",
-    "a   2.767        Node    80.5",
-    "e   0.079        Incl.   10.6",
-    "P   4.60   H  3.34  G  0.12",
-    "Ref. example reference",
-};
-// Answers: designation, absolute magnitude, empty coefficient (10.0); designation.
-constexpr std::string_view kCometAnswers = "1995 O1\n5.5\n\n";
-constexpr std::string_view kMinorPlanetAnswers = "1\n";
 
 // The ELM lines of the two examples, worked out by hand: Tp of the comet is 1997 March
 // 9.5 = JD 2450517.0, also its epoch; the minor planet's q = (1 - 0.079) * 2.767 =

@@ -4,107 +4,26 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/program_end.h"
+#include "readers/tests/conversion_fixture.h"
 #include "text/testing/captured_console.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "text/testing/sample_inputs.h"
 
-namespace kelvane {
+namespace kelvane::reader_tests {
 namespace {
 
 using testkit::CapturedConsole;
+using testkit::kCeres;
+using testkit::kVesta;
 using testkit::ReadFileBytes;
-using testkit::RunKelvane;
-using testkit::RunResult;
-using testkit::ScopedTempDir;
-using testkit::WriteFileBytes;
 
 const std::string kMpcorbData = KELVANE_TESTDATA "/mpcorb/";
 
-// Ceres and Vesta from a real database of epoch K205V (2020 May 31), LF line ends.
-const std::string kCeres =
-    "00001    3.4   0.15 K205V 162.68631   73.73161   80.28698   10.58862  0.0775571  0.21406009"
-    "   2.7676569  0 MPO492748  6751 115 1801-2019 0.60 M-v 30h Williams   0000      (1) Ceres  "
-    "            20190915";
-const std::string kVesta =
-    "00004    3.0   0.15 K205V 204.32771  150.87484  103.80908    7.14190  0.0885158  0.27150657"
-    "   2.3620141  0 MPO530953  6964 102 1821-2020 0.60 M-p 18h MPCW       0000      (4) Vesta  "
-    "            20200203";
-
-// The ELM files one conversion wrote, by name, and what it wrote to the console.
-struct Conversion {
-  std::map<std::string, std::string> files;
-  std::string out;
-  std::string err;
-  bool failed = false;
-};
-
 constexpr std::string_view kInputName = "MPCORB.DAT";
-
-// Converts the database at path (absolute, or kInputName in the current directory) in
-// the current directory, which the caller's ScopedTempDir holds.
-Conversion ConvertHere(const ScopedTempDir& dir, const std::string& path,
-                       CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
-  CapturedConsole console({}, errors);
-  ReadMPCOrb(path, console);
-  Conversion c;
-  for (const std::string& name : dir.Files()) {
-    if (name != kInputName) c.files[name] = ReadFileBytes(dir.path() + "/" + name);
-  }
-  c.out = console.Out();
-  c.err = console.Err();
-  c.failed = console.console().failed();
-  return c;
-}
-
-Conversion ConvertFile(const std::string& path) {
-  ScopedTempDir dir;
-  return ConvertHere(dir, path);
-}
-
-Conversion ConvertBytes(std::string_view database,
-                        CapturedConsole::Errors errors = CapturedConsole::Errors::kSeparate) {
-  ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), database);
-  return ConvertHere(dir, std::string(kInputName), errors);
-}
-
-// line with columns first..last (1-based, inclusive) replaced by text, filled with
-// blanks on the right; the line is lengthened with blanks when it is too short.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  EXPECT_LE(text.size(), last - first + 1) << text;
-  if (line.size() < last) line.resize(last, ' ');
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
-
-// The text of an ELM line's columns first..last, without blanks at either end.
-std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
-  std::string_view f = elm.substr(first - 1, last - first + 1);
-  std::size_t b = f.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(f.substr(b, f.find_last_not_of(' ') - b + 1));
-}
-
-// The reference text at the end of an ELM line, after the separator in column 125.
-std::string ElmSource(std::string_view elm) {
-  return std::string(elm.substr(125, elm.size() - 127));
-}
-
-// The single ELM file of a conversion of one line.
-std::string OnlyFile(const Conversion& c) {
-  EXPECT_EQ(c.files.size(), 1u) << c.out << c.err;
-  return c.files.empty() ? std::string() : c.files.begin()->second;
-}
-
-std::string ConvertOne(const std::string& line) { return OnlyFile(ConvertBytes(line + "\n")); }
+const Converter kReader(ReadMPCOrb, kInputName);
 
 // --- Real databases ----------------------------------------------------------------------
 
@@ -125,7 +44,7 @@ TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
   };
   for (const std::string& excerpt : excerpts) {
     SCOPED_TRACE(excerpt);
-    Conversion c = ConvertFile(kMpcorbData + excerpt);
+    Conversion c = kReader.ConvertFile(kMpcorbData + excerpt);
     const std::string golden = kMpcorbData + "golden/" + excerpt + "/";
     EXPECT_EQ(c.out, ReadFileBytes(golden + "console.txt"));
     EXPECT_EQ(c.err, "");
@@ -154,7 +73,7 @@ TEST(read_mpcorb, lines_checked_value_by_value_against_their_columns) {
   //   i  = 10.58862 * pi / 180 = 0.18480628; w = 73.73161 deg = 1.28685936; o = 80.28698 deg
   //      = 1.40127215
   //   magnitude code = 10000 * 0.15 + 3.4 = 1503.4
-  EXPECT_EQ(ConvertOne(kCeres),
+  EXPECT_EQ(kReader.ConvertOne(kCeres),
             "(1)            000010 2458240.4970027  2.553005457 0.0775571 0.18480628 1.28685936"
             " 1.40127215    1503.4 2000.0 2459000.50000 From 6751 Observations, 1801-2019\r\n");
   // Vesta: Tp = 2459000.5 - 204.32771 / 0.27150657 = 2459000.5 - 752.57003909703
@@ -162,14 +81,14 @@ TEST(read_mpcorb, lines_checked_value_by_value_against_their_columns) {
   //        q = (1 - 0.0885158) * 2.3620141 = 2.152938532
   //        i = 7.14190 deg = 0.12464967; w = 150.87484 deg = 2.63326272;
   //        o = 103.80908 deg = 1.81181024; code = 1500 + 3.0 = 1503.0
-  EXPECT_EQ(ConvertOne(kVesta),
+  EXPECT_EQ(kReader.ConvertOne(kVesta),
             "(4)            000040 2458247.9299609  2.152938532 0.0885158 0.12464967 2.63326272"
             " 1.81181024    1503.0 2000.0 2459000.50000 From 6964 Observations, 1821-2020\r\n");
 }
 
 TEST(read_mpcorb, compressed_database_converts_like_the_plain_one) {
-  Conversion plain = ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT");
-  Conversion packed = ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT.gz");
+  Conversion plain = kReader.ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT");
+  Conversion packed = kReader.ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT.gz");
   EXPECT_EQ(packed.files, plain.files);
   EXPECT_EQ(packed.out, plain.out);
   EXPECT_EQ(plain.files.size(), 12u);
@@ -192,7 +111,8 @@ TEST(read_mpcorb, packed_epoch_gives_the_julian_date_of_the_epoch) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.epoch);
     // With a blank mean anomaly the time of perihelion is the epoch itself.
-    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 21, 25, t.epoch), 27, 35, ""));
+    std::string elm =
+        kReader.ConvertOne(WithColumns(WithColumns(kCeres, 21, 25, t.epoch), 27, 35, ""));
     EXPECT_EQ(ElmField(elm, 111, 124), t.JDEpoch);
     EXPECT_EQ(ElmField(elm, 22, 37), std::string(t.JDEpoch) + "00");
   }
@@ -223,7 +143,7 @@ TEST(read_mpcorb, time_of_perihelion_and_perihelion_distance) {
     line = WithColumns(line, 81, 91, t.n);
     line = WithColumns(line, 71, 79, t.e);
     line = WithColumns(line, 93, 103, t.a);
-    std::string elm = ConvertOne(line);
+    std::string elm = kReader.ConvertOne(line);
     EXPECT_EQ(ElmField(elm, 22, 37), t.Tp);
     EXPECT_EQ(ElmField(elm, 38, 50), t.q);
   }
@@ -249,7 +169,7 @@ TEST(read_mpcorb, magnitudes_take_their_defaults_when_refused_or_zero) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(std::string("H '") + t.H + "' G '" + t.G + "'");
-    std::string elm = ConvertOne(WithColumns(WithColumns(kCeres, 9, 13, t.H), 15, 19, t.G));
+    std::string elm = kReader.ConvertOne(WithColumns(WithColumns(kCeres, 9, 13, t.H), 15, 19, t.G));
     EXPECT_EQ(ElmField(elm, 94, 103), t.code);
   }
 }
@@ -267,7 +187,7 @@ TEST(read_mpcorb, reference_text_from_observations_and_arc) {
   };
   for (const Case& t : cases) {
     std::string line = WithColumns(kCeres, 118, 122, t.observations);
-    std::string elm = ConvertOne(WithColumns(line, 128, 136, t.arc));
+    std::string elm = kReader.ConvertOne(WithColumns(line, 128, 136, t.arc));
     EXPECT_EQ(ElmSource(elm), t.Source);
   }
 }
@@ -291,7 +211,7 @@ TEST(read_mpcorb, packed_designation_names_the_file) {
     SCOPED_TRACE(t.columns);
     std::string line = WithColumns(kCeres, 1, 8, "");
     line.replace(0, std::string_view(t.columns).size(), t.columns);
-    Conversion c = ConvertBytes(line + "\n");
+    Conversion c = kReader.ConvertBytes(line + "\n");
     ASSERT_EQ(c.files.size(), 1u);
     EXPECT_EQ(c.files.begin()->first, t.file);
     // ShortName is the designation right-aligned in columns 11-20 of the ELM line.
@@ -317,7 +237,7 @@ TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
     SCOPED_TRACE(t.text);
     std::string line = WithColumns(kCeres, 166, 202, "");
     line = WithColumns(line, t.column, 202, t.text);
-    Conversion c = ConvertBytes(line + "\n");
+    Conversion c = kReader.ConvertBytes(line + "\n");
     EXPECT_EQ(c.out, std::string(t.line) + "\n");
     // The ELM line carries the name without trailing blanks, filled to 10.
     std::string name(t.line + 18, std::string_view(t.line).size() - 22);
@@ -330,11 +250,11 @@ TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
 // --- Lines ---------------------------------------------------------------------------------
 
 TEST(read_mpcorb, lines_of_170_characters_or_fewer_are_passed_over) {
-  Conversion c170 = ConvertBytes(kCeres.substr(0, 170) + "\n");
+  Conversion c170 = kReader.ConvertBytes(kCeres.substr(0, 170) + "\n");
   EXPECT_TRUE(c170.files.empty());
   EXPECT_EQ(c170.out, "");
   // 171 characters hold every field but the readable designation.
-  Conversion c171 = ConvertBytes(kCeres.substr(0, 171) + "\n");
+  Conversion c171 = kReader.ConvertBytes(kCeres.substr(0, 171) + "\n");
   EXPECT_EQ(c171.out, " Reading data for ... \n");
   EXPECT_EQ(ElmSource(OnlyFile(c171)), "From 6751 Observations, 1801-2019");
   EXPECT_EQ(OnlyFile(c171).substr(0, 21), "               000010");
@@ -342,14 +262,14 @@ TEST(read_mpcorb, lines_of_170_characters_or_fewer_are_passed_over) {
 
 TEST(read_mpcorb, cr_lf_lf_cr_and_a_missing_last_line_end_read_alike) {
   const std::string header = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
-  Conversion lf = ConvertBytes(header + "\n\n" + kCeres + "\n" + kVesta + "\n");
+  Conversion lf = kReader.ConvertBytes(header + "\n\n" + kCeres + "\n" + kVesta + "\n");
   ASSERT_EQ(lf.files.size(), 2u);
   EXPECT_EQ(lf.out, " Reading data for (1)... \n Reading data for (4)... \n");
   for (const std::string& input : {header + "\r\n\r\n" + kCeres + "\r\n" + kVesta + "\r\n",
                                    header + "\r\r" + kCeres + "\r" + kVesta + "\r",
                                    header + "\n\n" + kCeres + "\n" + kVesta,
                                    header + "\r\n\r\n" + kCeres + "\r\n" + kVesta}) {
-    Conversion c = ConvertBytes(input);
+    Conversion c = kReader.ConvertBytes(input);
     EXPECT_EQ(c.files, lf.files);
     EXPECT_EQ(c.out, lf.out);
   }
@@ -360,20 +280,20 @@ TEST(read_mpcorb, only_the_first_255_characters_of_a_line_count) {
   // from its own start.
   std::string longer = WithColumns(kCeres, 166, 300, "");
   longer = WithColumns(longer, 256, 300, "(99) Cut");
-  Conversion c = ConvertBytes(longer + "\n" + kVesta + "\n");
+  Conversion c = kReader.ConvertBytes(longer + "\n" + kVesta + "\n");
   EXPECT_EQ(c.out, " Reading data for ... \n Reading data for (4)... \n");
   EXPECT_EQ(c.files.size(), 2u);
 }
 
 TEST(read_mpcorb, later_line_of_the_same_designation_replaces_the_file) {
   std::string second = WithColumns(kVesta, 1, 7, "00001");
-  Conversion c = ConvertBytes(kCeres + "\n" + second + "\n");
+  Conversion c = kReader.ConvertBytes(kCeres + "\n" + second + "\n");
   ASSERT_EQ(c.files.size(), 1u);
   EXPECT_EQ(ElmSource(c.files.at("00001")), "From 6964 Observations, 1821-2020");
 }
 
 TEST(read_mpcorb, empty_packed_designation_sends_the_elm_line_to_standard_output) {
-  Conversion c = ConvertBytes(WithColumns(kCeres, 1, 7, "-0001") + "\n" + kVesta + "\n");
+  Conversion c = kReader.ConvertBytes(WithColumns(kCeres, 1, 7, "-0001") + "\n" + kVesta + "\n");
   EXPECT_EQ(c.files.size(), 1u);  // only Vesta's
   EXPECT_EQ(c.out,
             " Reading data for (1)... \n"
@@ -414,7 +334,8 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
     SCOPED_TRACE(t.text);
     std::string bad = WithColumns(kCeres, t.first, t.last, t.text);
     if (t.first == 71) bad = WithColumns(bad, 93, 103, "1e300");
-    Conversion c = ConvertBytes(bad + "\n" + kVesta + "\n", CapturedConsole::Errors::kIntoOut);
+    Conversion c =
+        kReader.ConvertBytes(bad + "\n" + kVesta + "\n", CapturedConsole::Errors::kIntoOut);
     // The warning follows the line's own progress line; the run goes on and fails at the end.
     EXPECT_EQ(c.out, std::string(" Reading data for (1)... \n") + t.warning +
                          "\n Reading data for (4)... \n");
@@ -425,36 +346,11 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
 }
 
 TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {
-  ScopedTempDir dir;
-  CapturedConsole console;
-  try {
-    ReadMPCOrb("nowhere/MPCORB.DAT", console);
-    FAIL() << "the run went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, kExitFailure);
-  }
-  EXPECT_EQ(console.Out(), "Can not open input file nowhere/MPCORB.DAT\n\n");
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/MPCORB.DAT"),
+            "Can not open input file nowhere/MPCORB.DAT\n\n");
 }
 
 // --- The program --------------------------------------------------------------------------
-
-struct ProgramRun {
-  RunResult result;
-  std::map<std::string, std::string> files;
-};
-
-// Runs kelvane in a fresh directory on database bytes stored as in/<name>.
-ProgramRun RunOn(std::string_view database, const std::string& name) {
-  ScopedTempDir dir;
-  std::filesystem::create_directory("in");
-  WriteFileBytes("in/" + name, database);
-  ProgramRun run{RunKelvane({"in/" + name}, std::nullopt, dir.path()), {}};
-  for (const std::string& file : dir.Files()) {
-    if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
-  }
-  return run;
-}
 
 TEST(read_mpcorb, program_converts_the_database_plain_and_compressed_alike) {
   const std::string excerpt = "skychart-2019-10-13-first12.DAT";
@@ -487,4 +383,4 @@ TEST(read_mpcorb, program_ends_with_status_1_after_a_skipped_orbit) {
 }
 
 }  // namespace
-}  // namespace kelvane
+}  // namespace kelvane::reader_tests

@@ -201,6 +201,44 @@ TEST(number_text, AgreesWithCorrectRounding) {
   });
 }
 
+// The plain "digits.digits" form of the fixed-column fields, with leading blanks, a sign
+// and leading zeros, around the 19 digits and the exact powers of ten.
+template <typename T>
+void ExpectPlainFieldsSameAsFromChars(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string digits(static_cast<std::size_t>(pick(0, 4)), '0');
+    for (int k = pick(0, 21); k > 0; --k) digits += static_cast<char>('0' + pick(0, 9));
+    const std::size_t point = static_cast<std::size_t>(pick(0, static_cast<int>(digits.size())));
+    const std::string mantissa = digits.substr(0, point) + "." + digits.substr(point);
+    const char* signs[] = {"", "-", "+"};
+    const std::string text = std::string(static_cast<std::size_t>(pick(0, 3)), ' ') +
+                             signs[pick(0, 2)] + mantissa;
+    T expected{}, value = T(99);
+    std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), expected);
+    if (text.find('-') != std::string::npos) expected = -expected;
+    ASSERT_EQ(ConvertNumber(text, value), 0) << '"' << text << '"';
+    ASSERT_EQ(value, expected) << '"' << text << '"';
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << '"';
+  }
+}
+
+TEST(number_text, PlainFieldsAgreeWithCorrectRounding) {
+  ExpectPlainFieldsSameAsFromChars<double>(3);
+  ExpectPlainFieldsSameAsFromChars<float>(4);
+  ExpectConversions<double>({
+      {"+", 0, 2},
+      {" -", 0, 3},
+      {"1.2 ", 0, 4},
+      {"9999999999.999999999", 9999999999.999999999, 0},  // 19 digits
+      {"99999999999.999999999", 99999999999.999999999, 0},  // 20 digits
+      {"0.0000000000000000000000123", 1.23e-23, 0},
+  });
+}
+
 TEST(number_text, NegativeZeroKeepsItsSign) {
   double value = 99;
   EXPECT_EQ(ConvertNumber("-0", value), 0);

@@ -91,6 +91,15 @@ Lines ReadAllRecordLines(TextFile& file) {
   return lines;
 }
 
+// stored, opened and read whole twice: by the line rule, then by the record rule.
+void ExpectBothReads(const std::string& stored, const Lines& lines, const Lines& record_lines) {
+  TextFile file;
+  OpenWith(file, stored);
+  EXPECT_EQ(ReadAllLines(file), lines);
+  OpenWith(file, stored);
+  EXPECT_EQ(ReadAllRecordLines(file), record_lines);
+}
+
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 TEST(text_file, LineRuleAndEndOfText) {
@@ -239,12 +248,7 @@ TEST(text_file, LinesAcrossTheBlockBoundary) {
       lines.insert(lines.end(), c.lines.begin(), c.lines.end());
       Lines record_lines(655, a_line);
       record_lines.insert(record_lines.end(), c.record_lines.begin(), c.record_lines.end());
-      const std::string stored = Stored(head + c.tail, form);
-      TextFile file;
-      OpenWith(file, stored);
-      EXPECT_EQ(ReadAllLines(file), lines);
-      OpenWith(file, stored);
-      EXPECT_EQ(ReadAllRecordLines(file), record_lines);
+      ExpectBothReads(Stored(head + c.tail, form), lines, record_lines);
     }
   }
 }
@@ -263,12 +267,7 @@ TEST(text_file, LargeFileReadsWholeInBothForms) {
   ScopedTempDir dir;
   for (Form form : kForms) {
     SCOPED_TRACE(Name(form));
-    const std::string stored = Stored(text, form);
-    TextFile file;
-    OpenWith(file, stored);
-    EXPECT_EQ(ReadAllLines(file), lines);
-    OpenWith(file, stored);
-    EXPECT_EQ(ReadAllRecordLines(file), record_lines);
+    ExpectBothReads(Stored(text, form), lines, record_lines);
   }
 }
 

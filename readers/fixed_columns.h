@@ -1,0 +1,75 @@
+#pragma once
+// Lines of fixed columns, as the MPC's one-line files are laid out: a table of where each
+// field stands, the cut of a field from a line and the blanks rule for a number field.
+// Each format keeps its own table of fields (cometels_columns.h, mpcorb_columns.h).
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "text/number_text.h"
+
+namespace kelvane::fixed_columns {
+
+// Where field stands in a line, in the 1-based, inclusive columns of the format's own
+// description.
+template <typename Field>
+struct Column {
+  Field field;
+  std::size_t first;            // 1-based
+  std::size_t last;             // inclusive; kMaxLine: to the end of the line
+  std::string_view label = {};  // how a warning names the field, where one does
+};
+
+// True when each field of the table stands at its own index, so that the cut texts can
+// be indexed by field, and each field holds at least one column.
+template <typename Field, std::size_t N>
+constexpr bool TableInFieldOrder(const std::array<Column<Field>, N>& columns) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if (static_cast<std::size_t>(columns[k].field) != k) return false;
+    if (columns[k].first < 1 || columns[k].first > columns[k].last) return false;
+  }
+  return true;
+}
+
+// Columns first..last of line (1-based, inclusive), shorter where the line ends first;
+// empty when the line ends before first.
+inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first > line.size()) return {};
+  return line.substr(first - 1, std::min(last, line.size()) - first + 1);
+}
+
+// The text of every field of the table in line, at the field's index.
+template <typename Field, std::size_t N>
+void CutFields(std::string_view line, const std::array<Column<Field>, N>& columns,
+               std::array<std::string_view, N>& texts) {
+  for (const Column<Field>& c : columns) {
+    texts[static_cast<std::size_t>(c.field)] = Columns(line, c.first, c.last);
+  }
+}
+
+inline std::string_view WithoutTrailingBlanks(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// The number in a field, by the number-text rule; false (value 0) when it is refused.
+// Notes:
+// 1. The MPC pads numbers inside their columns, aligned on the point or on the left
+//    ("12.8 " for H): the rule takes blanks in front, and the ones behind are dropped
+//    here. A field of blanks only stays refused.
+template <typename Number>
+bool ReadNumber(std::string_view field, Number& value) {
+  return ConvertNumber(WithoutTrailingBlanks(field), value) == 0;
+}
+
+// The number in a field, or 0 when it is refused.
+inline double NumberOr0(std::string_view field) {
+  double value = 0;
+  ReadNumber(field, value);
+  return value;
+}
+
+}  // namespace kelvane::fixed_columns

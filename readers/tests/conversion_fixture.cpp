@@ -1,0 +1,96 @@
+#include "readers/tests/conversion_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "text/program_end.h"
+
+namespace kelvane::reader_tests {
+
+using testkit::CapturedConsole;
+using testkit::ReadFileBytes;
+using testkit::RunKelvane;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& path,
+                                  Errors errors) const {
+  CapturedConsole console({}, errors);
+  read_(path, console);
+  Conversion c;
+  for (const std::string& name : dir.Files()) {
+    if (name != input_name_) c.files[name] = ReadFileBytes(dir.path() + "/" + name);
+  }
+  c.out = console.Out();
+  c.err = console.Err();
+  c.failed = console.console().failed();
+  return c;
+}
+
+Conversion Converter::ConvertFile(const std::string& path) const {
+  ScopedTempDir dir;
+  return ConvertHere(dir, path);
+}
+
+Conversion Converter::ConvertBytes(std::string_view text, Errors errors) const {
+  ScopedTempDir dir;
+  WriteFileBytes(std::string(input_name_), text);
+  return ConvertHere(dir, std::string(input_name_), errors);
+}
+
+std::string Converter::ConvertOne(const std::string& line) const {
+  return OnlyFile(ConvertBytes(line + "\n"));
+}
+
+std::string Converter::ConvertUnopenable(const std::string& path) const {
+  ScopedTempDir dir;
+  CapturedConsole console;
+  try {
+    read_(path, console);
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitFailure);
+  }
+  EXPECT_TRUE(dir.Files().empty());
+  return console.Out();
+}
+
+std::string OnlyFile(const Conversion& c) {
+  EXPECT_EQ(c.files.size(), 1u) << c.out << c.err;
+  return c.files.empty() ? std::string() : c.files.begin()->second;
+}
+
+std::string WithColumns(std::string line, std::size_t first, std::size_t last,
+                        std::string_view text) {
+  EXPECT_LE(text.size(), last - first + 1) << text;
+  if (line.size() < last) line.resize(last, ' ');
+  std::string field(text);
+  field.resize(last - first + 1, ' ');
+  return line.replace(first - 1, field.size(), field);
+}
+
+std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
+  std::string_view f = elm.substr(first - 1, last - first + 1);
+  std::size_t b = f.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(f.substr(b, f.find_last_not_of(' ') - b + 1));
+}
+
+std::string ElmSource(std::string_view elm) {
+  return std::string(elm.substr(125, elm.size() - 127));
+}
+
+ProgramRun RunOn(std::string_view bytes, const std::string& name) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("in");
+  WriteFileBytes("in/" + name, bytes);
+  ProgramRun run{RunKelvane({"in/" + name}, std::nullopt, dir.path()), {}};
+  for (const std::string& file : dir.Files()) {
+    if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
+  }
+  return run;
+}
+
+}  // namespace kelvane::reader_tests
