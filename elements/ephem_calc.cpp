@@ -67,7 +67,14 @@ void OrbitType::Write(std::string_view FileName, Console& console) {
   }
 
   while (Name.size() < kElmNameWidth) Name.push_back(' ');
-  while (ShortName.size() < kElmShortNameWidth) ShortName.push_front(' ');
+  if (ShortName.size() < kElmShortNameWidth) {
+    // Right-aligned with one copy rather than a shift for every blank put in front.
+    char aligned[kElmShortNameWidth];
+    const std::size_t blanks = kElmShortNameWidth - ShortName.size();
+    std::memset(aligned, ' ', blanks);
+    std::memcpy(aligned + blanks, ShortName.data(), ShortName.size());
+    ShortName.assign(std::string_view(aligned, kElmShortNameWidth));
+  }
 
   char line[kMaxElmLine];
   const std::size_t size = FormatElmLine(*this, line);

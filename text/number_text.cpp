@@ -144,9 +144,9 @@ bool ConvertExactly(const Decimal& d, T& magnitude) {
 }
 
 // The plain field form of the element files, blanks, a sign and "digits.digits" with at
-// most 19 significant digits, read straight into the integer and power of ten that Scan
-// would give and converted as ConvertExactly converts them. False when the text needs
-// Scan (an exponent, more digits, a refusal) or the general conversion.
+// most 19 digits, read straight into the integer and power of ten that Scan would give and
+// converted as ConvertExactly converts them. False when the text needs Scan (an exponent,
+// more digits, a refusal) or the general conversion.
 template <typename T>
 bool ConvertPlain(std::string_view text, T& value) {
   using Powers = ExactPowers<T>;
@@ -156,21 +156,19 @@ bool ConvertPlain(std::string_view text, T& value) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const mantissa = p;
+  // More than 19 digits, leading zeros included, may overflow the integer: such texts
+  // are left to Scan.
+  if (end - p > 20) return false;
   std::uint64_t integer = 0;
-  int significant = 0;  // digits from the first non-zero one; more than 19 may overflow
-  for (; p < end && IsDigit(*p); ++p) {
-    integer = integer * 10 + static_cast<unsigned>(*p - '0');
-    significant += integer != 0;
-  }
+  for (; p < end && IsDigit(*p); ++p) integer = integer * 10 + static_cast<unsigned>(*p - '0');
   int exponent = 0;  // [-text.size(), 0]
-  if (p < end && *p == '.') {
-    for (++p; p < end && IsDigit(*p); ++p) {
-      integer = integer * 10 + static_cast<unsigned>(*p - '0');
-      significant += integer != 0;
-      --exponent;
-    }
+  const bool point = p < end && *p == '.';
+  if (point) {
+    const char* const fraction = ++p;
+    for (; p < end && IsDigit(*p); ++p) integer = integer * 10 + static_cast<unsigned>(*p - '0');
+    exponent = static_cast<int>(fraction - p);
   }
-  if (p != end || p == mantissa || significant > 19) return false;
+  if (p != end || p == mantissa || (end - mantissa) - point > 19) return false;
   if (integer == 0) {
     value = negative ? -T(0) : T(0);
     return true;
@@ -181,9 +179,10 @@ bool ConvertPlain(std::string_view text, T& value) {
   return true;
 }
 
+// Every form ConvertPlain leaves; kept out of line so that the plain path does not set up
+// the large Decimal.
 template <typename T>
-std::int16_t Convert(std::string_view text, T& value) {
-  if (ConvertPlain(text, value)) return 0;
+[[gnu::noinline]] std::int16_t ConvertScanned(std::string_view text, T& value) {
   value = 0;
   Decimal d;
   if (std::int16_t code = Scan(text, d)) return code;
@@ -222,6 +221,12 @@ std::int16_t Convert(std::string_view text, T& value) {
   }
   value = d.negative ? -magnitude : magnitude;
   return 0;
+}
+
+template <typename T>
+std::int16_t Convert(std::string_view text, T& value) {
+  if (ConvertPlain(text, value)) return 0;
+  return ConvertScanned(text, value);
 }
 
 }  // namespace
