@@ -64,6 +64,18 @@ void OpenWith(TextFile& file, std::string_view bytes) {
   ASSERT_TRUE(file.Open("in"));
 }
 
+// Opens bytes in each stored form in turn (plain, compressed, two members) and hands the
+// open file to read.
+template <typename Read>
+void InEveryForm(const std::string& what, std::string_view bytes, Read read) {
+  for (Form form : kForms) {
+    SCOPED_TRACE(what + ", " + Name(form));
+    TextFile file;
+    OpenWith(file, Stored(bytes, form));
+    read(file);
+  }
+}
+
 // Every line by the line-reading rule, until the end-of-text test is true. Then the end
 // must hold: more reads give empty lines and the test stays true.
 Lines ReadAllLines(TextFile& file, std::size_t n = kMaxLine) {
@@ -132,12 +144,8 @@ TEST(text_file, LineRuleAndEndOfText) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    for (Form form : kForms) {
-      SCOPED_TRACE(std::string(c.what) + ", " + Name(form));
-      TextFile file;
-      OpenWith(file, Stored(c.bytes, form));
-      EXPECT_EQ(ReadAllLines(file, c.n), c.lines);
-    }
+    InEveryForm(c.what, c.bytes,
+                [&](TextFile& file) { EXPECT_EQ(ReadAllLines(file, c.n), c.lines); });
   }
 }
 
@@ -169,12 +177,8 @@ TEST(text_file, RecordLineRule) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    for (Form form : kForms) {
-      SCOPED_TRACE(std::string(c.what) + ", " + Name(form));
-      TextFile file;
-      OpenWith(file, Stored(c.bytes, form));
-      EXPECT_EQ(ReadAllRecordLines(file), c.lines);
-    }
+    InEveryForm(c.what, c.bytes,
+                [&](TextFile& file) { EXPECT_EQ(ReadAllRecordLines(file), c.lines); });
   }
 }
 
@@ -191,14 +195,11 @@ TEST(text_file, CharacterRule) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    for (Form form : kForms) {
-      SCOPED_TRACE(testing::PrintToString(c.bytes) + ", " + Name(form));
-      TextFile file;
-      OpenWith(file, Stored(c.bytes, form));
+    InEveryForm(testing::PrintToString(c.bytes), c.bytes, [&](TextFile& file) {
       std::string reads;
       for (int k = 0; k < 5; ++k) reads += file.ReadChar();
       EXPECT_EQ(reads, c.reads);
-    }
+    });
   }
 }
 
