@@ -1,0 +1,249 @@
+#pragma once
+// The operating system, behind one small seam.
+//
+// Everything Kelvane asks of the system passes here: the standard streams, input files,
+// the output directory with the ELM files in it, and the signals that stop a run. One
+// implementation per system (platform_posix.cpp, platform_windows.cpp); no other file
+// includes a system header. Paths and names are UTF-8 on every system.
+//
+// Failures come back as values, with the system's own wording of the reason ("No space
+// left on device"); nothing here writes a message or ends the program.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvane::platform {
+
+// ---------------------------------------------------------------------------------------
+// Process
+
+// The program's arguments after the program name, as UTF-8 (on Windows from the wide
+// command line, so names beyond ASCII reach the program whole).
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Points each of the standard streams 0, 1 and 2 that is closed at start at the null
+// device, so that no file opened later takes a standard stream's place (a closed standard
+// input would otherwise make the input file the source of the answers).
+void OpenClosedStandardStreams();
+
+// What a signal has asked of the run.
+enum class Stop {
+  kNone,
+  kBreak,      // keyboard break: Ctrl-C, Ctrl-Break (SIGINT)
+  kTerminate,  // termination: SIGTERM, SIGHUP; closing the console window on Windows
+};
+
+// Installs the handlers that record a keyboard break or a termination request, and ignores
+// SIGPIPE and SIGXFSZ so that a closed pipe and a file-size limit show as write failures.
+// Notes:
+//  1. After this, a system call here that blocks (reading a FIFO, a pipe or the console,
+//     opening a FIFO, writing to a full pipe) returns early with kInterrupted when a
+//     signal arrives; the caller then looks at PendingStop().
+//  2. The handlers only record; the run acts on the request at its next check, so the ELM
+//     file being written is always completed first.
+void CatchStopSignals();
+
+// The stop request that has arrived, kNone when none has. The first request is kept.
+Stop PendingStop();
+
+// Ends the process by the termination signal that arrived, with its default action, so
+// that the caller sees the process killed by that signal, as with other Unix tools.
+// Given: PendingStop() == Stop::kTerminate. On Windows: exits with status 1.
+[[noreturn]] void EndByTerminationSignal();
+
+// ---------------------------------------------------------------------------------------
+// Results
+
+enum class Status {
+  kOk,
+  kEnd,          // reading: no more bytes
+  kInterrupted,  // a stop request arrived while the call was blocked; nothing was done
+  kFailed,       // the system refused; reason tells why
+};
+
+struct IoResult {
+  Status status = Status::kOk;
+  std::size_t size = 0;  // bytes read or written
+  std::string reason;    // kFailed: the system's wording
+};
+
+// Where a file is stored: the same pair names the same file through every name and link
+// (device and inode; volume serial and file index on Windows).
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Standard streams
+
+enum class Stream { kIn = 0, kOut = 1, kErr = 2 };
+
+// Whether the stream is a terminal (a console on Windows).
+bool IsTerminal(Stream stream);
+
+// Reads what is there, up to size bytes (size >= 1), from standard input: kOk with size
+// >= 1, kEnd at its end, kInterrupted, or kFailed. On a Windows console the line is typed
+// with echo and Backspace as usual and arrives as UTF-8.
+IoResult ReadStandardInput(char* data, std::size_t size);
+
+// Writes all size bytes to standard output or standard error: kOk, kInterrupted (then
+// size tells how many were written before), or kFailed.
+IoResult WriteStandard(Stream stream, const char* data, std::size_t size);
+
+// ---------------------------------------------------------------------------------------
+// Input files
+
+class InputFile {
+ public:
+  struct Opened;
+
+  // Opens path for reading. Refused (kFailed) when it does not exist, is a directory or
+  // cannot be read. Opening a FIFO waits for its writer; kInterrupted when a stop request
+  // arrives meanwhile.
+  static Opened Open(const std::string& path);
+
+  InputFile(InputFile&&) noexcept;
+  InputFile& operator=(InputFile&&) noexcept;
+  ~InputFile();
+
+  // Reads up to size bytes (size >= 1): kOk with size >= 1, kEnd, kInterrupted or kFailed.
+  IoResult Read(char* data, std::size_t size);
+
+  // A regular file (not a pipe, FIFO, device or socket): it can be read twice.
+  bool IsRegular() const { return regular_; }
+  FileId Id() const { return id_; }
+  // The size in bytes of a regular file when it was opened; 0 for any other.
+  std::uint64_t Size() const { return size_; }
+
+  // Back to the first byte; only for a regular file. False (with reason) on failure.
+  bool Rewind(std::string& reason);
+
+ private:
+  InputFile(std::intptr_t handle, bool regular, FileId id, std::uint64_t size)
+      : handle_(handle), regular_(regular), id_(id), size_(size) {}
+  std::intptr_t handle_;  // descriptor or HANDLE
+  bool regular_;
+  FileId id_;
+  std::uint64_t size_;
+};
+
+struct InputFile::Opened {
+  Status status;  // kOk, kInterrupted or kFailed
+  std::unique_ptr<InputFile> file;
+  std::string reason;
+};
+
+// ---------------------------------------------------------------------------------------
+// The output directory and the files in it
+
+// Why a file operation in the output directory failed: the one name (a directory or a
+// link in its place, a name the system refuses), or the directory itself, which will
+// refuse every later file as well (no permission in it, read-only file system, the
+// directory gone, no space, quota).
+enum class Scope { kName, kDirectory };
+
+struct FileFailure {
+  Scope scope = Scope::kName;
+  std::string reason;  // the system's wording, or one of the texts noted below
+};
+
+class OutputFile;
+
+class OutputDirectory {
+ public:
+  struct Opened;
+
+  // Opens the directory path ("" for the current one) for the run and takes its lock:
+  // one run per directory. The lock is released by the system when the process ends,
+  // however it ends; no lock file is left behind.
+  // Fails when the directory does not exist or is not a directory (kFailed with reason),
+  // or when another run holds the lock (kFailed, locked_by_other true).
+  static Opened Open(const std::string& path);
+
+  OutputDirectory(OutputDirectory&&) noexcept;
+  OutputDirectory& operator=(OutputDirectory&&) noexcept;
+  ~OutputDirectory();
+
+  // Whether names that differ only in letter case name one file here. Found out by a probe
+  // file that is removed again at once; false when the probe cannot be made.
+  bool IgnoresLetterCase();
+
+  // What stands at name.
+  enum class Kind {
+    kNothing,     // no entry
+    kRegular,     // a regular file (not through a link)
+    kLink,        // a symbolic link, dangling or not; a junction or other reparse point
+    kDirectory,
+    kOther,       // FIFO, device, socket
+  };
+  Kind KindOf(std::string_view name) const;
+
+  // The identity of what name leads to, following links; false when it leads nowhere.
+  bool IdOf(std::string_view name, FileId& id) const;
+
+  // Opens the regular file at name for reading and writing, never through a link and
+  // never blocking (a FIFO in its place is refused). Null with failure set otherwise.
+  std::unique_ptr<OutputFile> OpenExisting(std::string_view name, FileFailure& failure);
+
+  // Creates name as a new, empty regular file; fails when anything stands there already.
+  std::unique_ptr<OutputFile> CreateNew(std::string_view name, FileFailure& failure);
+
+  // Puts the file from over the file to, in one step: at every moment to names either
+  // its old file or the new one. Given: both regular files of this directory.
+  bool Replace(std::string_view from, std::string_view to, FileFailure& failure);
+
+  // Removes the regular file name; false when it cannot.
+  bool Remove(std::string_view name);
+
+ private:
+  explicit OutputDirectory(std::intptr_t handle, std::string path)
+      : handle_(handle), path_(std::move(path)) {}
+  std::intptr_t handle_;  // the directory's descriptor, or a HANDLE
+  std::string path_;      // as given, for the systems that work by path
+  std::intptr_t lock_ = -1;
+};
+
+struct OutputDirectory::Opened {
+  Status status;  // kOk or kFailed
+  std::unique_ptr<OutputDirectory> directory;
+  bool locked_by_other = false;
+  std::string reason;
+};
+
+// An open regular file of the output directory.
+class OutputFile {
+ public:
+  ~OutputFile();  // closes without reporting; call Close to learn of a failure
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  FileId Id() const { return id_; }
+
+  // Reads up to size bytes from the start of the file; the count read, or -1 on failure.
+  // A count of size means the file may hold more.
+  std::ptrdiff_t ReadStart(char* data, std::size_t size);
+
+  // Writes size bytes at the start of the file in one system call, over what stood there.
+  bool WriteStart(const char* data, std::size_t size, FileFailure& failure);
+
+  // Cuts the file to size bytes.
+  bool Truncate(std::size_t size, FileFailure& failure);
+
+  // Closes the file; false when the close reports a failure of the data written.
+  bool Close(FileFailure& failure);
+
+ private:
+  friend class OutputDirectory;
+  OutputFile(std::intptr_t handle, FileId id) : handle_(handle), id_(id) {}
+  std::intptr_t handle_;
+  FileId id_;
+};
+
+}  // namespace kelvane::platform
