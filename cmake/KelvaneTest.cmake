@@ -1,5 +1,6 @@
 # kelvane_add_test(NAME SOURCES... LIBS libs...): one GoogleTest executable per module,
-# run by CTest with the repository's test data at hand.
+# run by CTest with the repository's test data at hand. Its sources may include the
+# headers of the module's tests/ folder ("<module>/tests/name.h") besides those of LIBS.
 if(KELVANE_TESTS)
   enable_testing()
   set(KELVANE_GTEST_SOURCE "" CACHE PATH "Build GoogleTest from this source tree (cross builds)")
@@ -7,6 +8,9 @@ if(KELVANE_TESTS)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     add_subdirectory(${KELVANE_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    if(NOT TARGET GTest::gtest)
+      add_library(GTest::gtest ALIAS gtest)
+    endif()
     if(NOT TARGET GTest::gtest_main)
       add_library(GTest::gtest_main ALIAS gtest_main)
     endif()
@@ -23,6 +27,8 @@ function(kelvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  kelvane_headers(${name} PRIVATE ${module}/tests)
   target_compile_definitions(${name} PRIVATE
     KELVANE_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
     KELVANE_EXE="$<TARGET_FILE:kelvane>")

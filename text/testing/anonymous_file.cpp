@@ -1,58 +1,43 @@
 #include "text/testing/anonymous_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <stdio.h>  // fileno
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "text/testing/scoped_temp_dir.h"
+
 namespace kelvane::testkit {
+
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
-  throw std::runtime_error(std::string("anonymous file: ") + what + ": " + std::strerror(errno));
+  throw std::runtime_error(std::string("anonymous file: cannot ") + what + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
-AnonymousFile::AnonymousFile(std::string_view contents) {
-  const char* dir = ::getenv("TMPDIR");
-  std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kelvane-XXXXXX";
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) Fail("cannot create");
-  ::unlink(name.c_str());
-  const char* p = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot write");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+AnonymousFile::AnonymousFile(std::string_view contents) : file_(std::tmpfile()) {
+  if (file_ == nullptr) Fail("create");
+  if (std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size() || std::fflush(file_) != 0) {
+    std::fclose(file_);
+    Fail("write");
   }
-  if (::lseek(fd_, 0, SEEK_SET) != 0) Fail("cannot rewind");
+  std::rewind(file_);
+  // Not passed on to the programs that RunCommand starts.
+  ::fcntl(fd(), F_SETFD, FD_CLOEXEC);
 }
 
-AnonymousFile::~AnonymousFile() { ::close(fd_); }
+AnonymousFile::~AnonymousFile() { std::fclose(file_); }
+
+int AnonymousFile::fd() const { return ::fileno(file_); }
 
 std::string AnonymousFile::Contents() const {
-  std::string all;
-  char block[65536];
-  off_t at = 0;
-  for (;;) {
-    ssize_t n = ::pread(fd_, block, sizeof block, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot read");
-    }
-    if (n == 0) return all;
-    all.append(block, static_cast<std::size_t>(n));
-    at += n;
-  }
+  // Opened afresh through its descriptor's entry, the file is read with a position of
+  // its own.
+  return ReadFileBytes("/proc/self/fd/" + std::to_string(fd()));
 }
 
 }  // namespace kelvane::testkit

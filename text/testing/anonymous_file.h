@@ -2,6 +2,7 @@
 // A file without a name in the file system, to feed a descriptor or capture what it is
 // sent. It goes away when the object is destroyed.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,14 @@ class AnonymousFile {
   AnonymousFile(const AnonymousFile&) = delete;
   AnonymousFile& operator=(const AnonymousFile&) = delete;
 
-  int fd() const { return fd_; }
+  // Its descriptor, open for reading and writing while the object lives.
+  int fd() const;
 
   // Everything the file holds now, read from its start; the descriptor's position stays.
   std::string Contents() const;
 
  private:
-  int fd_;
+  std::FILE* file_;
 };
 
 }  // namespace kelvane::testkit

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/testing/anonymous_file.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 #include "text/testing/native_only.h"
@@ -16,6 +17,7 @@
 namespace kelvane {
 namespace {
 
+using testkit::AnonymousFile;
 using testkit::KelvaneCommand;
 using testkit::ReadFileBytes;
 using testkit::RunCommand;
@@ -72,6 +74,16 @@ TEST(testkit, KelvaneCommandPutsTheEmulatorFirst) {
   EXPECT_EQ(KelvaneCommand({"MPCORB.DAT"}, "/b/kelvane", "qemu-aarch64  -L /usr/aarch64 "),
             (std::vector<std::string>{"qemu-aarch64", "-L", "/usr/aarch64", "/b/kelvane", "MPCORB.DAT"}));
   EXPECT_EQ(KelvaneCommand({}, "/b/kelvane", ""), std::vector<std::string>{"/b/kelvane"});
+}
+
+TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
+  AnonymousFile file("given");
+  char first[2];
+  ASSERT_EQ(read(file.fd(), first, 2), 2);  // the descriptor starts at the beginning
+  EXPECT_EQ(std::string(first, 2), "gi");
+  EXPECT_EQ(file.Contents(), "given");
+  ASSERT_EQ(write(file.fd(), "V", 1), 1);  // reading the contents left its position alone
+  EXPECT_EQ(file.Contents(), "giVen");
 }
 
 TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
