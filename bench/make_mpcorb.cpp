@@ -3,7 +3,11 @@
 // line, then the objects with provisional designations. Every column is filled; lines
 // end with LF, as in the MPC's own edition. The same count always gives the same bytes.
 //
-// Usage: make_mpcorb [LINES]   (default 1500000)
+// Usage: make_mpcorb [LINES [EDITION]]   (default 1500000 lines, edition 0)
+//
+// A later EDITION is the next day's database: the same objects under the same
+// designations, every orbit and observation count changed, so its ELM lines differ from
+// those of edition 0 and grow or shrink with the reference text.
 //
 // Designations come in today's packed forms: numbers 1..99999 as five digits, 100000 to
 // 619999 as a letter A-Z, a-z and four digits, from 620000 on as "~" and four base-62
@@ -91,6 +95,7 @@ constexpr std::string_view kSyllables[] = {"ka", "ro", "mi", "len", "tor", "va",
 // A small deterministic generator (64-bit LCG, high bits taken).
 class Random {
  public:
+  explicit Random(std::uint64_t edition) : state_(0x853c49e6748fea9bull ^ (edition * 0x9e3779b97f4a7c15ull)) {}
   std::uint32_t Next() {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>(state_ >> 33);
@@ -99,7 +104,7 @@ class Random {
   std::uint32_t Below(std::uint32_t n) { return Next() % n; }
 
  private:
-  std::uint64_t state_ = 0x853c49e6748fea9bull;
+  std::uint64_t state_;
 };
 
 class Line {
@@ -260,6 +265,7 @@ class Output {
 
 int main(int argc, char** argv) {
   std::uint64_t lines = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1500000;
+  std::uint64_t edition = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
   std::uint64_t numbered = lines * kNumberedPercent / 100;
   std::uint64_t provisional = lines - numbered;
 
@@ -269,7 +275,7 @@ int main(int argc, char** argv) {
     out.Put("\n");
   }
 
-  Random random;
+  Random random(edition);
   const std::uint64_t span = std::max<std::uint64_t>(kHighestNumber, numbered);
   for (std::uint64_t k = 0; k < numbered; ++k) {
     // Strictly increasing, so every number occurs once.

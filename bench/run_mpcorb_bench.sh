@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # The database benchmark. Makes a synthetic MPC orbit database of LINES orbit lines
-# (default 1500000, about today's database) and, in the same run, converts it with the
-# real kelvane, from the plain file and from its gzip-compressed copy, and runs the floor
-# (mpcorb_floor: the same files, names and line lengths with the least work). Each run
-# starts in an empty directory with its console output going to a file. Reports the wall
-# time (median of REPEATS runs, default 3) and the peak resident memory of each, and the
-# ratios against the floor and against the plain run. Not part of the test suite.
+# (default 1500000, about today's database) and the next day's edition of it (the same
+# objects, every orbit changed), and in the same run times:
+#   floor      mpcorb_floor: the same files, names and line lengths with the least work,
+#              in an empty directory (the bare file-creation floor);
+#   plain, gz  kelvane on the database and on its gzip-compressed copy, in an empty
+#              directory;
+#   repeat     kelvane on the database again, over the files of its own earlier run;
+#   changed    kelvane on the next edition, over the files of the first edition.
+# Console output goes to a file. Reports the wall time (median of REPEATS runs, default
+# 3), the peak resident memory of each, and the ratios against the floor. Checks that a
+# repeat run leaves the same bytes as a fresh conversion of its input. Not part of the
+# test suite.
 #
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
 # The scratch directory goes under KELVANE_BENCH_DIR, TMPDIR or /tmp and needs about
@@ -33,6 +39,8 @@ mkdir "$data"
 
 "$build/bench/make_mpcorb" "$lines" > "$data/MPCORB.DAT"
 gzip -6 -c "$data/MPCORB.DAT" > "$data/MPCORB.DAT.gz"
+mkdir "$data/next"
+"$build/bench/make_mpcorb" "$lines" 1 > "$data/next/MPCORB.DAT"
 
 # Lists name and size of every file in the current directory, sorted.
 listing() { find . -type f -printf '%P %s\n' | LC_ALL=C sort; }
@@ -41,13 +49,16 @@ content_sum() {
   { listing; find . -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
 }
 
-# run LABEL REPEAT COMMAND...: runs COMMAND in the empty directory $scratch/out with its
+# run LABEL REPEAT BEFORE COMMAND...: runs COMMAND in the directory $scratch/out with its
 # standard output in $scratch/LABEL.log; appends "wall_seconds peak_kilobytes" to
-# $scratch/LABEL.times. The first repeat also keeps the listing and the content checksum.
+# $scratch/LABEL.times. The directory is empty, or holds what kelvane makes of the
+# database BEFORE (not timed). The first repeat also keeps the listing and the content
+# checksum.
 run() {
-  local label=$1 repeat=$2
-  shift 2
+  local label=$1 repeat=$2 before=$3
+  shift 3
   mkdir "$scratch/out"
+  if [ -n "$before" ]; then (cd "$scratch/out" && "$build/driver/kelvane" "$before" > /dev/null); fi
   sync
   local start=$EPOCHREALTIME
   (cd "$scratch/out" && /usr/bin/time -f '%M' -o "$scratch/rss" "$@" > "$scratch/$label.log")
@@ -61,11 +72,17 @@ run() {
   rm -rf "$scratch/out"
 }
 
+db=$data/MPCORB.DAT
+next=$data/next/MPCORB.DAT
 for repeat in $(seq 1 "$repeats"); do
-  run floor "$repeat" "$build/bench/mpcorb_floor" "$data/MPCORB.DAT"
-  run plain "$repeat" "$build/driver/kelvane" "$data/MPCORB.DAT"
-  run gz "$repeat" "$build/driver/kelvane" "$data/MPCORB.DAT.gz"
+  run floor "$repeat" "" "$build/bench/mpcorb_floor" "$db"
+  run plain "$repeat" "" "$build/driver/kelvane" "$db"
+  run gz "$repeat" "" "$build/driver/kelvane" "$db.gz"
+  run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
+  run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
 done
+# The next edition converted fresh: what the changed run must have left.
+run next 1 "" "$build/driver/kelvane" "$next"
 sync
 
 median_wall() {
@@ -77,19 +94,24 @@ peak_rss() { cut -d' ' -f2 "$scratch/$1.times" | sort -n | tail -n 1; }
 floor_s=$(median_wall floor)
 plain_s=$(median_wall plain)
 gz_s=$(median_wall gz)
+repeat_s=$(median_wall repeat)
+changed_s=$(median_wall changed)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
 echo "Database: $lines orbit lines after a 43-line header," \
   "$(mb "$(stat -c %s "$data/MPCORB.DAT")") plain," \
   "$(mb "$(stat -c %s "$data/MPCORB.DAT.gz")") gzip-compressed"
 echo "Wall time: median of $repeats runs; peak RSS: the largest of them."
-awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" \
-  -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" 'BEGIN {
-  printf "%-18s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
-  printf "%-18s %9.3f %6.1f MB\n", "floor", f, fr / 1024
-  row = "%-18s %9.3f %6.1f MB  %.3f x %s\n"
-  printf row, "kelvane MPCORB.DAT", p, pr / 1024, p / f, "floor (goal <= 1.10)"
-  printf row, "kelvane .DAT.gz", g, gr / 1024, g / p, "plain (goal <= 1.15)"
+awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed_s" \
+  -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
+  -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" 'BEGIN {
+  printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
+  printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
+  row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
+  printf row, "fresh MPCORB.DAT", p, pr / 1024, p / f, "floor (goal <= 1.05)"
+  printf row, "fresh MPCORB.DAT.gz", g, gr / 1024, g / f, "floor"
+  printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
+  printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
 }'
 
 # The floor must have done the same file work, and the compressed input the same job.
@@ -103,7 +125,17 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/gz.sum" ||
   echo "MISMATCH: the compressed database gave other files or console output" >&2
   status=1
 fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/repeat.sum"; then
+  echo "MISMATCH: the repeat run left other files than a fresh conversion" >&2
+  status=1
+fi
+if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then
+  echo "MISMATCH: converting the next edition over the first left other files than a fresh" \
+    "conversion of it" >&2
+  status=1
+fi
 files=$(wc -l < "$scratch/plain.list")
 [ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
-  "kelvane's; .gz gives the same files and console output."
+  "kelvane's; .gz gives the same files and console output; both repeat runs leave the" \
+  "bytes of a fresh conversion."
 exit "$status"

@@ -207,7 +207,7 @@ class OutputDirectory {
       : handle_(handle), path_(std::move(path)) {}
   std::intptr_t handle_;  // the directory's descriptor, or a HANDLE
   std::string path_;      // as given, for the systems that work by path
-  std::intptr_t lock_ = -1;
+  [[maybe_unused]] std::intptr_t lock_ = -1;  // a lock held apart from the directory
 };
 
 struct OutputDirectory::Opened {

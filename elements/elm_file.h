@@ -1,0 +1,48 @@
+#pragma once
+// Writing the one line of an ELM file so that the file is never torn: at every moment it
+// holds its old complete line or the new one.
+
+#include <string>
+#include <string_view>
+
+#include "text/platform.h"
+
+namespace kelvane {
+
+struct ElmFileResult {
+  enum class Status {
+    kCreated,      // a new file
+    kReplaced,     // the file held another line before
+    kUnchanged,    // the file held exactly this line and was left as it was
+    kCannotCreate, // nothing was written; what stood at the name is untouched
+    kCannotWrite,  // writing failed; the old file is kept as it was, a new one removed
+  };
+  Status status;
+  platform::Scope scope = platform::Scope::kName;  // of a failure
+  std::string reason;                              // of a failure
+
+  bool failed() const { return status == Status::kCannotCreate || status == Status::kCannotWrite; }
+};
+
+// Makes the file name of dir hold exactly line (its CR LF included).
+//
+// Given: line, the whole new content; input, the identity of the open input file, or
+//   null when there is none that could be overwritten.
+// Notes:
+//  1. Unchanged is untouched: a file that already holds line is not written, so its time
+//     stamp stays.
+//  2. A line as long as the old content or longer is written over it in one write; a
+//     shorter one goes into a new file that is then renamed over the old one, so no old
+//     tail is ever left behind.
+//  3. A new file is created and written at once; only a kill between the two system
+//     calls can leave it empty, and the next run repairs it.
+//  4. Refused, with the text of reason: the input file itself, through any link ("it is
+//     the input file"); a symbolic link, dangling or not ("it is a symbolic link"); a
+//     directory ("it is a directory"); a FIFO, device or socket ("it is not a regular
+//     file"). None of them is opened, so a FIFO never blocks the run.
+//  5. On a write failure the old file is restored from the bytes read before, or a new
+//     file removed.
+ElmFileResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
+                           std::string_view line, const platform::FileId* input);
+
+}  // namespace kelvane
