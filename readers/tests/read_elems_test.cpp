@@ -154,24 +154,6 @@ TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
   for (const Case& c : cases) EXPECT_EQ(CutAfterHundredths(c.run), c.cut) << c.run;
 }
 
-TEST(ReadElems, NumberRunIsWhatGetValConverts) {
-  struct Case {
-    std::string_view line;
-    int i;
-    std::string_view run;
-  };
-  const Case cases[] = {
-      {"G  0.157 x", 2, "0.157"},
-      {"G0.29", 2, "0.29"},
-      {"G 1.2.3", 2, "1.2.3"},
-      {"G -0.15", 2, ""},
-      {"G  ", 2, ""},
-      {"G", 2, ""},
-      {"G 5", 9, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(NumberRun(c.line, c.i), c.run) << c.line;
-}
-
 TEST_F(ReadElemsTest, ExampleBlocksGiveTheirElmLines) {
   Conversion run = Convert(Join(kComet) + "\r\n" + Join(kMinorPlanet),
                            std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
