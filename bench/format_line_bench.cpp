@@ -50,7 +50,7 @@ void BM_WriteElmFile(benchmark::State& state) {
   kelvane::Console console(0, 1, 2);
   for (auto _ : state) {
     OrbitType r = MinorPlanet();
-    r.Write(path, console);
+    benchmark::DoNotOptimize(r.Write(path, console));
   }
   ::unlink(path.c_str());
   ::rmdir(dir);

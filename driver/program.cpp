@@ -7,6 +7,7 @@
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
+#include "readers/reader_result.h"
 #include "text/console.h"
 #include "text/input_error.h"
 #include "text/program_end.h"
@@ -17,19 +18,16 @@ namespace {
 
 bool IsHelpSwitch(std::string_view arg) { return arg == "/?" || arg == "-?" || arg == "/help"; }
 
-int Convert(std::string_view InFile, Console& console) {
+ReaderResult Convert(std::string_view InFile, Console& console) {
   switch (ChooseReader(InFile)) {
     case Reader::kOrbitDatabase:
-      ReadMPCOrb(InFile, console);
-      break;
+      return ReadMPCOrb(InFile, console);
     case Reader::kCometFile:
-      ReadCometEls(InFile, console);
-      break;
+      return ReadCometEls(InFile, console);
     case Reader::kElementBlocks:
-      ReadElems(InFile, console);
       break;
   }
-  return console.failed() ? kExitFailure : kExitOk;
+  return ReadElems(InFile, console);
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ int RunProgram(int argc, const char* const* argv, Console& console) {
       if (argc < 2 || IsHelpSwitch(argv[1])) {
         PrintHelpMsg(console);
       } else {
-        status = Convert(argv[1], console);
+        status = Convert(argv[1], console).failed() ? kExitFailure : kExitOk;
       }
     } catch (const InputError& failure) {
       console.Warn(failure.what());

@@ -6,11 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "elements/elm_line.h"
 #include "text/console.h"
-#include "text/program_end.h"
 #include "text/write_all.h"
 
 namespace kelvane {
@@ -36,16 +34,9 @@ void RemovePartialFile(const char* path) {
   if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path);
 }
 
-void Fail(Console& console, std::string_view what, std::string_view name, int error) {
-  std::string message(" Can not ");
-  message.append(what).append(" ELM file ").append(name).append(": ").append(std::strerror(error));
-  console.Warn(message);
-  console.MarkFailed();
-}
-
 }  // namespace
 
-void OrbitType::Write(std::string_view FileName, Console& console) {
+WriteResult OrbitType::Write(std::string_view FileName, Console& console) {
   // The path with its terminating NUL; a name holding a NUL is refused as the system
   // would refuse any other bad name.
   char path[kMaxLine + 1];
@@ -60,10 +51,7 @@ void OrbitType::Write(std::string_view FileName, Console& console) {
     } else {
       fd = CreateFile(path);
     }
-    if (fd < 0) {
-      Fail(console, "create", name, errno);
-      return;  // the record stays as it was
-    }
+    if (fd < 0) return {WriteResult::Status::kCannotCreate, errno};  // the record stays as it was
   }
 
   while (Name.size() < kElmNameWidth) Name.push_back(' ');
@@ -79,6 +67,7 @@ void OrbitType::Write(std::string_view FileName, Console& console) {
   char line[kMaxElmLine];
   const std::size_t size = FormatElmLine(*this, line);
 
+  WriteResult result;
   if (name.empty()) {
     console.WriteBytes(line, size);
   } else {
@@ -88,12 +77,12 @@ void OrbitType::Write(std::string_view FileName, Console& console) {
     if (written && !closed) error = errno;
     if (!written || !closed) {
       RemovePartialFile(path);
-      Fail(console, "write", name, error);
-      EndProgram(kExitFailure);
+      result = {WriteResult::Status::kCannotWrite, error};
     }
   }
 
   while (!Name.empty() && Name.back() == ' ') Name.pop_back();
+  return result;
 }
 
 }  // namespace kelvane

@@ -9,6 +9,17 @@ namespace kelvane {
 
 class Console;
 
+// What became of one ELM file.
+struct WriteResult {
+  enum class Status {
+    kWritten,       // the file holds its complete line (or the line went to the console)
+    kCannotCreate,  // the file could not be created or emptied
+    kCannotWrite,   // the line could not be written or the file not closed
+  };
+  Status status = Status::kWritten;
+  int error = 0;  // the system's errno for a failure, 0 when written
+};
+
 // One set of heliocentric orbital elements with the object's name, designation, two
 // magnitude parameters and a reference. Created empty: texts empty, numbers 0, flags false.
 struct OrbitType {
@@ -30,14 +41,16 @@ struct OrbitType {
   ShortString<80> Source;     // reference text, ends the ELM line
   ShortString<255> Path;      // carried
 
-  // Writes the one-line ELM file FileName in the current directory (standard output, in
-  // order with the console, when FileName is empty). Afterwards Name has lost its
-  // trailing blanks and ShortName is right-aligned in 10 characters.
+  // Writes the one-line ELM file FileName in the current directory and says how it went;
+  // reports nothing itself. An empty FileName sends the line to console instead, in order
+  // with everything written there; console is used for nothing else. After a write that is
+  // not refused at creation, Name has lost its trailing blanks and ShortName is
+  // right-aligned in 10 characters.
   //
-  // A file that cannot be created: the record is unchanged, a message naming the file goes
-  // to standard error and the run will end with status 1. A write or close that fails: the
-  // message, the partial file removed, and EndProgram(kExitFailure).
-  void Write(std::string_view FileName, Console& console);
+  // Notes: 1. kCannotCreate: the record, and whatever stood under the name, are unchanged.
+  //        2. kCannotWrite: the write or the close failed; the partial file has been
+  //           removed (unless the name is no regular file, such as a device).
+  [[nodiscard]] WriteResult Write(std::string_view FileName, Console& console);
 };
 
 }  // namespace kelvane

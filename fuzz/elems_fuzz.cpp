@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console(answers);
-  RunToOrderlyEnd(console.console(), [](Console& c) { ReadElems("input.txt", c); });
+  RunToOrderlyEnd(console.console(), [](Console& c) { return ReadElems("input.txt", c); });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.dat", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c) { ReadMPCOrb("input.dat", c); });
+  RunToOrderlyEnd(console.console(), [](Console& c) { return ReadMPCOrb("input.dat", c); });
   CheckAndRemoveElmFiles("input.dat");
   return 0;
 }

@@ -13,8 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonthForms = {
     "Jan.", "Feb.", "Mar.", "Apr.", "May ", "June", "July", "Aug.", "Sept", "Oct.", "Nov.", "Dec."};
 
-bool IsRunChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-
 }  // namespace
 
 ShortString<10> ObjectName(std::string_view Line) {
@@ -36,15 +34,6 @@ int MonthOfForm(std::string_view form) {
     if (form == kMonthForms[m]) return static_cast<int>(m) + 1;
   }
   return 0;
-}
-
-std::string_view NumberRun(std::string_view Line, int i) {
-  std::size_t pos = i < 1 ? 0 : static_cast<std::size_t>(i - 1);  // 0-based
-  while (pos + 1 < Line.size() && Line[pos] == ' ') ++pos;
-  std::size_t end = pos;
-  while (end < Line.size() && IsRunChar(Line[end])) ++end;
-  if (pos >= end) return {};
-  return Line.substr(pos, end - pos);
 }
 
 std::string_view CutAfterHundredths(std::string_view run) {

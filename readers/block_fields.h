@@ -27,11 +27,6 @@ ShortString<10> ObjectName(std::string_view Line);
 // Returns: 1..12, or 0 when form is none of them (a shorter text, "Sep.", "MAR.").
 int MonthOfForm(std::string_view form);
 
-// The text that GetVal converts when it starts at 1-based position i of Line: blanks
-// passed over (never the last character of Line), then the run of digits and points.
-// Empty when the run is empty or i lies beyond the end of Line.
-std::string_view NumberRun(std::string_view Line, int i);
-
 // A slope factor's run cut after its hundredths, as written: "0.157" gives "0.15",
 // "1.999" gives "1.99", "0.29", "12" and "3." stay as they are. Dropping digits instead
 // of multiplying keeps 0.29 at 0.29 (0.29 * 100 is 28.999... in binary).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "text/number_text.h"
@@ -63,6 +64,17 @@ inline std::string_view WithoutTrailingBlanks(std::string_view s) {
 template <typename Number>
 bool ReadNumber(std::string_view field, Number& value) {
   return ConvertNumber(WithoutTrailingBlanks(field), value) == 0;
+}
+
+// How a warning names a field the reader refuses: the <label> "<text>" (columns
+// <first>-<last>) <reason>, such as: the eccentricity "0.99e   " (columns 42-49) is not a
+// number.
+template <typename Field>
+std::string Refusal(const Column<Field>& c, std::string_view text, std::string_view reason) {
+  std::string message("the ");
+  message.append(c.label).append(" \"").append(text).append("\" (columns ");
+  message.append(std::to_string(c.first)).append("-").append(std::to_string(c.last)).append(") ");
+  return message.append(reason);
 }
 
 // The number in a field, or 0 when it is refused.

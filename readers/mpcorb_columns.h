@@ -29,6 +29,7 @@ enum class Field : std::size_t {
   kCount
 };
 
+// The one field a warning names, the mean daily motion, has a label.
 using Column = fixed_columns::Column<Field>;
 
 inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kColumns{{
@@ -41,20 +42,21 @@ inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kCo
     {Field::kNode, 49, 57},
     {Field::kInclination, 60, 68},
     {Field::kEccentricity, 71, 79},
-    {Field::kMeanDailyMotion, 81, 91},
+    {Field::kMeanDailyMotion, 81, 91, "mean daily motion"},
     {Field::kSemimajorAxis, 93, 103},
     {Field::kObservations, 118, 122},
     {Field::kArc, 128, 136},
     {Field::kReadableDesignation, 166, kMaxLine},
 }};
 
-// Lines of this length or shorter (headings, separators, empty lines) hold no orbit.
-inline constexpr std::size_t kLongestNonOrbitLine = 170;
+// Lines shorter than this (headings, separators, empty lines: 170 characters or fewer)
+// hold no orbit.
+inline constexpr std::size_t kShortestOrbitLine = 171;
 
 constexpr const Column& ColumnOf(Field f) { return kColumns[static_cast<std::size_t>(f)]; }
 
 static_assert(fixed_columns::TableInFieldOrder(kColumns));
 // Every numeric field lies within the shortest orbit line.
-static_assert(ColumnOf(Field::kArc).last <= kLongestNonOrbitLine);
+static_assert(ColumnOf(Field::kArc).last < kShortestOrbitLine);
 
 }  // namespace kelvane::mpcorb

@@ -3,31 +3,31 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
-#include "driver/error.h"
 #include "elements/ephem_calc.h"
 #include "readers/block_fields.h"
 #include "readers/cometels_columns.h"
+#include "readers/derived_elements.h"
 #include "readers/fixed_columns.h"
+#include "readers/orbit_lines.h"
 #include "readers/perihelion_day.h"
-#include "text/console.h"
+#include "readers/reader_run.h"
 #include "text/routines.h"
 #include "text/short_string.h"
-#include "text/text_file.h"
 
 namespace kelvane {
 
 namespace {
 
-using cometels::Column;
 using cometels::ColumnOf;
 using cometels::Field;
 using cometels::kColumns;
 using fixed_columns::CutFields;
 using fixed_columns::ReadNumber;
+using fixed_columns::Refusal;
 using fixed_columns::WithoutTrailingBlanks;
 
 using FieldTexts = std::array<std::string_view, kColumns.size()>;
@@ -73,22 +73,21 @@ std::string_view DesignationOf(std::string_view text) {
   return text;
 }
 
-std::string DesignationForMessage(std::string_view designation) {
-  return designation.empty() ? std::string("the line without designation")
-                             : std::string(designation);
-}
+// How a warning names a line whose designation is empty.
+constexpr std::string_view kUnnamed = "the line without designation";
 
 std::string_view Text(const FieldTexts& texts, Field f) {
   return texts[static_cast<std::size_t>(f)];
 }
 
-double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
-
+// Converts comet lines one at a time into the reader's one record.
 class LineConverter {
  public:
-  explicit LineConverter(Console& console) : console_(console) {}
+  explicit LineConverter(ReaderRun& run) : run_(run) {}
 
-  void Convert(const LineText& Line) {
+  // Writes the progress line, then the ELM file of Line, or a warning when the line gives
+  // no orbit. False when the run must end.
+  bool Convert(const LineText& Line) {
     CutFields(Line, kColumns, texts_);
 
     std::string_view text =
@@ -97,16 +96,13 @@ class LineConverter {
     Elements.Name = ObjectName(text);
     Elements.ShortName = designation_;
 
-    ShortString<64> progress(" Reading data for ");
-    progress.append(Elements.Name);
-    progress.append("... ");
-    console_.WriteLine(progress);
+    run_.Reading(Elements.Name);
 
-    if (!Fill()) return;
+    if (!Fill()) return true;
 
     // Write pads Name in place, so the file name is taken before.
     const ShortString<12> FileName = MakeFileName(Elements.Name);
-    Elements.Write(FileName, console_);
+    return run_.Write(Elements, FileName);
   }
 
  private:
@@ -196,15 +192,11 @@ class LineConverter {
 
   // Warns that the line is not written because of field f; always false.
   bool Skip(Field f, std::string_view reason) {
-    const Column& c = ColumnOf(f);
-    console_.Warn(" Skipped " + DesignationForMessage(designation_) + ": the " +
-                  std::string(c.label) + " \"" + std::string(Text(texts_, f)) + "\" (columns " +
-                  std::to_string(c.first) + "-" + std::to_string(c.last) + ") " +
-                  std::string(reason) + "; no ELM line written");
+    run_.Skipped(designation_, kUnnamed, Refusal(ColumnOf(f), Text(texts_, f), reason));
     return false;
   }
 
-  Console& console_;
+  ReaderRun& run_;
   OrbitType Elements;  // one record for the run: Source carries over between lines
   FieldTexts texts_{};
   std::string_view designation_;  // within the current line
@@ -212,17 +204,12 @@ class LineConverter {
 
 }  // namespace
 
-void ReadCometEls(std::string_view InFile, Console& console) {
-  TextFile LSt;
-  if (!LSt.Open(InFile)) CannotOpenInput(InFile, console);
-
-  LineConverter converter(console);
-  LineText Line;
-  while (!LSt.AtEndOfText()) {
-    LSt.ReadRecordLine(Line);
-    if (Line.size() < cometels::kShortestOrbitLine) continue;
-    converter.Convert(Line);
-  }
+ReaderResult ReadCometEls(std::string_view InFile, Console& console) {
+  ReaderRun run(console);
+  LineConverter converter(run);
+  ReadOrbitLines(InFile, cometels::kShortestOrbitLine, console,
+                 [&converter](const LineText& Line) { return converter.Convert(Line); });
+  return run.result();
 }
 
 }  // namespace kelvane

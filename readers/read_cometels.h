@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "readers/reader_result.h"
+
 namespace kelvane {
 class Console;
 
@@ -12,11 +14,14 @@ class Console;
 //          the ELM file MakeFileName(Name) in the current directory (a later line of the
 //          same file name replaces the earlier file). Shorter lines are passed over
 //          without a message.
+// Returns: the tally of the run.
 // Notes: 1. A line whose perihelion date, q, e, H or G is not a number (or lies beyond
-//           the range of its single-precision target) is not written: a warning naming
-//           its designation goes to standard error and the run will end with status 1.
-//           Such a line's reference is not carried to the lines after it.
-//        2. An input that cannot be opened ends the program with a message (status 1);
+//           the range of its single-precision target) is skipped: a warning naming its
+//           designation goes to standard error and the run goes on. Such a line's
+//           reference is not carried to the lines after it.
+//        2. An ELM file that cannot be created is reported and skipped; one that cannot
+//           be written ends the run at once.
+//        3. An input that cannot be opened ends the program with a message (status 1);
 //           a read failure throws InputError.
-void ReadCometEls(std::string_view InFile, Console& console);
+[[nodiscard]] ReaderResult ReadCometEls(std::string_view InFile, Console& console);
 }  // namespace kelvane

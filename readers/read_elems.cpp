@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/extended.h"
 #include "calendar/julian_date.h"
-#include "driver/error.h"
 #include "elements/ephem_calc.h"
 #include "readers/block_fields.h"
 #include "readers/comet_dialogue.h"
+#include "readers/derived_elements.h"
+#include "readers/error.h"
 #include "readers/perihelion_day.h"
+#include "readers/reader_run.h"
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/routines.h"
@@ -65,18 +66,19 @@ constexpr int kFromLength = 36;
 // Decodes the blocks of one input file, one after another, into Elements.
 class BlockReader {
  public:
-  BlockReader(TextFile& Lst, Console& console) : Lst_(Lst), console_(console) {}
+  BlockReader(TextFile& Lst, ReaderRun& run) : Lst_(Lst), run_(run), console_(run.console()) {}
 
   void Run() {
     SkipEmptyLines(Lst_, Line_);
     while (!Lst_.AtEndOfText()) {
-      DecodeBlock();
+      if (!DecodeBlock()) return;
       SkipEmptyLines(Lst_, Line_);
     }
   }
 
  private:
-  void DecodeBlock() {
+  // False when the run must end.
+  bool DecodeBlock() {
     TakeName();
     AskDesignation();
     ReadEpoch();
@@ -89,7 +91,7 @@ class BlockReader {
     ReadMagnitudes();
     ApplyReferenceRule();
     if (!Elements_.Comet) DeriveMinorPlanetElements();
-    WriteFile();
+    return WriteFile();
   }
 
   // The name line gives Name and, from Name, the ELM file name.
@@ -100,7 +102,7 @@ class BlockReader {
 
   void AskDesignation() {
     console_.WriteLine();
-    console_.WriteLine(Text(" Reading data for ", Elements_.Name, "... "));
+    run_.Reading(Elements_.Name);
     console_.Write(Text(" Enter Designation for ", Elements_.Name, ": "));
     console_.ReadAnswer(Elements_.ShortName);
   }
@@ -212,27 +214,26 @@ class BlockReader {
     }
   }
 
-  // q, the mean motion and Tp from a, e, M and the epoch, each formed in extended
-  // precision and rounded once into its Double.
+  // q, the mean motion and Tp from a, e, M and the epoch.
   void DeriveMinorPlanetElements() {
-    const Extended a(a_);
-    Elements_.q = ((Extended(1) - Extended(Elements_.e)) * a).ToDouble();
+    Elements_.q = PerihelionDistance(Elements_.e, a_);
     if (!std::isfinite(Elements_.q)) Fail(kPerihelionDistance);
-    double n = (kGauss / (Sqrt(a) * a) / C0).ToDouble();  // degrees per day
+    double n = MeanDailyMotion(a_);
     if (!std::isfinite(n)) Fail(kPerihelionTime);
-    Elements_.Tp = (Extended(Elements_.JDEpoch) - Extended(M_) / Extended(n)).ToDouble();
+    Elements_.Tp = PerihelionTime(Elements_.JDEpoch, M_, n);
     if (!std::isfinite(Elements_.Tp)) Fail(kPerihelionTime);
   }
 
-  void WriteFile() {
+  // False when the run must end.
+  bool WriteFile() {
     console_.WriteLine(Text(" Creating ", FileName_, "..."));
     // An input named like its output (C1995O1.ELM) would be emptied while still being
     // read: the blocks after this one would be lost without a word.
     if (Lst_.IsOpenFile(FileName_)) {
-      console_.Warn(Text(" Can not create ELM file ", FileName_, ": it is the input file"));
-      return;
+      run_.CannotCreate(FileName_, "it is the input file");
+      return true;
     }
-    Elements_.Write(FileName_, console_);
+    return run_.Write(Elements_, FileName_);
   }
 
   // The next block line, without its leading blanks; empty at the end of the text.
@@ -266,8 +267,6 @@ class BlockReader {
     if (!StoreSingle(value, field)) Fail(label);
   }
 
-  static double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
-
   static std::string Text(std::string_view a, std::string_view b, std::string_view c) {
     std::string text(a);
     text.append(b).append(c);
@@ -277,7 +276,8 @@ class BlockReader {
   [[noreturn]] void Fail(std::string_view label) { Error(Elements_.Name, label, console_); }
 
   TextFile& Lst_;
-  Console& console_;
+  ReaderRun& run_;
+  Console& console_;  // the run's, for the questions
   OrbitType Elements_;  // one record for the run: Source carries over between blocks
   LineText Line_;
   ShortString<12> FileName_;
@@ -287,11 +287,13 @@ class BlockReader {
 
 }  // namespace
 
-void ReadElems(std::string_view InFile, Console& console) {
+ReaderResult ReadElems(std::string_view InFile, Console& console) {
   TextFile Lst;
   if (!Lst.Open(InFile)) CannotOpenInput(InFile, console);
-  BlockReader(Lst, console).Run();
+  ReaderRun run(console);
+  BlockReader(Lst, run).Run();
   Lst.Close();
+  return run.result();
 }
 
 }  // namespace kelvane

@@ -1,11 +1,15 @@
 #pragma once
 #include <string_view>
 
+#include "readers/reader_result.h"
+
 namespace kelvane {
 class Console;
 
 // Converts a text file of MPC element blocks (comets and minor planets) into one ELM file
 // per block, asking at the console for each designation and a comet's two magnitudes.
-// A block that does not decode ends the program through Error.
-void ReadElems(std::string_view InFile, Console& console);
+// Returns the tally of the run. A block that does not decode ends the program through
+// Error; an ELM file that cannot be created is reported and skipped, one that cannot be
+// written ends the run at once.
+[[nodiscard]] ReaderResult ReadElems(std::string_view InFile, Console& console);
 }  // namespace kelvane

@@ -2,21 +2,18 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <string>
+#include <string_view>
 
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
-#include "driver/error.h"
 #include "elements/ephem_calc.h"
+#include "readers/derived_elements.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
-#include "readers/mpcorb_line.h"
-#include "text/console.h"
+#include "readers/orbit_lines.h"
+#include "readers/reader_run.h"
 #include "text/routines.h"
 #include "text/short_string.h"
-#include "text/text_file.h"
 
 namespace kelvane {
 
@@ -25,7 +22,7 @@ namespace {
 using fixed_columns::CutFields;
 using fixed_columns::NumberOr0;
 using fixed_columns::ReadNumber;
-using mpcorb::Column;
+using fixed_columns::Refusal;
 using mpcorb::ColumnOf;
 using mpcorb::Field;
 using mpcorb::kColumns;
@@ -74,6 +71,7 @@ static_assert(ColumnOf(Field::kEpoch).last - ColumnOf(Field::kEpoch).first + 1 =
 
 // Julian Date of a packed epoch such as K205V (2020 May 31). Century letter I, J, K: 18,
 // 19, 20; month letters A..C: 10..12; day letters A..V: 10..31 (ToNum's letter values).
+// packed: the epoch's five columns, which every orbit line holds.
 double DecodeEpoch(std::string_view packed) {
   double year_in_century = NumberOr0(packed.substr(1, 2));
   double y = (Extended(year_in_century) + Extended(100 * int{ToNum(packed[0])})).ToDouble();
@@ -82,113 +80,95 @@ double DecodeEpoch(std::string_view packed) {
   return JulianDate(static_cast<float>(y), m, d, 0, 0);
 }
 
-double Radians(std::string_view degrees) {
-  return (Extended(NumberOr0(degrees)) * C0).ToDouble();
-}
+// An angle field in radians; a refused text counts as 0.
+double AngleOf(std::string_view degrees) { return Radians(NumberOr0(degrees)); }
 
-std::string DesignationForMessage(std::string_view ShortName) {
-  return ShortName.empty() ? std::string("the line without packed designation")
-                           : std::string(ShortName);
-}
+// How a warning names a line whose packed designation is empty.
+constexpr std::string_view kUnnamed = "the line without packed designation";
 
-std::string ColumnsForMessage(Field f) {
-  const Column& c = ColumnOf(f);
-  return "columns " + std::to_string(c.first) + "-" + std::to_string(c.last);
-}
+// Converts orbit lines one at a time into the reader's one record.
+class LineConverter {
+ public:
+  explicit LineConverter(ReaderRun& run) : run_(run) {}
+
+  // Writes the progress line, then the ELM file of Line, or a warning when the line gives
+  // no usable orbit. False when the run must end.
+  bool Convert(const LineText& Line) {
+    FieldTexts texts;
+    CutFields(Line, kColumns, texts);
+
+    TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
+    TakeReadableDesignation(Text(texts, Field::kReadableDesignation), Elements.Name);
+    run_.Reading(Elements.Name);
+
+    if (!Fill(texts)) return true;
+
+    // Write right-aligns ShortName in place, so the name is taken before.
+    const ShortString<kMaxDesignation> FileName = Elements.ShortName;
+    return run_.Write(Elements, FileName);
+  }
+
+ private:
+  // Fills the record from the cut fields; false (with a warning) when the line gives no
+  // usable orbit.
+  bool Fill(const FieldTexts& texts) {
+    Elements.Comet = false;
+    Elements.T0 = 2000.0f;
+
+    if (!ReadNumber(Text(texts, Field::kAbsoluteMagnitude), Elements.m0) || Elements.m0 == 0) {
+      Elements.m0 = 14.0f;
+    }
+    if (!ReadNumber(Text(texts, Field::kSlopeParameter), Elements.kmag) || Elements.kmag == 0) {
+      Elements.kmag = 0.15f;
+    }
+
+    Elements.JDEpoch = DecodeEpoch(Text(texts, Field::kEpoch));
+
+    double M = NumberOr0(Text(texts, Field::kMeanAnomaly));
+    double n = 0;
+    std::string_view n_text = Text(texts, Field::kMeanDailyMotion);
+    bool n_read = ReadNumber(n_text, n);
+    if (!n_read || n == 0) {
+      run_.Skipped(Elements.ShortName, kUnnamed,
+                   Refusal(ColumnOf(Field::kMeanDailyMotion), n_text,
+                           n_read ? "is 0" : "is not a number"));
+      return false;
+    }
+    Elements.Tp = PerihelionTime(Elements.JDEpoch, M, n);
+
+    Elements.w = AngleOf(Text(texts, Field::kPerihelionArgument));
+    Elements.o = AngleOf(Text(texts, Field::kNode));
+    Elements.i = AngleOf(Text(texts, Field::kInclination));
+
+    Elements.e = NumberOr0(Text(texts, Field::kEccentricity));
+    Elements.q = PerihelionDistance(Elements.e, NumberOr0(Text(texts, Field::kSemimajorAxis)));
+
+    if (!std::isfinite(Elements.Tp) || !std::isfinite(Elements.q)) {
+      run_.Skipped(Elements.ShortName, kUnnamed,
+                   "its time of perihelion or perihelion distance lies beyond the range of a "
+                   "number");
+      return false;
+    }
+
+    Elements.Source.assign("From ");
+    Elements.Source.append(Trim(Text(texts, Field::kObservations)));
+    Elements.Source.append(" Observations, ");
+    Elements.Source.append(Trim(Text(texts, Field::kArc)));
+    return true;
+  }
+
+  ReaderRun& run_;
+  OrbitType Elements;  // one record for the run
+};
 
 }  // namespace
 
-double MpcorbLineConverter::EpochCache::JulianDateOf(std::string_view packed) {
-  if (!known_ || packed != std::string_view(key_.data(), key_.size())) {
-    key_.fill(' ');
-    std::memcpy(key_.data(), packed.data(), std::min(packed.size(), key_.size()));
-    jd_ = DecodeEpoch(std::string_view(key_.data(), key_.size()));
-    known_ = true;
-  }
-  return jd_;
-}
-
-void MpcorbLineConverter::Convert(const LineText& Line) {
-  FieldTexts texts;
-  CutFields(Line, kColumns, texts);
-
-  TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
-  TakeReadableDesignation(Text(texts, Field::kReadableDesignation), Elements.Name);
-
-  ShortString<64> progress(" Reading data for ");
-  progress.append(Elements.Name);
-  progress.append("... ");
-  console_.WriteLine(progress);
-
-  if (!Fill(texts)) return;
-
-  // Write right-aligns ShortName in place, so the name is taken before.
-  ShortString<kMaxDesignation> FileName = Elements.ShortName;
-  if (elm_to_console_) FileName.clear();
-  Elements.Write(FileName, console_);
-}
-
-bool MpcorbLineConverter::Fill(const FieldTexts& texts) {
-  Elements.Comet = false;
-  Elements.T0 = 2000.0f;
-
-  if (!ReadNumber(Text(texts, Field::kAbsoluteMagnitude), Elements.m0) || Elements.m0 == 0) {
-    Elements.m0 = 14.0f;
-  }
-  if (!ReadNumber(Text(texts, Field::kSlopeParameter), Elements.kmag) || Elements.kmag == 0) {
-    Elements.kmag = 0.15f;
-  }
-
-  Elements.JDEpoch = epochs_.JulianDateOf(Text(texts, Field::kEpoch));
-
-  double M = NumberOr0(Text(texts, Field::kMeanAnomaly));
-  double n = 0;
-  bool n_read = ReadNumber(Text(texts, Field::kMeanDailyMotion), n);
-  if (!n_read || n == 0) {
-    std::string_view n_text = Text(texts, Field::kMeanDailyMotion);
-    console_.Warn(" Skipped " + DesignationForMessage(Elements.ShortName) +
-                  ": the mean daily motion \"" + std::string(n_text) + "\" (" +
-                  ColumnsForMessage(Field::kMeanDailyMotion) + ") is " +
-                  (n_read ? "0" : "not a number") + "; no ELM line written");
-    return false;
-  }
-  // As computed in 80-bit extended precision and rounded once into the field.
-  Elements.Tp = (Extended(Elements.JDEpoch) - Extended(M) / Extended(n)).ToDouble();
-
-  Elements.w = Radians(Text(texts, Field::kPerihelionArgument));
-  Elements.o = Radians(Text(texts, Field::kNode));
-  Elements.i = Radians(Text(texts, Field::kInclination));
-
-  Elements.e = NumberOr0(Text(texts, Field::kEccentricity));
-
-  double a = NumberOr0(Text(texts, Field::kSemimajorAxis));
-  Elements.q = ((Extended(1) - Extended(Elements.e)) * Extended(a)).ToDouble();
-
-  if (!std::isfinite(Elements.Tp) || !std::isfinite(Elements.q)) {
-    console_.Warn(" Skipped " + DesignationForMessage(Elements.ShortName) +
-                  ": its time of perihelion or perihelion distance lies beyond the range "
-                  "of a number; no ELM line written");
-    return false;
-  }
-
-  Elements.Source.assign("From ");
-  Elements.Source.append(Trim(Text(texts, Field::kObservations)));
-  Elements.Source.append(" Observations, ");
-  Elements.Source.append(Trim(Text(texts, Field::kArc)));
-  return true;
-}
-
-void ReadMPCOrb(std::string_view InFile, Console& console) {
-  TextFile LSt;
-  if (!LSt.Open(InFile)) CannotOpenInput(InFile, console);
-
-  MpcorbLineConverter converter(console);
-  LineText Line;
-  while (!LSt.AtEndOfText()) {
-    LSt.ReadRecordLine(Line);
-    if (Line.size() <= mpcorb::kLongestNonOrbitLine) continue;
-    converter.Convert(Line);
-  }
+ReaderResult ReadMPCOrb(std::string_view InFile, Console& console) {
+  ReaderRun run(console);
+  LineConverter converter(run);
+  ReadOrbitLines(InFile, mpcorb::kShortestOrbitLine, console,
+                 [&converter](const LineText& Line) { return converter.Convert(Line); });
+  return run.result();
 }
 
 }  // namespace kelvane

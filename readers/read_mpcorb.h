@@ -1,10 +1,19 @@
 #pragma once
 #include <string_view>
 
+#include "readers/reader_result.h"
+
 namespace kelvane {
 class Console;
 
 // Converts the MPC orbit database (MPCORB.DAT, plain or gzip-compressed) into one ELM
 // file per orbit line, named by the packed designation, without questions.
-void ReadMPCOrb(std::string_view InFile, Console& console);
+//
+// Given: InFile, the file's name as typed; console, for the progress lines and warnings.
+// Returns: the tally of the run. A line without a usable orbit is skipped with a warning
+//          and the run goes on; so does an ELM file that cannot be created. One that
+//          cannot be written ends the run at once.
+// Notes: 1. An input that cannot be opened ends the program with a message (status 1);
+//           a read failure throws InputError.
+[[nodiscard]] ReaderResult ReadMPCOrb(std::string_view InFile, Console& console);
 }  // namespace kelvane

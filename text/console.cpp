@@ -100,7 +100,6 @@ void Console::Flush() {
     message += std::strerror(error);
     message += '\n';
     WriteAll(err_fd_, message.data(), message.size());
-    MarkFailed();
     EndProgram(kExitFailure);
   }
 }
@@ -110,7 +109,6 @@ void Console::Warn(std::string_view message) {
   std::string line(message);
   line += '\n';
   WriteAll(err_fd_, line.data(), line.size());
-  MarkFailed();
 }
 
 void Console::CheckBreak() {

@@ -55,13 +55,9 @@ class Console {
   void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
 
   // A message the user must see: flushes standard output first, then writes message and
-  // a line end to standard error. Marks the run as failed (exit status 1 at its end).
-  // Does not act on a keyboard break, so it is safe in a handler that reports a failure.
+  // a line end to standard error. Does not act on a keyboard break, so it is safe in a
+  // handler that reports a failure.
   void Warn(std::string_view message);
-
-  // The run lost an element set or failed otherwise; the exit status will be 1.
-  void MarkFailed() { failed_ = true; }
-  bool failed() const { return failed_; }
 
   // Writes the buffered output now. Does not act on a keyboard break.
   void Flush();
@@ -74,7 +70,6 @@ class Console {
 
   int in_fd_, out_fd_, err_fd_;
   bool out_is_terminal_;
-  bool failed_ = false;
   long long last_flush_ns_ = 0;
   std::string out_;
   std::string in_;          // bytes read ahead from the input

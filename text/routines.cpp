@@ -1,7 +1,5 @@
 #include "text/routines.h"
 
-#include <algorithm>
-
 #include "text/number_text.h"
 #include "text/text_file.h"
 
@@ -20,18 +18,20 @@ void SkipEmptyLines(TextFile& Lst, LineText& Line) {
   }
 }
 
+std::string_view NumberRun(std::string_view Line, int i) {
+  std::size_t pos = i < 1 ? 0 : static_cast<std::size_t>(i - 1);  // 0-based
+  while (pos + 1 < Line.size() && Line[pos] == ' ') ++pos;
+  std::size_t end = pos;
+  while (end < Line.size() && (IsDigit(Line[end]) || Line[end] == '.')) ++end;
+  if (pos >= end) return {};
+  return Line.substr(pos, end - pos);
+}
+
 double GetVal(std::string_view Line, std::int16_t i, std::int16_t& code) {
-  const std::size_t length = Line.size();
-  std::size_t pos = i < 1 ? 1 : static_cast<std::size_t>(i);  // 1-based
-  while (pos < length && Line[pos - 1] == ' ') ++pos;
   // The run is a contiguous piece of Line, so it is converted in place; like any short
   // string it keeps at most kMaxLine characters, which keeps its value within a double.
-  const std::size_t first = pos;
-  while (pos <= length && (IsDigit(Line[pos - 1]) || Line[pos - 1] == '.')) ++pos;
-  std::string_view run;
-  if (pos > first) run = Line.substr(first - 1, std::min(pos - first, kMaxLine));
   double value;
-  code = ConvertNumber(run, value);
+  code = ConvertNumber(NumberRun(Line, i).substr(0, kMaxLine), value);
   return value;
 }
 

@@ -24,10 +24,14 @@ void DeleteLeadingBlanks(ShortString<Max>& Str) {
 // 255; a read failure throws InputError, as TextFile::ReadLine does.
 void SkipEmptyLines(TextFile& Lst, LineText& Line);
 
-// The number that starts at 1-based position i of Line: blanks skipped (never the last
-// character), then the run of digits and points, by the number-text rule. code 0 when
-// the run converts; 1 for an empty run; the position of a second point within the run.
-// Returns 0 on failure.
+// The text of the number that starts at 1-based position i of Line: blanks passed over
+// (never the last character of Line), then the run of digits and points. Empty when the
+// run is empty or i lies beyond the end of Line; a start below 1 counts as 1.
+std::string_view NumberRun(std::string_view Line, int i);
+
+// The number that starts at 1-based position i of Line: its NumberRun, by the
+// number-text rule. code 0 when the run converts; 1 for an empty run; the position of a
+// second point within the run. Returns 0 on failure.
 // Notes:
 // 1. The run holds no sign and no exponent: "-1.5" gives code 1; "1e5" gives the value 1,
 //    the letter ending the run.

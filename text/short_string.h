@@ -49,22 +49,13 @@ class ShortString {
     std::copy_n(text.data(), n, chars_.data() + size_);
     size_ += n;
   }
-  // Puts c in front, dropping the last character of a full string.
-  constexpr void push_front(char c) {
-    std::size_t n = std::min(size_, Max - 1);
-    std::copy_backward(chars_.data(), chars_.data() + n, chars_.data() + n + 1);
-    chars_[0] = c;
-    size_ = n + 1;
-  }
   constexpr void pop_back() { --size_; }
-  constexpr void pop_front() { erase_front(1); }
   constexpr void erase_front(std::size_t n) {
     n = std::min(n, size_);
     std::copy(chars_.data() + n, chars_.data() + size_, chars_.data());
     size_ -= n;
   }
   constexpr void clear() { size_ = 0; }
-  constexpr void resize(std::size_t n) { size_ = std::min(n, size_); }
 
   constexpr bool empty() const { return size_ == 0; }
   constexpr std::size_t size() const { return size_; }

@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
 #include "elements/tests/sample_record.h"
 #include "text/console.h"
-#include "text/program_end.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/scoped_temp_dir.h"
 #include "text/testing/native_only.h"
@@ -24,6 +26,7 @@ using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 using testkit::CapturedConsole;
 using testkit::MinorPlanet;
+using Status = WriteResult::Status;
 
 // The ELM line of MinorPlanet(), without its CR LF.
 const std::string kMinorPlanetLine =
@@ -74,13 +77,14 @@ TEST(elements, WritesTheElmFileAndTidiesTheNames) {
     ScopedTempDir dir;
     OrbitType r = c.record;
     CapturedConsole console;
-    r.Write("OUT.ELM", console);
+    const WriteResult result = r.Write("OUT.ELM", console);
+    EXPECT_EQ(result.status, Status::kWritten);
+    EXPECT_EQ(result.error, 0);
     EXPECT_EQ(ReadFileBytes("OUT.ELM"), c.line + "\r\n");
     EXPECT_EQ(r.Name.view(), c.name_after);
     EXPECT_EQ(r.ShortName.view(), c.short_name_after);
     EXPECT_EQ(console.Out(), "");
     EXPECT_EQ(console.Err(), "");
-    EXPECT_FALSE(console.console().failed());
   }
   EXPECT_EQ(kMinorPlanetLine.size(), 158u);
   EXPECT_EQ(kCometLine.size(), 125u);
@@ -133,7 +137,7 @@ TEST(elements, ReplacesAnExistingFile) {
   WriteFileBytes("12345", std::string(300, 'x') + "\r\nsecond line\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  r.Write("12345", console);
+  EXPECT_EQ(r.Write("12345", console).status, Status::kWritten);
   EXPECT_EQ(ReadFileBytes("12345"), kMinorPlanetLine + "\r\n");
 }
 
@@ -142,7 +146,7 @@ TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
   CapturedConsole console;
   console.console().WriteLine(" before");
   OrbitType r = Comet();
-  r.Write("", console);
+  EXPECT_EQ(r.Write("", console).status, Status::kWritten);
   console.console().WriteLine(" after");
   EXPECT_EQ(console.Out(), " before\n" + kCometLine + "\r\n after\n");
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});
@@ -150,14 +154,15 @@ TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
   EXPECT_EQ(r.ShortName.view(), "   2099 A1");
 }
 
-TEST(elements, FileThatCannotBeCreatedIsSkippedWithAMessage) {
+TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   struct Case {
     const char* directory;  // made beforehand, when not null
-    const char* file_name;
-    const char* message;
+    std::string_view file_name;
+    int error;
   } const cases[] = {
-      {"2004AB", "2004AB", " Can not create ELM file 2004AB: Is a directory\n"},
-      {nullptr, "missing/2004AB", " Can not create ELM file missing/2004AB: No such file or directory\n"},
+      {"2004AB", "2004AB", EISDIR},
+      {nullptr, "missing/2004AB", ENOENT},
+      {nullptr, std::string_view("2004\0AB", 7), EINVAL},  // refused as the system would
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
@@ -168,10 +173,11 @@ TEST(elements, FileThatCannotBeCreatedIsSkippedWithAMessage) {
     r.Name.assign("2004 AB ");
     r.ShortName.assign("K04A00B");
     CapturedConsole console;
-    r.Write(c.file_name, console);
-    EXPECT_EQ(console.Err(), c.message);
-    EXPECT_TRUE(console.console().failed());
-    EXPECT_EQ(console.Out(), "");
+    const WriteResult result = r.Write(c.file_name, console);
+    EXPECT_EQ(result.status, Status::kCannotCreate);
+    EXPECT_EQ(result.error, c.error) << std::strerror(result.error);
+    EXPECT_EQ(console.Out(), "");  // nothing reported: that is the caller's
+    EXPECT_EQ(console.Err(), "");
     EXPECT_EQ(r.Name.view(), "2004 AB ");  // the record is left exactly as it was
     EXPECT_EQ(r.ShortName.view(), "K04A00B");
     EXPECT_EQ(dir.Files(), std::vector<std::string>(c.directory ? 1 : 0, "2004AB"));
@@ -179,43 +185,35 @@ TEST(elements, FileThatCannotBeCreatedIsSkippedWithAMessage) {
 }
 
 // In a child process: writes r to name with the file size limited to limit bytes and
-// SIGXFSZ ignored, so the write fails with EFBIG. Exits with the status of the program's
-// end, or 99 when the partial file was left behind.
+// SIGXFSZ ignored, so the write fails with EFBIG. Exits with 0 when Write says so and the
+// partial file is gone, 1 for another result and 2 when the partial file was left behind.
 [[noreturn]] void WriteUnderFileSizeLimit(OrbitType r, const char* name, rlim_t limit) {
   ::signal(SIGXFSZ, SIG_IGN);
   rlimit size_limit{limit, limit};
   ::setrlimit(RLIMIT_FSIZE, &size_limit);
   Console console(0, 1, 2);
-  try {
-    r.Write(name, console);
-  } catch (const ProgramEnd& end) {
-    ::_exit(::access(name, F_OK) == 0 ? 99 : end.status);
-  }
-  ::_exit(98);
+  const WriteResult result = r.Write(name, console);
+  if (result.status != Status::kCannotWrite || result.error != EFBIG) ::_exit(1);
+  ::_exit(::access(name, F_OK) == 0 ? 2 : 0);
 }
 
-TEST(elements, WriteFailureRemovesThePartialFileAndEndsTheRun) {
+TEST(elements, WriteFailureRemovesThePartialFile) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
-              ::testing::ExitedWithCode(kExitFailure),
-              "^ Can not write ELM file 12345: File too large\n$");
+  EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50), ::testing::ExitedWithCode(0),
+              "^$");
 }
 
-TEST(elements, FullDiskEndsTheRunAndLeavesADeviceInPlace) {
+TEST(elements, FullDiskFailsTheWriteAndLeavesADeviceInPlace) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ScopedTempDir dir;
   ASSERT_EQ(::symlink("/dev/full", "12345"), 0);
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  int status = -1;
-  try {
-    r.Write("12345", console);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, kExitFailure);
-  EXPECT_EQ(console.Err(), " Can not write ELM file 12345: No space left on device\n");
+  const WriteResult result = r.Write("12345", console);
+  EXPECT_EQ(result.status, Status::kCannotWrite);
+  EXPECT_EQ(result.error, ENOSPC);
+  EXPECT_EQ(console.Err(), "");
   struct stat st;
   ASSERT_EQ(::lstat("12345", &st), 0);  // not a regular file: not removed
   EXPECT_TRUE(S_ISLNK(st.st_mode));

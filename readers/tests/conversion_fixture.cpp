@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
 #include "text/program_end.h"
 
@@ -16,28 +15,35 @@ using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
 Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& path,
-                                  Errors errors) const {
-  CapturedConsole console({}, errors);
-  read_(path, console);
+                                  std::string_view answers, Errors errors) const {
+  CapturedConsole console(answers, errors);
   Conversion c;
+  try {
+    c.result = read_(path, console);
+  } catch (const ProgramEnd& end) {
+    c.ended = end.status;
+  }
   for (const std::string& name : dir.Files()) {
-    if (name != input_name_) c.files[name] = ReadFileBytes(dir.path() + "/" + name);
+    const std::string path_in_dir = dir.path() + "/" + name;
+    if (name != input_name_ && std::filesystem::is_regular_file(path_in_dir)) {
+      c.files[name] = ReadFileBytes(path_in_dir);
+    }
   }
   c.out = console.Out();
   c.err = console.Err();
-  c.failed = console.console().failed();
   return c;
 }
 
-Conversion Converter::ConvertFile(const std::string& path) const {
+Conversion Converter::ConvertFile(const std::string& path, std::string_view answers) const {
   ScopedTempDir dir;
-  return ConvertHere(dir, path);
+  return ConvertHere(dir, path, answers);
 }
 
-Conversion Converter::ConvertBytes(std::string_view text, Errors errors) const {
+Conversion Converter::ConvertBytes(std::string_view text, std::string_view answers,
+                                   Errors errors) const {
   ScopedTempDir dir;
   WriteFileBytes(std::string(input_name_), text);
-  return ConvertHere(dir, std::string(input_name_), errors);
+  return ConvertHere(dir, std::string(input_name_), answers, errors);
 }
 
 std::string Converter::ConvertOne(const std::string& line) const {
@@ -55,6 +61,11 @@ std::string Converter::ConvertUnopenable(const std::string& path) const {
   }
   EXPECT_TRUE(dir.Files().empty());
   return console.Out();
+}
+
+std::string Tally(const ReaderResult& r) {
+  return "written " + std::to_string(r.sets_written) + ", skipped " +
+         std::to_string(r.sets_skipped) + ", files failed " + std::to_string(r.files_failed);
 }
 
 std::string OnlyFile(const Conversion& c) {
@@ -82,11 +93,12 @@ std::string ElmSource(std::string_view elm) {
   return std::string(elm.substr(125, elm.size() - 127));
 }
 
-ProgramRun RunOn(std::string_view bytes, const std::string& name) {
+ProgramRun RunOn(std::string_view bytes, const std::string& name,
+                 std::optional<std::string_view> answers) {
   ScopedTempDir dir;
   std::filesystem::create_directory("in");
   WriteFileBytes("in/" + name, bytes);
-  ProgramRun run{RunKelvane({"in/" + name}, std::nullopt, dir.path()), {}};
+  ProgramRun run{RunKelvane({"in/" + name}, answers, dir.path()), {}};
   for (const std::string& file : dir.Files()) {
     if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
   }

@@ -1,13 +1,15 @@
 #pragma once
-// What the tests of the one-line file readers share: a reader run on an input in a fresh
-// working directory, with the ELM files and console lines it left, the real program run
+// What the tests of the three readers share: a reader run on an input in a fresh working
+// directory, with the ELM files, console output and tally it left, the real program run
 // the same way, and the columns of input and ELM lines.
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "readers/reader_result.h"
 #include "text/console.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/run_kelvane.h"
@@ -15,35 +17,41 @@
 
 namespace kelvane::reader_tests {
 
-// The ELM files one conversion wrote, by name, and what it wrote to the console.
+// What one conversion left: the regular files of its directory (the input excepted), by
+// name, its console output, and how it ended.
 struct Conversion {
   std::map<std::string, std::string> files;
   std::string out;
   std::string err;
-  bool failed = false;
+  ReaderResult result;       // what the reader returned; all 0 when it ended the run
+  std::optional<int> ended;  // the status of a run the reader ended at once (EndProgram)
+
+  // The run came to its end and every element set it met was written.
+  bool clean() const { return !ended && !result.failed(); }
 };
 
 // A reader as the program calls it: the input's path and the console.
-using Reader = void (*)(std::string_view InFile, Console& console);
+using Reader = ReaderResult (*)(std::string_view InFile, Console& console);
 
-// Runs one reader and collects what it wrote.
+// Runs one reader and collects what it left.
 class Converter {
  public:
   using Errors = testkit::CapturedConsole::Errors;
 
   // input_name: the name an input from bytes is stored under in the working directory;
-  // it is not counted among the ELM files.
+  // it is not counted among the files.
   constexpr Converter(Reader read, std::string_view input_name)
       : read_(read), input_name_(input_name) {}
 
   // Converts the input at path (absolute, or relative to the current directory) in the
-  // current directory, which the caller's dir holds.
+  // current directory, which the caller's dir holds; answers are the console input.
   Conversion ConvertHere(const testkit::ScopedTempDir& dir, const std::string& path,
-                         Errors errors = Errors::kSeparate) const;
+                         std::string_view answers = {}, Errors errors = Errors::kSeparate) const;
   // The input at path, converted in a fresh directory.
-  Conversion ConvertFile(const std::string& path) const;
+  Conversion ConvertFile(const std::string& path, std::string_view answers = {}) const;
   // text as the input, stored under the input name in a fresh directory.
-  Conversion ConvertBytes(std::string_view text, Errors errors = Errors::kSeparate) const;
+  Conversion ConvertBytes(std::string_view text, std::string_view answers = {},
+                          Errors errors = Errors::kSeparate) const;
   // The single ELM file of one line (an LF is added).
   std::string ConvertOne(const std::string& line) const;
   // What the reader wrote to the console before path, which cannot be opened, ended the
@@ -55,6 +63,10 @@ class Converter {
   Reader read_;
   std::string_view input_name_;
 };
+
+// The counts of a result, "written 2, skipped 1, files failed 0", for comparisons that
+// show every count.
+std::string Tally(const ReaderResult& r);
 
 // The single ELM file of a conversion of one line; a test failure when there are more or
 // none.
@@ -78,7 +90,9 @@ struct ProgramRun {
   std::map<std::string, std::string> files;
 };
 
-// Runs kelvane in a fresh directory on bytes stored as in/<name>.
-ProgramRun RunOn(std::string_view bytes, const std::string& name);
+// Runs kelvane in a fresh directory on bytes stored as in/<name>, with answers as its
+// standard input (none: it reads an empty input).
+ProgramRun RunOn(std::string_view bytes, const std::string& name,
+                 std::optional<std::string_view> answers = std::nullopt);
 
 }  // namespace kelvane::reader_tests

@@ -65,7 +65,7 @@ TEST(read_cometels, real_files_give_their_golden_files_and_console_lines) {
     EXPECT_EQ(Listing(c.files), ReadFileBytes(golden + ".files.txt"));
     EXPECT_EQ(c.files.size(), t.elm_files);
     EXPECT_EQ(c.err, "");
-    EXPECT_FALSE(c.failed);
+    EXPECT_TRUE(c.clean());
   }
 }
 
@@ -310,15 +310,15 @@ TEST(read_cometels, refused_field_skips_the_line_with_a_warning) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.warning);
     const std::string bad = WithColumns(kHaleBopp, t.first, t.last, t.text);
-    Conversion c = kReader.ConvertBytes(kHalley + "\n" + bad + "\n" + no_reference + "\n",
-                                CapturedConsole::Errors::kIntoOut);
+    Conversion c = kReader.ConvertBytes(kHalley + "\n" + bad + "\n" + no_reference + "\n", {},
+                                        CapturedConsole::Errors::kIntoOut);
     // The warning follows the line's own progress line; the run goes on and fails at the end.
     EXPECT_EQ(c.out, std::string(" Reading data for 1P/Halley... \n"
                                  " Reading data for C/1995O1... \n") +
                          t.warning + "\n Reading data for 1P/Halley... \n");
     EXPECT_EQ(c.files.size(), 1u);
     EXPECT_EQ(ElmSource(c.files["1PH.ELM"]), "Ref. MPC191592");
-    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(Tally(c.result), "written 2, skipped 1, files failed 0");
   }
   // A line without designation is named as such.
   Conversion c =

@@ -4,31 +4,30 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "readers/block_fields.h"
+#include "readers/tests/conversion_fixture.h"
 #include "text/program_end.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
-namespace kelvane {
+namespace kelvane::reader_tests {
 namespace {
 
-using testkit::CapturedConsole;
 using testkit::kComet;
 using testkit::kCometAnswers;
 using testkit::kMinorPlanet;
 using testkit::kMinorPlanetAnswers;
-using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
 using Lines = std::vector<std::string>;
+
+// An input from bytes is stored as blocks.txt.
+const Converter kReader(ReadElems, "blocks.txt");
 
 // The ELM lines of the two examples, worked out by hand: Tp of the comet is 1997 March
 // 9.5 = JD 2450517.0, also its epoch; the minor planet's q = (1 - 0.079) * 2.767 =
@@ -65,56 +64,37 @@ Lines Concat(const Lines& a, const Lines& b) {
   return all;
 }
 
-// One conversion by ReadElems in the test's own directory.
-struct Conversion {
-  int status;       // 0 when ReadElems returned, else the status the program ended with
-  std::string out;  // the console's standard output
-  std::string err;  // its standard error
-};
+// The names of the files a conversion left.
+std::vector<std::string> Names(const Conversion& c) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : c.files) names.push_back(name);
+  return names;
+}
 
-class ReadElemsTest : public ::testing::Test {
- protected:
-  Conversion Convert(std::string_view blocks, std::string_view answers) {
-    WriteFileBytes("blocks.txt", blocks);
-    return ConvertFile("blocks.txt", answers);
+// The one line of the ELM file name, without its CR LF; empty when there is no such file.
+std::string ElmLine(const Conversion& c, const std::string& name) {
+  auto file = c.files.find(name);
+  if (file == c.files.end()) {
+    ADD_FAILURE() << "no file " << name << " after:\n" << c.out << c.err;
+    return {};
   }
+  EXPECT_TRUE(file->second.ends_with("\r\n")) << name;
+  return file->second.substr(0, file->second.size() - 2);
+}
 
-  Conversion ConvertFile(const std::string& path, std::string_view answers) {
-    CapturedConsole console(answers);
-    int status = kExitOk;
-    try {
-      ReadElems(path, console);
-      if (console.console().failed()) status = kExitFailure;
-    } catch (const ProgramEnd& end) {
-      status = end.status;
-    }
-    return {status, console.Out(), console.Err()};
-  }
+// The file of a block: C1995O1.ELM for a comet example, 1.ELM for a minor planet.
+std::string FileOf(const Lines& block) { return block[0] == kComet[0] ? "C1995O1.ELM" : "1.ELM"; }
+std::string_view AnswersFor(const Lines& block) {
+  return block[0] == kComet[0] ? kCometAnswers : kMinorPlanetAnswers;
+}
 
-  // The ELM files written, by name.
-  std::vector<std::string> ElmFiles() const {
-    std::vector<std::string> names;
-    for (const std::string& name : dir_.Files()) {
-      if (name.size() > 4 && name.ends_with(".ELM")) names.push_back(name);
-    }
-    return names;
-  }
-
-  // The one line of an ELM file, without its CR LF.
-  static std::string ElmLine(const std::string& name) {
-    std::string bytes = ReadFileBytes(name);
-    EXPECT_TRUE(bytes.ends_with("\r\n")) << name;
-    return bytes.substr(0, bytes.size() - 2);
-  }
-
-  ScopedTempDir dir_;
-};
-
-// Columns (1-based, inclusive) of the ELM line, while every number fits its field.
+// Columns (1-based, inclusive) of the ELM line as they stand, blanks included, while
+// every number fits its field.
 std::string Columns(const std::string& line, std::size_t first, std::size_t last) {
   return line.substr(first - 1, last - first + 1);
 }
 std::string TpField(const std::string& line) { return Columns(line, 22, 37); }
+std::string QField(const std::string& line) { return Columns(line, 38, 50); }
 std::string ArgumentField(const std::string& line) { return Columns(line, 72, 82); }
 std::string NodeField(const std::string& line) { return Columns(line, 83, 93); }
 std::string MagnitudeField(const std::string& line) { return Columns(line, 94, 103); }
@@ -154,28 +134,11 @@ TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
   for (const Case& c : cases) EXPECT_EQ(CutAfterHundredths(c.run), c.cut) << c.run;
 }
 
-TEST(ReadElems, NumberRunIsWhatGetValConverts) {
-  struct Case {
-    std::string_view line;
-    int i;
-    std::string_view run;
-  };
-  const Case cases[] = {
-      {"G  0.157 x", 2, "0.157"},
-      {"G0.29", 2, "0.29"},
-      {"G 1.2.3", 2, "1.2.3"},
-      {"G -0.15", 2, ""},
-      {"G  ", 2, ""},
-      {"G", 2, ""},
-      {"G 5", 9, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(NumberRun(c.line, c.i), c.run) << c.line;
-}
-
-TEST_F(ReadElemsTest, ExampleBlocksGiveTheirElmLines) {
-  Conversion run = Convert(Join(kComet) + "\r\n" + Join(kMinorPlanet),
-                           std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
-  EXPECT_EQ(run.status, kExitOk);
+TEST(ReadElems, ExampleBlocksGiveTheirElmLines) {
+  Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(kMinorPlanet),
+                                        std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+  EXPECT_EQ(Tally(run.result), "written 2, skipped 0, files failed 0");
+  EXPECT_FALSE(run.ended);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "\n Reading data for C/1995O1... \n"
@@ -185,56 +148,57 @@ TEST_F(ReadElemsTest, ExampleBlocksGiveTheirElmLines) {
             " Creating C1995O1.ELM...\n"
             "\n Reading data for (1)... \n"
             " Enter Designation for (1):  Creating 1.ELM...\n");
-  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
-  EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
-  EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+  EXPECT_EQ(Names(run), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
+  EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);
+  EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm);
 }
 
-TEST_F(ReadElemsTest, LineEndsLfCrLfAndCrReadAlike) {
+TEST(ReadElems, LineEndsLfCrLfAndCrReadAlike) {
   const Lines both = Concat(Concat(kComet, {""}), kMinorPlanet);
   const std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
   for (std::string_view line_end : {"\n", "\r\n", "\r"}) {
-    Conversion run = Convert(Join(both, line_end), answers);
-    EXPECT_EQ(run.status, kExitOk);
-    EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
-    EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+    Conversion run = kReader.ConvertBytes(Join(both, line_end), answers);
+    EXPECT_TRUE(run.clean());
+    EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);
+    EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm);
   }
 }
 
 // The real comet blocks as the MPC publishes them: an indented name line, a "z" (1/a) line
 // and its "+/-" line in the places of the perihelion and node lines, no magnitudes, and
 // September written "Sept.".
-TEST_F(ReadElemsTest, RealCometBlocksConvert) {
+TEST(ReadElems, RealCometBlocksConvert) {
   // C/2010 X1: T 2011 Sept. 10.7227 TT = JD 2455804.5 + 10.7227, the day with its time of
   // day held in single precision; magnitude code 6 * 10000 + 11.5.
-  Conversion elenin =
-      ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt", "2010 X1\n11.5\n6\n");
-  EXPECT_EQ(elenin.status, kExitOk);
-  EXPECT_EQ(ElmLine("C2010X1.ELM"),
+  Conversion elenin = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt",
+                                          "2010 X1\n11.5\n6\n");
+  EXPECT_TRUE(elenin.clean());
+  EXPECT_EQ(Names(elenin), std::vector<std::string>{"C2010X1.ELM"});
+  EXPECT_EQ(ElmLine(elenin, "C2010X1.ELM"),
             "C/2010X1     2010 X11 2455815.2227001  0.482465000 1.0000280 0.03210010 6.00053971"
             " 5.64137015   60011.5 2000.0 2455800.50000 ");
   // C/2009 P1: T 2011 Dec. 23.67758 TT = JD 2455895.5 + 23.67758; e > 1; magnitude code
   // -(7.25 * 10000 + 1.5).
-  Conversion garradd =
-      ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2009P1-Garradd.txt", "2009 P1\n-1.5\n7.25\n");
-  EXPECT_EQ(garradd.status, kExitOk);
-  EXPECT_EQ(ElmLine("C2009P1.ELM"),
+  Conversion garradd = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2009P1-Garradd.txt",
+                                           "2009 P1\n-1.5\n7.25\n");
+  EXPECT_TRUE(garradd.clean());
+  EXPECT_EQ(Names(garradd), std::vector<std::string>{"C2009P1.ELM"});
+  EXPECT_EQ(ElmLine(garradd, "C2009P1.ELM"),
             "C/2009P1     2009 P11 2455919.1775799  1.550536700 1.0010516 1.85314679 1.58384615"
             " 5.68973322  -72501.5 2000.0 2455920.50000 ");
-  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
 }
 
 // Another program's variant of the layout opens each block with "Orbital elements:" and
 // gives the perihelion on a line of its own: the first block stops at its time line.
-TEST_F(ReadElemsTest, ForeignBlockLayoutStopsWithError) {
-  Conversion run =
-      ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt", "1996 XX1\n");
-  EXPECT_EQ(run.status, kExitFailure);
+TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
+  Conversion run = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt",
+                                       "1996 XX1\n");
+  EXPECT_EQ(run.ended, kExitFailure);
   EXPECT_TRUE(run.out.ends_with(ErrorTail("Perihelion Time", "Orbitalele"))) << run.out;
-  EXPECT_EQ(ElmFiles(), std::vector<std::string>{});
+  EXPECT_EQ(Names(run), std::vector<std::string>{});
 }
 
-TEST_F(ReadElemsTest, EachElementLabelIsReported) {
+TEST(ReadElems, EachElementLabelIsReported) {
   const std::string zeros40(40, '0');
   struct Case {
     std::string_view what;
@@ -290,46 +254,46 @@ TEST_F(ReadElemsTest, EachElementLabelIsReported) {
        "Perihelion Time"},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(c.block), kCometAnswers);
+    Conversion run = kReader.ConvertBytes(Join(c.block), kCometAnswers);
     std::string_view name = c.block[0] == kComet[0] ? "C/1995O1" : "(1)";
-    EXPECT_EQ(run.status, kExitFailure) << c.what;
+    EXPECT_EQ(run.ended, kExitFailure) << c.what;
     EXPECT_TRUE(run.out.ends_with(ErrorTail(c.label, name))) << c.what << ":\n" << run.out;
-    EXPECT_EQ(ElmFiles(), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(Names(run), std::vector<std::string>{}) << c.what;
   }
 }
 
-TEST_F(ReadElemsTest, ErrorStopsTheRunAndKeepsEarlierFiles) {
+TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
   Lines bad = With(kMinorPlanet, 5, "e   0.079");
-  Conversion run = Convert(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
-                           std::string(kCometAnswers) + "1\n");
-  EXPECT_EQ(run.status, kExitFailure);
+  Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
+                                        std::string(kCometAnswers) + "1\n");
+  EXPECT_EQ(run.ended, kExitFailure);
   EXPECT_TRUE(run.out.ends_with(" Enter Designation for (1): " + ErrorTail("Inclination", "(1)")))
       << run.out;
-  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+  EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST_F(ReadElemsTest, CannotOpenInput) {
-  Conversion run = ConvertFile("no such file.txt", "");
-  EXPECT_EQ(run.status, kExitFailure);
-  EXPECT_EQ(run.out, "Can not open input file no such file.txt\n\n");
+TEST(ReadElems, CannotOpenInput) {
+  EXPECT_EQ(kReader.ConvertUnopenable("no such file.txt"),
+            "Can not open input file no such file.txt\n\n");
 }
 
 // Inputs that hold no complete name line to decode end quietly, without a prompt.
-TEST_F(ReadElemsTest, NothingToDecode) {
+TEST(ReadElems, NothingToDecode) {
   for (std::string_view text : {
            "",
            "\r\n  \r\n\r\n",
            "C/1995 O1",
            "  \r\nC/1995 O1\r\n",
        }) {
-    Conversion run = Convert(text, "");
-    EXPECT_EQ(run.status, kExitOk) << text;
+    Conversion run = kReader.ConvertBytes(text);
+    EXPECT_EQ(Tally(run.result), "written 0, skipped 0, files failed 0") << text;
+    EXPECT_FALSE(run.ended) << text;
     EXPECT_EQ(run.out, "") << text;
-    EXPECT_EQ(ElmFiles(), std::vector<std::string>{}) << text;
+    EXPECT_EQ(Names(run), std::vector<std::string>{}) << text;
   }
 }
 
-TEST_F(ReadElemsTest, KeywordOffsets) {
+TEST(ReadElems, KeywordOffsets) {
   struct Case {
     Lines block;
     std::string (*field)(const std::string&);
@@ -346,16 +310,16 @@ TEST_F(ReadElemsTest, KeywordOffsets) {
       {With(kComet, 3, "xyz Peri. 130.5"), ArgumentField, " 2.27765467"},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(c.block), c.block[0] == kComet[0] ? kCometAnswers : "1\n");
-    ASSERT_EQ(run.status, kExitOk) << run.out;
-    std::string file = c.block[0] == kComet[0] ? "C1995O1.ELM" : "1.ELM";
-    EXPECT_EQ(c.field(ElmLine(file)), c.expected) << c.block[1] << c.block[3] << c.block[4];
+    Conversion run = kReader.ConvertBytes(Join(c.block), AnswersFor(c.block));
+    ASSERT_TRUE(run.clean()) << run.out;
+    EXPECT_EQ(c.field(ElmLine(run, FileOf(c.block))), c.expected)
+        << c.block[1] << c.block[3] << c.block[4];
   }
 }
 
 // The month forms with a blank or without a point, and September's "Sept." of the MPC's
 // own listings, whose point stands where the day would begin.
-TEST_F(ReadElemsTest, TimeLineMonthForms) {
+TEST(ReadElems, TimeLineMonthForms) {
   struct Case {
     std::string_view time_line, tp;
   };
@@ -369,9 +333,10 @@ TEST_F(ReadElemsTest, TimeLineMonthForms) {
       {"T 1997 Dec. 31.0 TT", " 2450813.5000000"},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(With(kComet, 1, std::string(c.time_line))), kCometAnswers);
-    ASSERT_EQ(run.status, kExitOk) << c.time_line << "\n" << run.out;
-    std::string line = ElmLine("C1995O1.ELM");
+    Conversion run =
+        kReader.ConvertBytes(Join(With(kComet, 1, std::string(c.time_line))), kCometAnswers);
+    ASSERT_TRUE(run.clean()) << c.time_line << "\n" << run.out;
+    std::string line = ElmLine(run, "C1995O1.ELM");
     EXPECT_EQ(TpField(line), c.tp) << c.time_line;
     std::string epoch(" ");  // the same Julian Date, to five decimals: no epoch line
     epoch.append(c.tp.substr(1, 13));
@@ -380,7 +345,7 @@ TEST_F(ReadElemsTest, TimeLineMonthForms) {
 }
 
 // Magnitude code 10000 * G + H with H 3.34: G keeps the hundredths it was written with.
-TEST_F(ReadElemsTest, SlopeFactorInTheElmLine) {
+TEST(ReadElems, SlopeFactorInTheElmLine) {
   struct Case {
     std::string_view g, code;
   };
@@ -391,34 +356,48 @@ TEST_F(ReadElemsTest, SlopeFactorInTheElmLine) {
   };
   for (const Case& c : cases) {
     Lines block = With(kMinorPlanet, 6, "P   4.60   H  3.34  G  " + std::string(c.g));
-    Conversion run = Convert(Join(block), "1\n");
-    ASSERT_EQ(run.status, kExitOk) << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine("1.ELM")), c.code) << "G " << c.g;
+    Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
+    ASSERT_TRUE(run.clean()) << run.out;
+    EXPECT_EQ(MagnitudeField(ElmLine(run, "1.ELM")), c.code) << "G " << c.g;
   }
 }
 
-TEST_F(ReadElemsTest, MeanAnomalyZeroPutsPerihelionAtEpoch) {
-  Lines block = With(With(kMinorPlanet, 2, "M 0.0   (2000.0)"), 4, "a 0.5  Node 80.5");
-  ASSERT_EQ(Convert(Join(block), "1\n").status, kExitOk);
-  EXPECT_EQ(TpField(ElmLine("1.ELM")), " 2453358.5000000");
+// A minor planet's q, mean motion and Tp are each formed in 80-bit extended precision and
+// rounded once into their double, the same on every platform. (1 - e) * a of e 0.3329840
+// and a 5.0173125 is 3.34662771450000000316 exactly, a hair above the decimal tie: the
+// extended product rounds to the double just below it, while in double arithmetic 1 - e
+// already rounds up and the product lands above the tie, 3.346627715.
+TEST(ReadElems, MinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
+  Lines block = With(With(kMinorPlanet, 4, "a   5.0173125    Node    80.5"), 5,
+                     "e   0.3329840    Incl.   10.6");
+  Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
+  ASSERT_TRUE(run.clean()) << run.out;
+  EXPECT_EQ(QField(ElmLine(run, "1.ELM")), "  3.346627714");
 }
 
-TEST_F(ReadElemsTest, DesignationIsTheFirstTenCharactersTyped) {
+TEST(ReadElems, MeanAnomalyZeroPutsPerihelionAtEpoch) {
+  Lines block = With(With(kMinorPlanet, 2, "M 0.0   (2000.0)"), 4, "a 0.5  Node 80.5");
+  Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
+  ASSERT_TRUE(run.clean()) << run.out;
+  EXPECT_EQ(TpField(ElmLine(run, "1.ELM")), " 2453358.5000000");
+}
+
+TEST(ReadElems, DesignationIsTheFirstTenCharactersTyped) {
   struct Case {
     std::string_view answer, short_name;
   };
   const Case cases[] = {
       {"ABCDEFGHIJKL", "ABCDEFGHIJ"}, {"", "          "}, {" 1995 O1 ", " 1995 O1 "}};
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(kComet), std::string(c.answer) + "\n5.5\n\n");
-    ASSERT_EQ(run.status, kExitOk);
+    Conversion run = kReader.ConvertBytes(Join(kComet), std::string(c.answer) + "\n5.5\n\n");
+    ASSERT_TRUE(run.clean());
     std::string short_name(10 - c.short_name.size(), ' ');
     short_name += c.short_name;
-    EXPECT_EQ(Columns(ElmLine("C1995O1.ELM"), 11, 20), short_name) << c.answer;
+    EXPECT_EQ(Columns(ElmLine(run, "C1995O1.ELM"), 11, 20), short_name) << c.answer;
   }
 }
 
-TEST_F(ReadElemsTest, AbsoluteMagnitudeDialogue) {
+TEST(ReadElems, AbsoluteMagnitudeDialogue) {
   constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
   constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
   struct Case {
@@ -435,17 +414,18 @@ TEST_F(ReadElemsTest, AbsoluteMagnitudeDialogue) {
       {"1.5E1\n", 0, "  100015.0"},    {"+2.5\n", 0, "  100002.5"},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(kComet), "1995 O1\n" + std::string(c.answers) + "\n");
-    ASSERT_EQ(run.status, kExitOk) << c.answers;
+    Conversion run =
+        kReader.ConvertBytes(Join(kComet), "1995 O1\n" + std::string(c.answers) + "\n");
+    ASSERT_TRUE(run.clean()) << c.answers;
     std::string expected = " Enter Designation for C/1995O1: " + std::string(kPrompt);
     for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
     expected += " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
     EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine("C1995O1.ELM")), c.code) << c.answers;
+    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
   }
 }
 
-TEST_F(ReadElemsTest, MagnitudeCoefficientDialogue) {
+TEST(ReadElems, MagnitudeCoefficientDialogue) {
   constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
   constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
   struct Case {
@@ -459,26 +439,26 @@ TEST_F(ReadElemsTest, MagnitudeCoefficientDialogue) {
       {"50.01\n\n", 1, "  100005.5"}, {"x\n7 \n7.25\n", 2, "   72505.5"},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(kComet), "1995 O1\n5.5\n" + std::string(c.answers));
-    ASSERT_EQ(run.status, kExitOk) << c.answers;
+    Conversion run = kReader.ConvertBytes(Join(kComet), "1995 O1\n5.5\n" + std::string(c.answers));
+    ASSERT_TRUE(run.clean()) << c.answers;
     std::string expected = " Enter Absolute Magnitude: " + std::string(kPrompt);
     for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
     expected += " Creating C1995O1.ELM...\n";
     EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine("C1995O1.ELM")), c.code) << c.answers;
+    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
   }
 }
 
-TEST_F(ReadElemsTest, ConsoleInputEndingMidDialogueEndsTheRun) {
-  Conversion run = Convert(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
-                           std::string(kCometAnswers) + "2099 A1\n5\n");
-  EXPECT_EQ(run.status, kExitFailure);
+TEST(ReadElems, ConsoleInputEndingMidDialogueEndsTheRun) {
+  Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
+                                        std::string(kCometAnswers) + "2099 A1\n5\n");
+  EXPECT_EQ(run.ended, kExitFailure);
   EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
   EXPECT_NE(run.err, "");
-  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+  EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST_F(ReadElemsTest, ReferenceRule) {
+TEST(ReadElems, ReferenceRule) {
   const std::string long_ref = "Ref. " + std::string(80, 'r');
   struct Case {
     std::string_view what;
@@ -503,77 +483,79 @@ TEST_F(ReadElemsTest, ReferenceRule) {
       {"lower-case ref. is none", With(kComet, 6, "ref. none"), ""},
   };
   for (const Case& c : cases) {
-    Conversion run = Convert(Join(c.block), c.block[0] == kComet[0] ? kCometAnswers : "1\n");
-    ASSERT_EQ(run.status, kExitOk) << c.what << "\n" << run.out;
-    EXPECT_EQ(SourceField(ElmLine(c.block[0] == kComet[0] ? "C1995O1.ELM" : "1.ELM")), c.source)
-        << c.what;
+    Conversion run = kReader.ConvertBytes(Join(c.block), AnswersFor(c.block));
+    ASSERT_TRUE(run.clean()) << c.what << "\n" << run.out;
+    EXPECT_EQ(SourceField(ElmLine(run, FileOf(c.block))), c.source) << c.what;
   }
 }
 
 // The reference rule reads one line past a "From" line, whatever it holds: with no empty
 // line between, the next block's name line goes, and its epoch line becomes a name line.
-TEST_F(ReadElemsTest, ReferenceRuleConsumesTheLineAfterFrom) {
+TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
   Lines comet_from = Concat(FirstLines(kComet, 6), {"From 12 observations"});
-  Conversion run =
-      Convert(Join(Concat(comet_from, kMinorPlanet)), std::string(kCometAnswers) + "1\n");
-  EXPECT_EQ(run.status, kExitFailure);
+  Conversion run = kReader.ConvertBytes(Join(Concat(comet_from, kMinorPlanet)),
+                                        std::string(kCometAnswers) + "1\n");
+  EXPECT_EQ(run.ended, kExitFailure);
   EXPECT_TRUE(run.out.ends_with(ErrorTail("Epoch", "Epoch2004"))) << run.out;
-  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+  EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 
   // With the line after "From" spent on an orbit note, the next block stays whole.
-  Conversion spaced = Convert(Join(Concat(Concat(comet_from, {"Orbit note", ""}), kMinorPlanet)),
-                              std::string(kCometAnswers) + "1\n");
-  EXPECT_EQ(spaced.status, kExitOk) << spaced.out;
-  EXPECT_EQ(ElmFiles(), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
+  Conversion spaced =
+      kReader.ConvertBytes(Join(Concat(Concat(comet_from, {"Orbit note", ""}), kMinorPlanet)),
+                           std::string(kCometAnswers) + "1\n");
+  EXPECT_TRUE(spaced.clean()) << spaced.out;
+  EXPECT_EQ(Names(spaced), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
 }
 
-TEST_F(ReadElemsTest, SourceCarriesOverToBlocksWithoutReference) {
+TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
   const Lines second = FirstLines(With(kComet, 0, "C/2099 A1"), 6);
-  Conversion run =
-      Convert(Join(kMinorPlanet) + "\r\n" + Join(second) + "\r\n", "1\n2099 A1\n5.5\n\n");
-  ASSERT_EQ(run.status, kExitOk) << run.out;
-  EXPECT_EQ(SourceField(ElmLine("C2099A1.ELM")), "Ref. example reference");
+  Conversion run = kReader.ConvertBytes(Join(kMinorPlanet) + "\r\n" + Join(second) + "\r\n",
+                                        "1\n2099 A1\n5.5\n\n");
+  ASSERT_TRUE(run.clean()) << run.out;
+  EXPECT_EQ(SourceField(ElmLine(run, "C2099A1.ELM")), "Ref. example reference");
 
   // A first block without a reference gives an empty one: the line ends in its separator.
-  Conversion first = Convert(Join(second), "2099 A1\n5.5\n\n");
-  ASSERT_EQ(first.status, kExitOk);
-  EXPECT_EQ(SourceField(ElmLine("C2099A1.ELM")), "");
+  Conversion first = kReader.ConvertBytes(Join(second), "2099 A1\n5.5\n\n");
+  ASSERT_TRUE(first.clean());
+  EXPECT_EQ(SourceField(ElmLine(first, "C2099A1.ELM")), "");
 }
 
 // An input named like the ELM file of one of its blocks: writing that file would empty
 // the input while it is still being read (blocks beyond the first 64 KiB were lost with
 // status 0). The file is refused instead; the input stays and the other blocks convert.
-TEST_F(ReadElemsTest, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+  ScopedTempDir dir;
   const std::string blocks = Join(kComet) + "\r\n" + Join(kMinorPlanet);
   WriteFileBytes("C1995O1.ELM", blocks);
   ASSERT_EQ(::symlink("C1995O1.ELM", "link.txt"), 0);
   for (const char* input : {"C1995O1.ELM", "link.txt"}) {
-    Conversion run = ConvertFile(input, std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
-    EXPECT_EQ(run.status, kExitFailure) << input;
+    Conversion run = kReader.ConvertHere(
+        dir, input, std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+    EXPECT_EQ(Tally(run.result), "written 1, skipped 0, files failed 1") << input;
     EXPECT_EQ(run.err, " Can not create ELM file C1995O1.ELM: it is the input file\n") << input;
-    EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), blocks) << input;
-    EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm) << input;
+    EXPECT_EQ(run.files["C1995O1.ELM"], blocks) << input;
+    EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm) << input;
   }
 }
 
 // The program as a script runs it: answers piped in, one line each.
-TEST_F(ReadElemsTest, ScriptedRunOfTheProgram) {
-  WriteFileBytes("orbits.txt", Join(kComet, "\n") + "\n" + Join(kMinorPlanet, "\n"));
-  std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
-  testkit::RunResult run = testkit::RunKelvane({"orbits.txt"}, answers, dir_.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(run.out.starts_with("\n\n\n Reading data for C/1995O1... \n")) << run.out;
-  EXPECT_EQ(ReadFileBytes("C1995O1.ELM"), kCometElm);
-  EXPECT_EQ(ReadFileBytes("1.ELM"), kMinorPlanetElm);
+TEST(ReadElems, ScriptedRunOfTheProgram) {
+  const std::string blocks = Join(kComet, "\n") + "\n" + Join(kMinorPlanet, "\n");
+  ProgramRun run = RunOn(blocks, "orbits.txt",
+                         std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_TRUE(run.result.out.starts_with("\n\n\n Reading data for C/1995O1... \n"))
+      << run.result.out;
+  EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);
+  EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm);
 
   // Answers that run out: status 1, the file of the first block stays.
-  std::remove("1.ELM");
-  testkit::RunResult short_of_answers =
-      testkit::RunKelvane({"orbits.txt"}, kCometAnswers, dir_.path());
-  EXPECT_EQ(short_of_answers.status, 1);
-  EXPECT_NE(short_of_answers.err, "");
-  EXPECT_EQ(ElmFiles(), std::vector<std::string>{"C1995O1.ELM"});
+  ProgramRun short_of_answers = RunOn(blocks, "orbits.txt", kCometAnswers);
+  EXPECT_EQ(short_of_answers.result.status, 1);
+  EXPECT_NE(short_of_answers.result.err, "");
+  EXPECT_EQ(short_of_answers.files.size(), 1u);
+  EXPECT_EQ(short_of_answers.files["C1995O1.ELM"], kCometElm);
 }
 
 }  // namespace
-}  // namespace kelvane
+}  // namespace kelvane::reader_tests

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "readers/tests/conversion_fixture.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {
@@ -19,6 +23,8 @@ using testkit::CapturedConsole;
 using testkit::kCeres;
 using testkit::kVesta;
 using testkit::ReadFileBytes;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
 
 const std::string kMpcorbData = KELVANE_TESTDATA "/mpcorb/";
 
@@ -48,7 +54,7 @@ TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
     const std::string golden = kMpcorbData + "golden/" + excerpt + "/";
     EXPECT_EQ(c.out, ReadFileBytes(golden + "console.txt"));
     EXPECT_EQ(c.err, "");
-    EXPECT_FALSE(c.failed);
+    EXPECT_TRUE(c.clean());
     std::vector<std::string> expected_names;
     for (const auto& entry : std::filesystem::directory_iterator(golden)) {
       std::string name = entry.path().filename().string();
@@ -61,6 +67,7 @@ TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
       EXPECT_EQ(bytes, ReadFileBytes(golden + name)) << name;
     }
     EXPECT_EQ(names, expected_names);
+    EXPECT_EQ(c.result.sets_written, static_cast<int>(expected_names.size()));
   }
 }
 
@@ -136,6 +143,14 @@ TEST(read_mpcorb, time_of_perihelion_and_perihelion_distance) {
       {"-1.0", "0.5", "0", "1", "2459002.5000000", "1.000000000"},
       // refused texts count as 0: no mean anomaly, no eccentricity, no axis
       {"1.2.3", "0.25", "x", "", "2459000.5000000", "0.000000000"},
+      // Each is formed in 80-bit extended precision and rounded once into its double, the
+      // same on every platform; plain double arithmetic writes another last digit here.
+      // (1 - e) * a is 3.34662771450000000316 exactly, a hair above the decimal tie: the
+      // extended product rounds to the double just below it; in double, 1 - e already
+      // rounds up and the product lands above the tie, 3.346627715.
+      {"162.68631", "0.21406009", "0.3329840", "5.0173125", "2458240.4970027", "3.346627714"},
+      // 2459000.5 - 26.43586 / 0.19609481: in double, 2458865.6883750.
+      {"26.43586", "0.19609481", "0.0775571", "2.7676569", "2458865.6883749", "2.553005457"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(std::string(t.M) + " " + t.n + " " + t.e + " " + t.a);
@@ -300,7 +315,7 @@ TEST(read_mpcorb, empty_packed_designation_sends_the_elm_line_to_standard_output
             "(1)                 0 2458240.4970027  2.553005457 0.0775571 0.18480628 1.28685936"
             " 1.40127215    1503.4 2000.0 2459000.50000 From 6751 Observations, 1801-2019\r\n"
             " Reading data for (4)... \n");
-  EXPECT_FALSE(c.failed);
+  EXPECT_EQ(Tally(c.result), "written 2, skipped 0, files failed 0");
 }
 
 // --- Orbits that cannot be written ---------------------------------------------------------
@@ -334,15 +349,46 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
     SCOPED_TRACE(t.text);
     std::string bad = WithColumns(kCeres, t.first, t.last, t.text);
     if (t.first == 71) bad = WithColumns(bad, 93, 103, "1e300");
-    Conversion c =
-        kReader.ConvertBytes(bad + "\n" + kVesta + "\n", CapturedConsole::Errors::kIntoOut);
+    Conversion c = kReader.ConvertBytes(bad + "\n" + kVesta + "\n", {},
+                                        CapturedConsole::Errors::kIntoOut);
     // The warning follows the line's own progress line; the run goes on and fails at the end.
     EXPECT_EQ(c.out, std::string(" Reading data for (1)... \n") + t.warning +
                          "\n Reading data for (4)... \n");
     EXPECT_EQ(c.files.size(), 1u);
     EXPECT_EQ(c.files.count("00004"), 1u);
-    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(Tally(c.result), "written 1, skipped 1, files failed 0");
   }
+  // A line without packed designation is named as such.
+  Conversion c = kReader.ConvertBytes(WithColumns(WithColumns(kCeres, 1, 7, "-"), 81, 91, "0") + "\n");
+  EXPECT_EQ(c.err,
+            " Skipped the line without packed designation: the mean daily motion \"0          \""
+            " (columns 81-91) is 0; no ELM line written\n");
+}
+
+// --- ELM files that cannot be written ------------------------------------------------------
+
+TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_on) {
+  ScopedTempDir dir;
+  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(::mkdir("00001", 0755), 0);
+  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
+  EXPECT_EQ(c.err, " Can not create ELM file 00001: Is a directory\n");
+  EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
+  EXPECT_EQ(c.files.count("00004"), 1u);
+}
+
+TEST(read_mpcorb, elm_file_that_cannot_be_written_ends_the_run_at_once) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  ScopedTempDir dir;
+  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(::symlink("/dev/full", "00001"), 0);
+  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  EXPECT_EQ(c.out, " Reading data for (1)... \n");  // Vesta is not read
+  EXPECT_EQ(c.err, " Can not write ELM file 00001: No space left on device\n");
+  EXPECT_FALSE(c.ended);  // the reader returns its result
+  EXPECT_EQ(Tally(c.result), "written 0, skipped 0, files failed 1");
+  EXPECT_TRUE(c.files.empty());
 }
 
 TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {

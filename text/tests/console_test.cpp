@@ -75,7 +75,6 @@ TEST(console, AnswersByTheLineRule) {
     EXPECT_EQ(answers, c.answers);
     EXPECT_EQ(status, kExitFailure);
     EXPECT_EQ(captured.Err(), kNoAnswer);
-    EXPECT_TRUE(console.failed());
   }
 }
 
@@ -137,7 +136,6 @@ TEST(console, OutputMessagesAndElmLinesKeepTheirOrder) {
   console.Warn(" Can not create file X.ELM");
   console.WriteLine("after");
   EXPECT_EQ(captured.Out(), " Creating C1995O1.ELM\nC/1995 O1 ...\r\n Can not create file X.ELM\nafter\n");
-  EXPECT_TRUE(console.failed());
 }
 
 TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
@@ -256,7 +254,6 @@ TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
       Console console(in.fd(), c.fd, err.fd());
       console.WriteLine(" Reading data for (1)... ");
       EXPECT_EQ(EndStatus([&] { console.Flush(); }), kExitFailure);
-      EXPECT_TRUE(console.failed());
     }
     EXPECT_EQ(err.Contents(), c.message);
     close(c.fd);

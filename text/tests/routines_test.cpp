@@ -59,6 +59,26 @@ TEST(routines, GetVal) {
   }
 }
 
+TEST(routines, NumberRun) {
+  struct Case {
+    std::string line;
+    int i;
+    std::string run;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"G  0.157 x", 2, "0.157"},
+           {"G0.29", 2, "0.29"},
+           {"G 1.2.3", 2, "1.2.3"},  // a second point is still part of the run
+           {"G -0.15", 2, ""},
+           {"G  ", 2, ""},
+           {"G", 2, ""},
+           {"G 5", 9, ""},
+           {"  7x", -3, "7"},  // a start below 1 counts as 1
+       }) {
+    EXPECT_EQ(NumberRun(c.line, c.i), c.run) << '"' << c.line << "\" from " << c.i;
+  }
+}
+
 TEST(routines, MakeFileName) {
   struct Case {
     std::string name, expected;

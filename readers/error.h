@@ -1,4 +1,6 @@
 #pragma once
+// The two reports that end a reader's run at once, on standard output.
+
 #include <string_view>
 
 namespace kelvane {

@@ -1,4 +1,4 @@
-#include "driver/error.h"
+#include "readers/error.h"
 
 #include "text/console.h"
 #include "text/program_end.h"

@@ -1,0 +1,23 @@
+#include "readers/derived_elements.h"
+
+#include "calendar/extended.h"
+#include "calendar/julian_date.h"
+
+namespace kelvane {
+
+double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
+
+double PerihelionTime(double JDEpoch, double M, double n) {
+  return (Extended(JDEpoch) - Extended(M) / Extended(n)).ToDouble();
+}
+
+double PerihelionDistance(double e, double a) {
+  return ((Extended(1) - Extended(e)) * Extended(a)).ToDouble();
+}
+
+double MeanDailyMotion(double a) {
+  const Extended axis(a);
+  return (kGauss / (Sqrt(axis) * axis) / C0).ToDouble();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+#pragma once
+// The run of a one-line file, where every orbit stands on a line of its own (the orbit
+// database, the comet file): each line long enough to hold an orbit goes to the reader's
+// line conversion; shorter lines (headings, separators, empty lines) are passed over
+// without a message.
+
+#include <cstddef>
+#include <string_view>
+
+#include "readers/error.h"
+#include "text/short_string.h"
+#include "text/text_file.h"
+
+namespace kelvane {
+
+class Console;
+
+// Reads InFile (plain or gzip-compressed) line by line by the database line rule and
+// hands every line of at least shortest_orbit_line characters to convert, in order.
+//
+// Given: convert(const LineText& Line), returning false when the run must end at once.
+// Notes: 1. An input that cannot be opened ends the program (CannotOpenInput); a read
+//           failure throws InputError.
+template <typename ConvertLine>
+void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line, Console& console,
+                    ConvertLine&& convert) {
+  TextFile file;
+  if (!file.Open(InFile)) CannotOpenInput(InFile, console);
+  LineText Line;
+  while (!file.AtEndOfText()) {
+    file.ReadRecordLine(Line);
+    if (Line.size() >= shortest_orbit_line && !convert(Line)) return;
+  }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,15 @@
+#pragma once
+// What one reader run came to, handed back to the program entry.
+
+namespace kelvane {
+
+struct ReaderResult {
+  int sets_written = 0;  // element sets whose ELM line was written (to a file or the console)
+  int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
+  int files_failed = 0;  // ELM files that could not be created or written
+
+  // True when an element set met was not written: the exit status is then 1.
+  bool failed() const { return sets_skipped > 0 || files_failed > 0; }
+};
+
+}  // namespace kelvane

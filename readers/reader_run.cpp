@@ -1,0 +1,55 @@
+#include "readers/reader_run.h"
+
+#include <cstring>
+#include <string>
+
+#include "elements/ephem_calc.h"
+#include "text/console.h"
+#include "text/short_string.h"
+
+namespace kelvane {
+
+void ReaderRun::Reading(std::string_view Name) {
+  ShortString<64> progress(" Reading data for ");
+  progress.append(Name);
+  progress.append("... ");
+  console_.WriteLine(progress);
+}
+
+void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
+                        std::string_view why) {
+  std::string message(" Skipped ");
+  message.append(designation.empty() ? unnamed : designation).append(": ").append(why);
+  console_.Warn(message.append("; no ELM line written"));
+  ++result_.sets_skipped;
+}
+
+bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+  const WriteResult written = Elements.Write(FileName, console_);
+  switch (written.status) {
+    case WriteResult::Status::kWritten:
+      ++result_.sets_written;
+      return true;
+    case WriteResult::Status::kCannotCreate:
+      CannotCreate(FileName, std::strerror(written.error));
+      return true;
+    case WriteResult::Status::kCannotWrite:
+      FileFailed("write", FileName, std::strerror(written.error));
+      return false;
+  }
+  return false;
+}
+
+void ReaderRun::CannotCreate(std::string_view FileName, std::string_view reason) {
+  FileFailed("create", FileName, reason);
+}
+
+void ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
+                           std::string_view reason) {
+  std::string message(" Can not ");
+  message.append(what).append(" ELM file ").append(FileName).append(": ").append(reason);
+  console_.Warn(message);
+  ++result_.files_failed;
+}
+
+}  // namespace kelvane

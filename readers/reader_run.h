@@ -1,0 +1,48 @@
+#pragma once
+// What every reader tells the user about the element sets it meets, and the tally of them
+// that it returns: the progress line, the warning for a set that is skipped, and the ELM
+// file written with its failure reported.
+
+#include <string_view>
+
+#include "readers/reader_result.h"
+
+namespace kelvane {
+
+class Console;
+struct OrbitType;
+
+class ReaderRun {
+ public:
+  explicit ReaderRun(Console& console) : console_(console) {}
+
+  Console& console() { return console_; }
+  const ReaderResult& result() const { return result_; }
+
+  // The progress line " Reading data for <Name>... ".
+  void Reading(std::string_view Name);
+
+  // Warns on standard error that a set is not written, and counts it:
+  // " Skipped <designation>: <why>; no ELM line written". unnamed stands for an empty
+  // designation ("the line without designation").
+  void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
+
+  // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
+  // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
+  // the run goes on; one that cannot be written is reported, " Can not write ELM file
+  // <FileName>: <reason>", and the run must end at once.
+  // Returns: false when the run must end.
+  bool Write(OrbitType& Elements, std::string_view FileName);
+
+  // Reports and counts an ELM file that is not created because of reason.
+  void CannotCreate(std::string_view FileName, std::string_view reason);
+
+ private:
+  // " Can not <what> ELM file <FileName>: <reason>", counted.
+  void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
+
+  Console& console_;
+  ReaderResult result_;
+};
+
+}  // namespace kelvane
