@@ -39,7 +39,8 @@ void BM_FormatNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatNumber);
 
-// The whole Write: create or truncate the file, one write, close.
+// The whole Write into a directory: with range 0 a new file each time (removed again
+// outside the timing); with range 1 over a file that holds the line already.
 void BM_WriteElmFile(benchmark::State& state) {
   char dir[] = "/tmp/kelvane-bench-XXXXXX";
   if (!::mkdtemp(dir)) {
@@ -47,14 +48,23 @@ void BM_WriteElmFile(benchmark::State& state) {
     return;
   }
   const std::string path = std::string(dir) + "/12345";
-  kelvane::Console console(0, 1, 2);
-  for (auto _ : state) {
-    OrbitType r = MinorPlanet();
-    benchmark::DoNotOptimize(r.Write(path, console));
+  const bool unchanged = state.range(0) == 1;
+  {
+    auto out = kelvane::platform::OutputDirectory::Open(dir);
+    kelvane::Console console(0, 1, 2);
+    for (auto _ : state) {
+      OrbitType r = MinorPlanet();
+      benchmark::DoNotOptimize(r.Write("12345", {*out.directory, nullptr, console}));
+      if (!unchanged) {
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+      }
+    }
   }
   ::unlink(path.c_str());
   ::rmdir(dir);
 }
-BENCHMARK(BM_WriteElmFile);
+BENCHMARK(BM_WriteElmFile)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "elements/elm_file.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 
 namespace kelvane {
@@ -10,10 +8,7 @@ namespace {
 using platform::FileFailure;
 using platform::OutputDirectory;
 using platform::Scope;
-using Status = ElmFileResult::Status;
-
-// Room for the old content of any ELM file and one byte more, which tells a longer file.
-constexpr std::size_t kOldContentRoom = 512;
+using Status = WriteResult::Status;
 
 // The name a shorter line is written under before it is renamed into place. No object
 // gives such a name: ELM file names hold neither a leading point nor a hyphen.
@@ -23,17 +18,17 @@ std::string StagingName(std::string_view name) {
   return staging;
 }
 
-ElmFileResult Done(Status status) { return {status, Scope::kName, {}}; }
+WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
 
-ElmFileResult Refused(std::string_view why) {
+WriteResult Refused(std::string_view why) {
   return {Status::kCannotCreate, Scope::kName, std::string(why)};
 }
 
-ElmFileResult Failure(Status status, const FileFailure& failure) {
+WriteResult Failure(Status status, const FileFailure& failure) {
   return {status, failure.scope, failure.reason};
 }
 
-ElmFileResult CreateWith(OutputDirectory& dir, std::string_view name, std::string_view line) {
+WriteResult CreateWith(OutputDirectory& dir, std::string_view name, std::string_view line) {
   FileFailure failure;
   auto file = dir.CreateNew(name, failure);
   if (!file) return Failure(Status::kCannotCreate, failure);
@@ -42,12 +37,12 @@ ElmFileResult CreateWith(OutputDirectory& dir, std::string_view name, std::strin
     dir.Remove(name);
     return Failure(Status::kCannotWrite, failure);
   }
-  return Done(Status::kCreated);
+  return Done(Status::kWritten);
 }
 
 // A new file renamed over the old one. A staging file left by a run that was killed is
 // replaced.
-ElmFileResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
+WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
                               std::string_view line) {
   const std::string staging = StagingName(name);
   if (dir.KindOf(staging) == OutputDirectory::Kind::kRegular) dir.Remove(staging);
@@ -60,17 +55,17 @@ ElmFileResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
     dir.Remove(staging);
     return Failure(Status::kCannotWrite, failure);
   }
-  return Done(Status::kReplaced);
+  return Done(Status::kWritten);
 }
 
-ElmFileResult Update(OutputDirectory& dir, std::string_view name, std::string_view line) {
+WriteResult Update(OutputDirectory& dir, std::string_view name, std::string_view line) {
   FileFailure failure;
   auto file = dir.OpenExisting(name, failure);
   if (!file) return Failure(Status::kCannotCreate, failure);
 
-  std::array<char, kOldContentRoom> old;
-  const std::size_t room = std::min(line.size() + 1, old.size());
-  const std::ptrdiff_t read = file->ReadStart(old.data(), room);
+  // One byte more than the new line tells an old content that is longer.
+  std::string old(line.size() + 1, '\0');
+  const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
   if (read < 0 || static_cast<std::size_t>(read) > line.size()) {
     file.reset();
     return ReplaceByRename(dir, name, line);
@@ -86,12 +81,12 @@ ElmFileResult Update(OutputDirectory& dir, std::string_view name, std::string_vi
     return Failure(Status::kCannotWrite, failure);
   }
   if (!file->Close(failure)) return Failure(Status::kCannotWrite, failure);
-  return Done(Status::kReplaced);
+  return Done(Status::kWritten);
 }
 
 }  // namespace
 
-ElmFileResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
+WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                            const platform::FileId* input) {
   platform::FileId id;
   if (input != nullptr && dir.IdOf(name, id) && id == *input) {

@@ -9,15 +9,15 @@
 
 namespace kelvane {
 
-struct ElmFileResult {
+// What became of one ELM file.
+struct WriteResult {
   enum class Status {
-    kCreated,      // a new file
-    kReplaced,     // the file held another line before
+    kWritten,      // the file holds the new line: created, or replaced another line
     kUnchanged,    // the file held exactly this line and was left as it was
     kCannotCreate, // nothing was written; what stood at the name is untouched
     kCannotWrite,  // writing failed; the old file is kept as it was, a new one removed
   };
-  Status status;
+  Status status = Status::kWritten;
   platform::Scope scope = platform::Scope::kName;  // of a failure
   std::string reason;                              // of a failure
 
@@ -42,7 +42,7 @@ struct ElmFileResult {
 //     file"). None of them is opened, so a FIFO never blocks the run.
 //  5. On a write failure the old file is restored from the bytes read before, or a new
 //     file removed.
-ElmFileResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
+WriteResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
                            std::string_view line, const platform::FileId* input);
 
 }  // namespace kelvane

@@ -3,21 +3,19 @@
 
 #include <string_view>
 
+#include "elements/elm_file.h"
+#include "text/platform.h"
 #include "text/short_string.h"
 
 namespace kelvane {
 
 class Console;
 
-// What became of one ELM file.
-struct WriteResult {
-  enum class Status {
-    kWritten,       // the file holds its complete line (or the line went to the console)
-    kCannotCreate,  // the file could not be created or emptied
-    kCannotWrite,   // the line could not be written or the file not closed
-  };
-  Status status = Status::kWritten;
-  int error = 0;  // the system's errno for a failure, 0 when written
+// Where Write puts an ELM file.
+struct ElmDestination {
+  platform::OutputDirectory& directory;  // the run's output directory
+  const platform::FileId* input;         // the open input, never written over; or null
+  Console& console;                      // takes the line of an empty file name
 };
 
 // One set of heliocentric orbital elements with the object's name, designation, two
@@ -41,16 +39,17 @@ struct OrbitType {
   ShortString<80> Source;     // reference text, ends the ELM line
   ShortString<255> Path;      // carried
 
-  // Writes the one-line ELM file FileName in the current directory and says how it went;
-  // reports nothing itself. An empty FileName sends the line to console instead, in order
-  // with everything written there; console is used for nothing else. After a write that is
-  // not refused at creation, Name has lost its trailing blanks and ShortName is
-  // right-aligned in 10 characters.
+  // Writes the one-line ELM file FileName into to.directory, never torn, never through a
+  // link, never over the input (WriteElmFile), and says how it went; reports nothing
+  // itself. An empty FileName sends the line to to.console instead, in order with
+  // everything written there. The line is formatted before any file is touched.
+  // After a write that is not refused at creation, Name has lost its trailing blanks and
+  // ShortName is right-aligned in 10 characters.
   //
   // Notes: 1. kCannotCreate: the record, and whatever stood under the name, are unchanged.
-  //        2. kCannotWrite: the write or the close failed; the partial file has been
-  //           removed (unless the name is no regular file, such as a device).
-  [[nodiscard]] WriteResult Write(std::string_view FileName, Console& console);
+  //        2. kCannotWrite: an old file is kept as it was, a new one removed.
+  //        3. A name holding a NUL is refused ("Invalid argument").
+  [[nodiscard]] WriteResult Write(std::string_view FileName, const ElmDestination& to);
 };
 
 }  // namespace kelvane

@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "readers/error.h"
+#include "readers/reader_run.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
 namespace kelvane {
-
-class Console;
 
 // Reads InFile (plain or gzip-compressed) line by line by the database line rule and
 // hands every line of at least shortest_orbit_line characters to convert, in order.
@@ -22,10 +21,11 @@ class Console;
 // Notes: 1. An input that cannot be opened ends the program (CannotOpenInput); a read
 //           failure throws InputError.
 template <typename ConvertLine>
-void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line, Console& console,
+void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line, ReaderRun& run,
                     ConvertLine&& convert) {
   TextFile file;
-  if (!file.Open(InFile)) CannotOpenInput(InFile, console);
+  if (!file.Open(InFile)) CannotOpenInput(InFile, run.console());
+  run.SetInput(file.id());
   LineText Line;
   while (!file.AtEndOfText()) {
     file.ReadRecordLine(Line);

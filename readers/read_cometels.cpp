@@ -204,10 +204,10 @@ class LineConverter {
 
 }  // namespace
 
-ReaderResult ReadCometEls(std::string_view InFile, Console& console) {
-  ReaderRun run(console);
+ReaderResult ReadCometEls(std::string_view InFile, const ReaderContext& context) {
+  ReaderRun run(context);
   LineConverter converter(run);
-  ReadOrbitLines(InFile, cometels::kShortestOrbitLine, console,
+  ReadOrbitLines(InFile, cometels::kShortestOrbitLine, run,
                  [&converter](const LineText& Line) { return converter.Convert(Line); });
   return run.result();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "readers/reader_context.h"
+
 #include "readers/reader_result.h"
 
 namespace kelvane {
@@ -23,5 +25,6 @@ class Console;
 //           be written ends the run at once.
 //        3. An input that cannot be opened ends the program with a message (status 1);
 //           a read failure throws InputError.
-[[nodiscard]] ReaderResult ReadCometEls(std::string_view InFile, Console& console);
+[[nodiscard]] ReaderResult ReadCometEls(std::string_view InFile,
+                                        const ReaderContext& context);
 }  // namespace kelvane

@@ -227,12 +227,6 @@ class BlockReader {
   // False when the run must end.
   bool WriteFile() {
     console_.WriteLine(Text(" Creating ", FileName_, "..."));
-    // An input named like its output (C1995O1.ELM) would be emptied while still being
-    // read: the blocks after this one would be lost without a word.
-    if (Lst_.IsOpenFile(FileName_)) {
-      run_.CannotCreate(FileName_, "it is the input file");
-      return true;
-    }
     return run_.Write(Elements_, FileName_);
   }
 
@@ -287,10 +281,11 @@ class BlockReader {
 
 }  // namespace
 
-ReaderResult ReadElems(std::string_view InFile, Console& console) {
+ReaderResult ReadElems(std::string_view InFile, const ReaderContext& context) {
   TextFile Lst;
-  if (!Lst.Open(InFile)) CannotOpenInput(InFile, console);
-  ReaderRun run(console);
+  if (!Lst.Open(InFile)) CannotOpenInput(InFile, context.console);
+  ReaderRun run(context);
+  run.SetInput(Lst.id());
   BlockReader(Lst, run).Run();
   Lst.Close();
   return run.result();

@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "readers/reader_context.h"
+
 #include "readers/reader_result.h"
 
 namespace kelvane {
@@ -11,5 +13,6 @@ class Console;
 // Returns the tally of the run. A block that does not decode ends the program through
 // Error; an ELM file that cannot be created is reported and skipped, one that cannot be
 // written ends the run at once.
-[[nodiscard]] ReaderResult ReadElems(std::string_view InFile, Console& console);
+[[nodiscard]] ReaderResult ReadElems(std::string_view InFile,
+                                        const ReaderContext& context);
 }  // namespace kelvane

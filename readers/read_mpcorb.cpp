@@ -163,10 +163,10 @@ class LineConverter {
 
 }  // namespace
 
-ReaderResult ReadMPCOrb(std::string_view InFile, Console& console) {
-  ReaderRun run(console);
+ReaderResult ReadMPCOrb(std::string_view InFile, const ReaderContext& context) {
+  ReaderRun run(context);
   LineConverter converter(run);
-  ReadOrbitLines(InFile, mpcorb::kShortestOrbitLine, console,
+  ReadOrbitLines(InFile, mpcorb::kShortestOrbitLine, run,
                  [&converter](const LineText& Line) { return converter.Convert(Line); });
   return run.result();
 }

@@ -4,7 +4,8 @@
 namespace kelvane {
 
 struct ReaderResult {
-  int sets_written = 0;  // element sets whose ELM line was written (to a file or the console)
+  int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
+  int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
 

@@ -25,23 +25,27 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
 }
 
 bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
-  const WriteResult written = Elements.Write(FileName, console_);
+  const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
+    case WriteResult::Status::kUnchanged:
+      ++result_.files_unchanged;
+      [[fallthrough]];
     case WriteResult::Status::kWritten:
       ++result_.sets_written;
       return true;
     case WriteResult::Status::kCannotCreate:
-      CannotCreate(FileName, std::strerror(written.error));
+      if (written.scope == platform::Scope::kDirectory) {
+        FileFailed("create", FileName,
+                   written.reason + "; the directory takes no ELM file, the run stops");
+        return false;
+      }
+      FileFailed("create", FileName, written.reason);
       return true;
     case WriteResult::Status::kCannotWrite:
-      FileFailed("write", FileName, std::strerror(written.error));
+      FileFailed("write", FileName, written.reason);
       return false;
   }
   return false;
-}
-
-void ReaderRun::CannotCreate(std::string_view FileName, std::string_view reason) {
-  FileFailed("create", FileName, reason);
 }
 
 void ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

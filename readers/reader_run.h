@@ -5,7 +5,9 @@
 
 #include <string_view>
 
+#include "readers/reader_context.h"
 #include "readers/reader_result.h"
+#include "text/platform.h"
 
 namespace kelvane {
 
@@ -14,9 +16,13 @@ struct OrbitType;
 
 class ReaderRun {
  public:
-  explicit ReaderRun(Console& console) : console_(console) {}
+  explicit ReaderRun(const ReaderContext& context)
+      : console_(context.console), output_(context.output) {}
 
   Console& console() { return console_; }
+
+  // The open input, which no ELM file may overwrite.
+  void SetInput(const platform::FileId* input) { input_ = input; }
   const ReaderResult& result() const { return result_; }
 
   // The progress line " Reading data for <Name>... ".
@@ -29,19 +35,19 @@ class ReaderRun {
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
-  // the run goes on; one that cannot be written is reported, " Can not write ELM file
-  // <FileName>: <reason>", and the run must end at once.
+  // the run goes on, unless the failure is one of the directory, which would refuse
+  // every later file too; one that cannot be written is reported, " Can not write ELM
+  // file <FileName>: <reason>", and the run must end at once.
   // Returns: false when the run must end.
   bool Write(OrbitType& Elements, std::string_view FileName);
-
-  // Reports and counts an ELM file that is not created because of reason.
-  void CannotCreate(std::string_view FileName, std::string_view reason);
 
  private:
   // " Can not <what> ELM file <FileName>: <reason>", counted.
   void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
 
   Console& console_;
+  platform::OutputDirectory& output_;
+  const platform::FileId* input_ = nullptr;
   ReaderResult result_;
 };
 

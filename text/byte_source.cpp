@@ -1,12 +1,8 @@
 #include "text/byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -14,6 +10,7 @@
 #include <utility>
 
 #include "text/input_error.h"
+#include "text/program_end.h"
 
 namespace kelvane {
 namespace {
@@ -31,10 +28,8 @@ std::string ReadingMessage(const std::string& path, std::string_view why) {
 // again first, so the file need not be seekable.
 class PlainFileSource final : public ByteSource {
  public:
-  PlainFileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PlainFileSource() override { ::close(fd_); }
-  PlainFileSource(const PlainFileSource&) = delete;
-  PlainFileSource& operator=(const PlainFileSource&) = delete;
+  PlainFileSource(std::unique_ptr<platform::InputFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
 
   std::size_t Read(char* data, std::size_t size) override {
     std::size_t given = 0;
@@ -45,11 +40,25 @@ class PlainFileSource final : public ByteSource {
       peeked_pos_ += given;
       if (given == size) return given;
     }
-    for (;;) {
-      ssize_t n = ::read(fd_, data + given, std::min<std::size_t>(size - given, SSIZE_MAX));
-      if (n >= 0) return given + static_cast<std::size_t>(n);
-      if (errno != EINTR) throw InputError(ReadingMessage(path_, std::strerror(errno)));
+    const platform::IoResult read = file_->Read(data + given, size - given);
+    switch (read.status) {
+      case platform::Status::kOk:
+      case platform::Status::kEnd:
+        return given + read.size;
+      case platform::Status::kInterrupted:
+        throw RunStopped{};
+      case platform::Status::kFailed:
+        break;
     }
+    throw InputError(ReadingMessage(path_, read.reason));
+  }
+
+  // Back to the first byte, for a second reading of a regular file.
+  void Rewind() {
+    std::string reason;
+    if (!file_->Rewind(reason)) throw InputError(ReadingMessage(path_, reason));
+    peeked_pos_ = peeked_size_ = 0;
+    Peek();
   }
 
   // Reads the first bytes of the file into peeked_ (fewer when the file is shorter), to
@@ -75,7 +84,7 @@ class PlainFileSource final : public ByteSource {
   }
 
  private:
-  int fd_;
+  std::unique_ptr<platform::InputFile> file_;
   std::string path_;
   char peeked_[2];
   std::size_t peeked_size_ = 0;
@@ -87,7 +96,7 @@ class PlainFileSource final : public ByteSource {
 // begin another member is refused, as are damaged and cut-off members.
 class GzipSource final : public ByteSource {
  public:
-  GzipSource(std::unique_ptr<ByteSource> compressed, std::string path)
+  GzipSource(std::unique_ptr<PlainFileSource> compressed, std::string path)
       : compressed_(std::move(compressed)),
         path_(std::move(path)),
         in_(new char[kByteBlockSize]) {
@@ -97,6 +106,9 @@ class GzipSource final : public ByteSource {
   ~GzipSource() override { inflateEnd(&zs_); }
   GzipSource(const GzipSource&) = delete;
   GzipSource& operator=(const GzipSource&) = delete;
+
+  // The compressed file, handed back after a reading of the whole text.
+  std::unique_ptr<PlainFileSource> TakeCompressed() { return std::move(compressed_); }
 
   std::size_t Read(char* data, std::size_t size) override {
     if (!failure_.empty()) throw InputError(failure_);
@@ -166,7 +178,7 @@ class GzipSource final : public ByteSource {
     zs_.avail_in = static_cast<uInt>(kept + n);
   }
 
-  std::unique_ptr<ByteSource> compressed_;
+  std::unique_ptr<PlainFileSource> compressed_;
   std::string path_;
   std::unique_ptr<char[]> in_;
   z_stream zs_{};
@@ -176,23 +188,30 @@ class GzipSource final : public ByteSource {
   std::string failure_;
 };
 
+// Reads the whole text of a compressed file and drops it: a damaged member throws
+// InputError here.
+void CheckWhole(ByteSource& text) {
+  auto block = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
+  while (text.Read(block.get(), kByteBlockSize) > 0) {
+    if (platform::StopRequested()) throw RunStopped{};
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenByteSource(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  auto plain = std::make_unique<PlainFileSource>(fd, path);
+std::unique_ptr<ByteSource> OpenByteSource(std::unique_ptr<platform::InputFile> file,
+                                           const std::string& path) {
+  const bool regular = file->IsRegular();
+  auto plain = std::make_unique<PlainFileSource>(std::move(file), path);
   if (!plain->Peek()) return nullptr;
-  if (plain->BeginsWithGzipMagic()) return std::make_unique<GzipSource>(std::move(plain), path);
-  return plain;
+  if (!plain->BeginsWithGzipMagic()) return plain;
+  if (regular) {
+    GzipSource whole(std::move(plain), path);
+    CheckWhole(whole);
+    plain = whole.TakeCompressed();
+    plain->Rewind();
+  }
+  return std::make_unique<GzipSource>(std::move(plain), path);
 }
 
 }  // namespace kelvane

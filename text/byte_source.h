@@ -3,12 +3,13 @@
 //
 // A source hands out the file's bytes in large blocks. The plain form reads the file as it
 // is; the gzip form decompresses a gzip file on the way, member after member, so a reader
-// sees the text the file holds. Both are opened by OpenByteSource, which picks the form
-// from the first two bytes of the file.
+// sees the text the file holds. OpenByteSource picks the form from the first two bytes.
 
 #include <cstddef>
 #include <memory>
 #include <string>
+
+#include "text/platform.h"
 
 namespace kelvane {
 
@@ -27,14 +28,18 @@ class ByteSource {
   virtual std::size_t Read(char* data, std::size_t size) = 0;
 };
 
-// Opens path for reading: the gzip form when the file begins with the bytes 1F 8B, the
-// plain form otherwise. Returns nullptr when the file does not exist, is a directory or
-// cannot be opened or read.
+// The bytes of the opened file, or of the text inside it when it begins with the gzip
+// magic bytes 1F 8B.
 //
+// Given: file, opened for reading; path, its name for messages.
 // Notes:
-// 1. Only the magic bytes are looked at here; a gzip file that turns out corrupt fails
-//    with InputError at the Read that meets the damage.
-// 2. The file need not be seekable: a pipe or a FIFO works too.
-std::unique_ptr<ByteSource> OpenByteSource(const std::string& path);
+// 1. A compressed regular file is checked whole first (every member's CRC and length, and
+//    nothing but members): a damaged one throws InputError before any text is handed
+//    out, so no ELM file is written from damaged data. A pipe or FIFO cannot be read
+//    twice: its damage shows at the Read that meets it.
+// 2. The file need not be seekable: the bytes looked at are handed out again.
+// 3. A stop request met while reading throws RunStopped.
+std::unique_ptr<ByteSource> OpenByteSource(std::unique_ptr<platform::InputFile> file,
+                                           const std::string& path);
 
 }  // namespace kelvane

@@ -1,25 +1,12 @@
 #include "text/console.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
-#include <cstring>
 
+#include "text/platform.h"
 #include "text/program_end.h"
-#include "text/write_all.h"
 
 namespace kelvane {
 namespace {
-
-// Set by the SIGINT handler, acted on at the next console read or write.
-volatile std::sig_atomic_t g_keyboard_break = 0;
-
-extern "C" void OnKeyboardBreak(int) { g_keyboard_break = 1; }
 
 // How long output to a terminal may wait in the buffer, nanoseconds (0.1 s).
 constexpr long long kTerminalFlushNs = 100'000'000;
@@ -36,7 +23,10 @@ long long MonotonicNs() {
 }  // namespace
 
 Console::Console(int in_fd, int out_fd, int err_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), err_fd_(err_fd), out_is_terminal_(::isatty(out_fd) == 1) {
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      err_fd_(err_fd),
+      out_is_terminal_(platform::IsTerminal(out_fd)) {
   out_.reserve(kOutBufferSize);
 }
 
@@ -48,35 +38,19 @@ Console::~Console() {
   }
 }
 
-void Console::CatchKeyboardBreak() {
-  struct sigaction action {};
-  action.sa_handler = OnKeyboardBreak;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
-  ::sigaction(SIGINT, &action, nullptr);
-
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-  // A file-size limit then fails the write with EFBIG, which the ELM writer reports and
-  // cleans up after, instead of killing the process with a partial file left behind.
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 void Console::Write(std::string_view text) {
-  CheckBreak();
+  ActOnStop();
   Put(text.data(), text.size());
 }
 
 void Console::WriteLine(std::string_view text) {
-  CheckBreak();
+  ActOnStop();
   out_.append(text);
   Put("\n", 1);
 }
 
 void Console::WriteBytes(const char* data, std::size_t size) {
-  CheckBreak();
+  ActOnStop();
   Put(data, size);
 }
 
@@ -89,47 +63,56 @@ void Console::Put(const char* data, std::size_t size) {
   }
 }
 
-void Console::Flush() {
-  if (out_.empty()) return;
-  bool written = WriteAll(out_fd_, out_.data(), out_.size());
-  int error = errno;
+bool Console::WriteOut(bool wait) {
+  if (out_.empty()) return true;
+  const platform::IoResult written = platform::WriteStream(out_fd_, out_.data(), out_.size(), wait);
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
-  if (!written) {
-    std::string message = " Error writing to standard output: ";
-    message += std::strerror(error);
-    message += '\n';
-    WriteAll(err_fd_, message.data(), message.size());
+  if (written.status == platform::Status::kFailed) {
+    std::string message = " Error writing to standard output: " + written.reason + '\n';
+    platform::WriteStream(err_fd_, message.data(), message.size(), wait);
     EndProgram(kExitFailure);
   }
+  return written.status == platform::Status::kOk;
+}
+
+void Console::Flush() {
+  // A write cut short by a stop request is finished by ActOnStop, at the caller's next
+  // console call or at the program entry.
+  WriteOut(/*wait=*/true);
 }
 
 void Console::Warn(std::string_view message) {
   Flush();
   std::string line(message);
   line += '\n';
-  WriteAll(err_fd_, line.data(), line.size());
+  platform::WriteStream(err_fd_, line.data(), line.size());
 }
 
-void Console::CheckBreak() {
-  if (g_keyboard_break == 0) return;
-  g_keyboard_break = 0;
-  out_.append("^C\n");
-  Flush();
+void Console::ActOnStop() {
+  if (!platform::StopRequested()) return;
+  const platform::Stop stop = platform::TakeStop();
+  if (stop == platform::Stop::kBreak) out_.append("^C\n");
+  try {
+    WriteOut(/*wait=*/false);
+  } catch (const ProgramEnd&) {
+    // Standard output is gone; the stop still decides how the program ends.
+  }
+  if (stop == platform::Stop::kTerminate) throw ProgramEnd{kExitFailure, true};
   EndProgram(kExitBreak);
 }
 
 void Console::FillInput() {
   char block[kInputBlock];
   for (;;) {
-    ssize_t n = ::read(in_fd_, block, sizeof block);
-    if (n > 0) {
-      in_.assign(block, static_cast<std::size_t>(n));
+    const platform::IoResult read = platform::ReadStream(in_fd_, block, sizeof block);
+    if (read.status == platform::Status::kOk) {
+      in_.assign(block, read.size);
       in_pos_ = 0;
       return;
     }
-    if (n < 0 && errno == EINTR) {
-      CheckBreak();
+    if (read.status == platform::Status::kInterrupted) {
+      ActOnStop();
       continue;
     }
     // The end of the input, or an input that cannot be read: no more answers either way.
@@ -139,7 +122,7 @@ void Console::FillInput() {
 }
 
 std::size_t Console::ReadAnswerInto(char* out, std::size_t n) {
-  CheckBreak();
+  ActOnStop();
   Flush();
   if (n > kMaxAnswer) n = kMaxAnswer;
   std::size_t taken = 0;

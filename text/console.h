@@ -7,10 +7,10 @@
 // flushed when a tenth of a second has passed since the last flush; to a file or a pipe it
 // is flushed only when full.
 //
-// A keyboard break (SIGINT) is acted on at the next console read or write: the output
-// written so far is flushed, "^C" and a line end are written and the program ends with
-// status 255. A write failure of standard output (a closed pipe, a full disk) writes a
-// message to standard error and ends the program with status 1.
+// A stop request is acted on at the next console read or write, also while one waits for
+// an answer or for room in a full pipe (ActOnStop). A write failure of standard output (a
+// closed pipe, a full disk) writes a message to standard error and ends the program with
+// status 1.
 
 #include <cstddef>
 #include <string>
@@ -33,12 +33,6 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Installs the SIGINT handler that turns a keyboard break into status 255, without
-  // SA_RESTART so that a read waiting for an answer is interrupted too. Also ignores
-  // SIGPIPE and SIGXFSZ, so a closed output pipe and a file-size limit are seen as write
-  // failures.
-  static void CatchKeyboardBreak();
-
   // Writes text without a line end.
   void Write(std::string_view text);
   // Writes text and a line end.
@@ -59,12 +53,19 @@ class Console {
   // handler that reports a failure.
   void Warn(std::string_view message);
 
-  // Writes the buffered output now. Does not act on a keyboard break.
+  // Writes the buffered output now. Does not act on a stop request.
   void Flush();
+
+  // Ends the run for the stop request that has arrived, if one has: for a keyboard break
+  // the output so far, "^C" and a line end are written (as far as they can be without
+  // waiting) and ProgramEnd{kExitBreak} is thrown; for a termination request the output
+  // is written likewise and ProgramEnd with by_termination_signal is thrown.
+  void ActOnStop();
 
  private:
   std::size_t ReadAnswerInto(char* out, std::size_t n);
-  void CheckBreak();
+  // Writes out_ and empties it; false when a stop request cut the write short.
+  bool WriteOut(bool wait);
   void Put(const char* data, std::size_t size);
   void FillInput();
 

@@ -43,17 +43,21 @@ enum class Stop {
 // Notes:
 //  1. After this, a system call here that blocks (reading a FIFO, a pipe or the console,
 //     opening a FIFO, writing to a full pipe) returns early with kInterrupted when a
-//     signal arrives; the caller then looks at PendingStop().
+//     signal arrives; the caller then acts on TakeStop().
 //  2. The handlers only record; the run acts on the request at its next check, so the ELM
 //     file being written is always completed first.
 void CatchStopSignals();
 
-// The stop request that has arrived, kNone when none has. The first request is kept.
-Stop PendingStop();
+// Whether a stop request has arrived and not been taken yet.
+bool StopRequested();
 
-// Ends the process by the termination signal that arrived, with its default action, so
+// The stop request that has arrived (the first, when several have), kNone when none has;
+// it is then forgotten, so that the run's last words can be written.
+Stop TakeStop();
+
+// Ends the process by the termination signal that was taken, with its default action, so
 // that the caller sees the process killed by that signal, as with other Unix tools.
-// Given: PendingStop() == Stop::kTerminate. On Windows: exits with status 1.
+// Given: TakeStop() gave Stop::kTerminate. On Windows: exits with status 1.
 [[noreturn]] void EndByTerminationSignal();
 
 // ---------------------------------------------------------------------------------------
@@ -82,20 +86,24 @@ struct FileId {
 
 // ---------------------------------------------------------------------------------------
 // Standard streams
-
-enum class Stream { kIn = 0, kOut = 1, kErr = 2 };
+//
+// A stream is given by its C runtime descriptor: 0, 1 and 2 are the process's own, and a
+// test may pass another open descriptor in their place.
 
 // Whether the stream is a terminal (a console on Windows).
-bool IsTerminal(Stream stream);
+bool IsTerminal(int stream);
 
-// Reads what is there, up to size bytes (size >= 1), from standard input: kOk with size
-// >= 1, kEnd at its end, kInterrupted, or kFailed. On a Windows console the line is typed
-// with echo and Backspace as usual and arrives as UTF-8.
-IoResult ReadStandardInput(char* data, std::size_t size);
+// Reads what is there, up to size bytes (size >= 1): kOk with size >= 1, kEnd at its
+// end, kInterrupted, or kFailed. A wait for input ends within a tenth of a second of a
+// stop request. On a Windows console the line is typed with echo and Backspace as usual
+// and arrives as UTF-8.
+IoResult ReadStream(int stream, char* data, std::size_t size);
 
-// Writes all size bytes to standard output or standard error: kOk, kInterrupted (then
-// size tells how many were written before), or kFailed.
-IoResult WriteStandard(Stream stream, const char* data, std::size_t size);
+// Writes all size bytes: kOk, kInterrupted (size then tells how many were written), or
+// kFailed. A wait for room (a full pipe) ends with kInterrupted when a stop request
+// arrives. With wait false, only what can be written without waiting is written: the
+// last words of a stopped run never hang on a full pipe.
+IoResult WriteStream(int stream, const char* data, std::size_t size, bool wait = true);
 
 // ---------------------------------------------------------------------------------------
 // Input files

@@ -127,7 +127,13 @@ void CatchStopSignals() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-Stop PendingStop() { return static_cast<Stop>(g_stop); }
+bool StopRequested() { return StopPending(); }
+
+Stop TakeStop() {
+  const Stop stop = static_cast<Stop>(g_stop);
+  g_stop = 0;
+  return stop;
+}
 
 void EndByTerminationSignal() {
   int signal = g_signal != 0 ? static_cast<int>(g_signal) : SIGTERM;
@@ -146,22 +152,27 @@ void EndByTerminationSignal() {
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
-bool IsTerminal(Stream stream) { return ::isatty(static_cast<int>(stream)) == 1; }
+bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
 
-IoResult ReadStandardInput(char* data, std::size_t size) {
-  return ReadBlocking(0, data, size, /*may_block=*/true);
+IoResult ReadStream(int stream, char* data, std::size_t size) {
+  return ReadBlocking(stream, data, size, /*may_block=*/true);
 }
 
-IoResult WriteStandard(Stream stream, const char* data, std::size_t size) {
-  const int fd = static_cast<int>(stream);
+IoResult WriteStream(int stream, const char* data, std::size_t size, bool wait) {
   std::size_t done = 0;
   while (done < size) {
-    if (StopPending()) return {Status::kInterrupted, done, {}};
-    ssize_t n = ::write(fd, data + done, std::min<std::size_t>(size - done, SSIZE_MAX));
+    std::size_t chunk = size - done;
+    if (!wait || StopPending()) {
+      // Ready for writing means room for PIPE_BUF bytes, so such a write does not wait.
+      pollfd p{stream, POLLOUT, 0};
+      if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) {
+        return {Status::kInterrupted, done, {}};
+      }
+      chunk = std::min<std::size_t>(chunk, PIPE_BUF);
+    }
+    ssize_t n = ::write(stream, data + done, std::min<std::size_t>(chunk, SSIZE_MAX));
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
-    } else if (errno == EAGAIN) {
-      if (!WaitReady(fd, POLLOUT)) return {Status::kInterrupted, done, {}};
     } else if (errno != EINTR) {
       IoResult failed = Failed(errno);
       failed.size = done;

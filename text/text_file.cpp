@@ -1,13 +1,12 @@
 #include "text/text_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "text/byte_source.h"
+#include "text/program_end.h"
 
 namespace kelvane {
 namespace {
@@ -29,17 +28,16 @@ TextFile::~TextFile() = default;
 bool TextFile::Open(std::string_view path) {
   Close();
   std::string name(path);
-  std::unique_ptr<ByteSource> source = OpenByteSource(name);
+  platform::InputFile::Opened opened = platform::InputFile::Open(name);
+  if (opened.status == platform::Status::kInterrupted) throw RunStopped{};
+  if (!opened.file) return false;
+  const platform::FileId id = opened.file->Id();
+  std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.file), name);
   if (!source) return false;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   source_ = std::move(source);
   path_ = std::move(name);
-  struct stat st;
-  identified_ = ::stat(path_.c_str(), &st) == 0;
-  if (identified_) {
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-  }
+  id_ = id;
   return true;
 }
 
@@ -48,18 +46,13 @@ void TextFile::Close() {
   begin_ = end_ = 0;
   exhausted_ = false;
   path_.clear();
-  identified_ = false;
-}
-
-bool TextFile::IsOpenFile(std::string_view path) const {
-  if (!source_ || !identified_) return false;
-  struct stat st;
-  return ::stat(std::string(path).c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 bool TextFile::Fill() {
   if (begin_ < end_) return true;
   if (exhausted_ || !source_) return false;
+  // Between blocks, so that a long stretch of input without console output still stops.
+  if (platform::StopRequested()) throw RunStopped{};
   std::size_t n = source_->Read(buffer_.get(), kByteBlockSize);
   begin_ = 0;
   end_ = n;

@@ -10,7 +10,9 @@
 //
 // A file that fails after it was opened throws InputError with a message that names it,
 // such as "Error reading MPCORB.DAT.gz: the compressed data is truncated" or
-// "Error reading orbits.txt: Input/output error"; the lines read before stay valid.
+// "Error reading orbits.txt: Input/output error"; the lines read before stay valid. A
+// compressed regular file is checked whole when it is opened (OpenByteSource). A stop
+// request met while opening or reading throws RunStopped.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/platform.h"
 #include "text/short_string.h"
 
 namespace kelvane {
@@ -64,10 +67,8 @@ class TextFile {
 
   const std::string& path() const { return path_; }
 
-  // Whether path names the open file itself, through any of its names or links; false
-  // when no file is open or path names nothing. A reader asks before it writes an output
-  // file, which would otherwise empty the input it is still reading.
-  bool IsOpenFile(std::string_view path) const;
+  // The identity of the open file, which no output may overwrite; null when none is open.
+  const platform::FileId* id() const { return source_ ? &id_ : nullptr; }
 
  private:
   // Makes at least one byte available; false at the end of the bytes.
@@ -85,9 +86,7 @@ class TextFile {
   std::size_t cr_at_ = 0;  // caches of Find for the current block
   std::size_t lf_at_ = 0;
   std::string path_;
-  bool identified_ = false;  // device_ and inode_ name the open file
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
+  platform::FileId id_;
 };
 
 template <std::size_t Max>

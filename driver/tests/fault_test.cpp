@@ -192,9 +192,10 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
 // error, status 1, and every ELM file written before the damage is the complete one. The
 // damage shows within a decompressed block of 64 KiB, so 20 joined copies of a sample
 // (joined members read as the joined texts) put whole blocks in front of the cut.
-TEST(fault, truncated_compressed_database_keeps_the_files_written_before) {
+// A compressed database that is cut short is checked whole before the first ELM file:
+// nothing is converted from it, not even the orbits before the cut.
+TEST(fault, truncated_compressed_database_writes_nothing) {
   const std::string sample = "skychart-2019-10-13-first12.DAT";
-  const std::string golden = KELVANE_TESTDATA "/mpcorb/golden/" + sample + "/";
   const std::string member = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/" + sample + ".gz");
   std::string compressed;
   for (int k = 0; k < 20; ++k) compressed += member;
@@ -203,13 +204,8 @@ TEST(fault, truncated_compressed_database_keeps_the_files_written_before) {
   RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error reading MPCORB.DAT.gz: the compressed data is truncated\n");
-  const std::size_t converted = Lines(run.out).size() - 2;  // after the two empty lines
-  EXPECT_GT(converted, 12u);
-  EXPECT_LT(converted, 20u * 12);
-  const Files files = Outputs(dir, "MPCORB.DAT.gz");
-  EXPECT_EQ(files.size(), 12u);
-  for (const std::string& name : files)
-    EXPECT_EQ(ReadFileBytes(name), ReadFileBytes(golden + name)) << name;
+  EXPECT_EQ(run.out, "\n\n");
+  EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
 }
 
 // A directory standing where an ELM file would go (permission bits do not stop root, a
@@ -230,7 +226,7 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
     ASSERT_EQ(::mkdir(c.blocked.c_str(), 0755), 0);
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
-    EXPECT_EQ(run.err, " Can not create ELM file " + c.blocked + ": Is a directory\n") << c.input;
+    EXPECT_EQ(run.err, " Can not create ELM file " + c.blocked + ": it is a directory\n") << c.input;
     Files expected = {c.blocked, c.written};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Outputs(dir, c.input), expected) << c.input;

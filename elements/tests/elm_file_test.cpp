@@ -16,7 +16,7 @@ namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = ElmFileResult::Status;
+using Status = WriteResult::Status;
 using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
@@ -39,20 +39,20 @@ struct UpdateCase {
 
 TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
-      {"a new file", false, "", Status::kCreated},
-      {"a file left empty by a kill", true, "", Status::kReplaced},
-      {"an older line of the same length", true, std::string(kLine.size(), 'x'), Status::kReplaced},
-      {"a shorter old line", true, "(433) old\r\n", Status::kReplaced},
+      {"a new file", false, "", Status::kWritten},
+      {"a file left empty by a kill", true, "", Status::kWritten},
+      {"an older line of the same length", true, std::string(kLine.size(), 'x'), Status::kWritten},
+      {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
       {"a longer old line: no tail may stay", true, kLine + "tail of a longer line\r\n",
-       Status::kReplaced},
-      {"a file of two lines", true, kLine + kLine, Status::kReplaced},
+       Status::kWritten},
+      {"a file of two lines", true, kLine + kLine, Status::kWritten},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
     if (c.exists) WriteFileBytes("00433", c.old_content);
     auto out = OpenHere();
-    ElmFileResult result = WriteElmFile(out, "00433", kLine, nullptr);
+    WriteResult result = WriteElmFile(out, "00433", kLine, nullptr);
     EXPECT_EQ(result.status, c.status) << result.reason;
     EXPECT_EQ(ReadFileBytes("00433"), kLine);
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
@@ -88,7 +88,7 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
 
   for (const auto& [name, reason] : refusals) {
     SCOPED_TRACE(name);
-    ElmFileResult result = WriteElmFile(out, name, kLine, nullptr);
+    WriteResult result = WriteElmFile(out, name, kLine, nullptr);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.scope, platform::Scope::kName);
     EXPECT_EQ(result.reason, reason);
@@ -109,7 +109,7 @@ TEST(elm_file, NeverWritesOverTheInput) {
   auto out = OpenHere();
   for (const char* name : {"MPCORB.DAT", "00001", "00002"}) {
     SCOPED_TRACE(name);
-    ElmFileResult result = WriteElmFile(out, name, kLine, &id);
+    WriteResult result = WriteElmFile(out, name, kLine, &id);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.reason, "it is the input file");
   }

@@ -54,6 +54,13 @@ const std::string kCometLine =
     "C/2099A1     2099 A11 2488070.4321000  0.500000000 0.9995000 1.74532925 3.49065850 "
     "0.17453293  100005.5 2000.0 2488070.43210 ";
 
+// Write into the current directory, as a reader does.
+WriteResult WriteHere(OrbitType& r, std::string_view name, Console& console) {
+  auto opened = platform::OutputDirectory::Open("");
+  if (!opened.directory) ADD_FAILURE() << opened.reason;
+  return r.Write(name, {*opened.directory, nullptr, console});
+}
+
 std::string Line(const OrbitType& r) {
   char out[kMaxElmLine];
   return std::string(out, FormatElmLine(r, out));
@@ -77,9 +84,9 @@ TEST(elements, WritesTheElmFileAndTidiesTheNames) {
     ScopedTempDir dir;
     OrbitType r = c.record;
     CapturedConsole console;
-    const WriteResult result = r.Write("OUT.ELM", console);
+    const WriteResult result = WriteHere(r, "OUT.ELM", console);
     EXPECT_EQ(result.status, Status::kWritten);
-    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.reason, "");
     EXPECT_EQ(ReadFileBytes("OUT.ELM"), c.line + "\r\n");
     EXPECT_EQ(r.Name.view(), c.name_after);
     EXPECT_EQ(r.ShortName.view(), c.short_name_after);
@@ -137,7 +144,7 @@ TEST(elements, ReplacesAnExistingFile) {
   WriteFileBytes("12345", std::string(300, 'x') + "\r\nsecond line\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  EXPECT_EQ(r.Write("12345", console).status, Status::kWritten);
+  EXPECT_EQ(WriteHere(r, "12345", console).status, Status::kWritten);
   EXPECT_EQ(ReadFileBytes("12345"), kMinorPlanetLine + "\r\n");
 }
 
@@ -146,7 +153,7 @@ TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
   CapturedConsole console;
   console.console().WriteLine(" before");
   OrbitType r = Comet();
-  EXPECT_EQ(r.Write("", console).status, Status::kWritten);
+  EXPECT_EQ(WriteHere(r, "", console).status, Status::kWritten);
   console.console().WriteLine(" after");
   EXPECT_EQ(console.Out(), " before\n" + kCometLine + "\r\n after\n");
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});
@@ -158,11 +165,11 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   struct Case {
     const char* directory;  // made beforehand, when not null
     std::string_view file_name;
-    int error;
+    const char* reason;
   } const cases[] = {
-      {"2004AB", "2004AB", EISDIR},
-      {nullptr, "missing/2004AB", ENOENT},
-      {nullptr, std::string_view("2004\0AB", 7), EINVAL},  // refused as the system would
+      {"2004AB", "2004AB", "it is a directory"},
+      {nullptr, "missing/2004AB", "No such file or directory"},
+      {nullptr, std::string_view("2004\0AB", 7), "Invalid argument"},  // as the system would
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
@@ -173,9 +180,9 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
     r.Name.assign("2004 AB ");
     r.ShortName.assign("K04A00B");
     CapturedConsole console;
-    const WriteResult result = r.Write(c.file_name, console);
+    const WriteResult result = WriteHere(r, c.file_name, console);
     EXPECT_EQ(result.status, Status::kCannotCreate);
-    EXPECT_EQ(result.error, c.error) << std::strerror(result.error);
+    EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(console.Out(), "");  // nothing reported: that is the caller's
     EXPECT_EQ(console.Err(), "");
     EXPECT_EQ(r.Name.view(), "2004 AB ");  // the record is left exactly as it was
@@ -186,36 +193,44 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
 
 // In a child process: writes r to name with the file size limited to limit bytes and
 // SIGXFSZ ignored, so the write fails with EFBIG. Exits with 0 when Write says so and the
-// partial file is gone, 1 for another result and 2 when the partial file was left behind.
+// file holds what it held before (nothing, when it was new), 1 for another result and 2
+// for a file changed.
 [[noreturn]] void WriteUnderFileSizeLimit(OrbitType r, const char* name, rlim_t limit) {
   ::signal(SIGXFSZ, SIG_IGN);
+  const bool existed = ::access(name, F_OK) == 0;
+  const std::string before = existed ? ReadFileBytes(name) : "";
   rlimit size_limit{limit, limit};
   ::setrlimit(RLIMIT_FSIZE, &size_limit);
   Console console(0, 1, 2);
-  const WriteResult result = r.Write(name, console);
-  if (result.status != Status::kCannotWrite || result.error != EFBIG) ::_exit(1);
+  const WriteResult result = WriteHere(r, name, console);
+  if (result.status != Status::kCannotWrite || result.reason != "File too large") ::_exit(1);
+  if (existed) ::_exit(ReadFileBytes(name) == before ? 0 : 2);
   ::_exit(::access(name, F_OK) == 0 ? 2 : 0);
 }
 
-TEST(elements, WriteFailureRemovesThePartialFile) {
+TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_NATIVE_ONLY();
-  ScopedTempDir dir;
-  EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50), ::testing::ExitedWithCode(0),
-              "^$");
+  for (const char* old : {"", "(12345) an older, shorter line\r\n"}) {
+    SCOPED_TRACE(old);
+    ScopedTempDir dir;
+    if (*old != '\0') WriteFileBytes("12345", old);
+    EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
+                ::testing::ExitedWithCode(0), "^$");
+  }
 }
 
-TEST(elements, FullDiskFailsTheWriteAndLeavesADeviceInPlace) {
+TEST(elements, DeviceBehindALinkIsNeverWritten) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ScopedTempDir dir;
   ASSERT_EQ(::symlink("/dev/full", "12345"), 0);
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  const WriteResult result = r.Write("12345", console);
-  EXPECT_EQ(result.status, Status::kCannotWrite);
-  EXPECT_EQ(result.error, ENOSPC);
+  const WriteResult result = WriteHere(r, "12345", console);
+  EXPECT_EQ(result.status, Status::kCannotCreate);
+  EXPECT_EQ(result.reason, "it is a symbolic link");
   EXPECT_EQ(console.Err(), "");
   struct stat st;
-  ASSERT_EQ(::lstat("12345", &st), 0);  // not a regular file: not removed
+  ASSERT_EQ(::lstat("12345", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 

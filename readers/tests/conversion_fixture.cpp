@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
+#include "text/platform.h"
 #include "text/program_end.h"
 
 namespace kelvane::reader_tests {
@@ -14,12 +16,23 @@ using testkit::RunKelvane;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
+namespace {
+
+// Runs read on path with console, into the current directory as the program does.
+ReaderResult ReadHere(Reader read, const std::string& path, Console& console) {
+  auto output = platform::OutputDirectory::Open("");
+  if (!output.directory) throw std::runtime_error("no output directory: " + output.reason);
+  return read(path, ReaderContext{console, *output.directory});
+}
+
+}  // namespace
+
 Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& path,
                                   std::string_view answers, Errors errors) const {
   CapturedConsole console(answers, errors);
   Conversion c;
   try {
-    c.result = read_(path, console);
+    c.result = ReadHere(read_, path, console);
   } catch (const ProgramEnd& end) {
     c.ended = end.status;
   }
@@ -54,7 +67,7 @@ std::string Converter::ConvertUnopenable(const std::string& path) const {
   ScopedTempDir dir;
   CapturedConsole console;
   try {
-    read_(path, console);
+    ReadHere(read_, path, console);
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, kExitFailure);

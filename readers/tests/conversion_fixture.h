@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "readers/reader_context.h"
 #include "readers/reader_result.h"
 #include "text/console.h"
 #include "text/testing/captured_console.h"
@@ -31,7 +32,7 @@ struct Conversion {
 };
 
 // A reader as the program calls it: the input's path and the console.
-using Reader = ReaderResult (*)(std::string_view InFile, Console& console);
+using Reader = ReaderResult (*)(std::string_view InFile, const ReaderContext& context);
 
 // Runs one reader and collects what it left.
 class Converter {

@@ -373,22 +373,22 @@ TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_o
   ASSERT_EQ(::mkdir("00001", 0755), 0);
   Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
-  EXPECT_EQ(c.err, " Can not create ELM file 00001: Is a directory\n");
+  EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a directory\n");
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
   EXPECT_EQ(c.files.count("00004"), 1u);
 }
 
-TEST(read_mpcorb, elm_file_that_cannot_be_written_ends_the_run_at_once) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+// A link at an output name leads elsewhere (here a device): it is refused, never followed.
+TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
   ScopedTempDir dir;
   WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
   ASSERT_EQ(::symlink("/dev/full", "00001"), 0);
   Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
-  EXPECT_EQ(c.out, " Reading data for (1)... \n");  // Vesta is not read
-  EXPECT_EQ(c.err, " Can not write ELM file 00001: No space left on device\n");
-  EXPECT_FALSE(c.ended);  // the reader returns its result
-  EXPECT_EQ(Tally(c.result), "written 0, skipped 0, files failed 1");
-  EXPECT_TRUE(c.files.empty());
+  EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
+  EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a symbolic link\n");
+  EXPECT_FALSE(c.ended);
+  EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
+  EXPECT_EQ(c.files.count("00004"), 1u);
 }
 
 TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {

@@ -2,6 +2,7 @@
 // flush points of the output, the keyboard break and write failures of standard output.
 
 #include "text/console.h"
+#include "text/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
 }
 
 TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
-  Console::CatchKeyboardBreak();
+  platform::CatchStopSignals();
   using Step = void (*)(Console&);
   struct Case {
     const char* what;
@@ -204,7 +205,7 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
 
 TEST(console, KeyboardBreakInterruptsAWaitingRead) {
   KELVANE_NATIVE_ONLY();
-  Console::CatchKeyboardBreak();
+  platform::CatchStopSignals();
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   AnonymousFile out, err;
@@ -233,7 +234,7 @@ TEST(console, KeyboardBreakInterruptsAWaitingRead) {
 }
 
 TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
-  Console::CatchKeyboardBreak();  // ignores SIGPIPE, so the closed pipe gives EPIPE
+  platform::CatchStopSignals();  // ignores SIGPIPE, so the closed pipe gives EPIPE
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   close(pipe_fds[0]);

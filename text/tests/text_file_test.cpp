@@ -8,7 +8,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/byte_source.h"
@@ -303,28 +306,31 @@ TEST(text_file, OpenReplacesTheFileOpenBefore) {
   EXPECT_TRUE(file.AtEndOfText());
 }
 
-// The open input by every name it has; a reader asks before writing an output file.
-TEST(text_file, IsOpenFileKnowsTheInputByAnyOfItsNames) {
+// The open input's identity, which the ELM writer compares with every output.
+TEST(text_file, KnowsTheIdentityOfTheOpenFile) {
   ScopedTempDir dir;
   WriteFileBytes("in", "text\n");
-  WriteFileBytes("other", "text\n");
-  ASSERT_EQ(symlink("in", "soft"), 0);
-  ASSERT_EQ(link("in", "hard"), 0);
   TextFile file;
-  EXPECT_FALSE(file.IsOpenFile("in"));  // nothing open yet
+  EXPECT_EQ(file.id(), nullptr);  // nothing open yet
   ASSERT_TRUE(file.Open("in"));
-  for (const std::string& path : std::vector<std::string>{"in", "./in", dir.path() + "/in", "soft", "hard"}) {
-    EXPECT_TRUE(file.IsOpenFile(path)) << path;
-  }
-  for (const char* path : {"other", "missing", "", "."}) EXPECT_FALSE(file.IsOpenFile(path)) << path;
+  auto same = platform::InputFile::Open("in");
+  ASSERT_NE(file.id(), nullptr);
+  EXPECT_EQ(*file.id(), same.file->Id());
   file.Close();
-  EXPECT_FALSE(file.IsOpenFile("in"));
+  EXPECT_EQ(file.id(), nullptr);
 }
 
-// What reading the whole file by lines throws, or "" when it reads cleanly.
-std::string ReadError(const std::string& path) {
+// What reading the whole file by lines throws, or "" when it reads cleanly. A damaged
+// compressed file that can be read twice throws while it is opened, before any line.
+std::string ReadError(const std::string& path, bool at_open) {
   TextFile file;
-  EXPECT_TRUE(file.Open(path));
+  try {
+    EXPECT_TRUE(file.Open(path));
+  } catch (const InputError& e) {
+    EXPECT_TRUE(at_open) << "thrown while opening";
+    return e.what();
+  }
+  EXPECT_FALSE(at_open) << "opened";
   try {
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
@@ -334,6 +340,25 @@ std::string ReadError(const std::string& path) {
   }
   return "";
 }
+
+// Writes bytes into the FIFO path from a thread of its own, as a pipe would deliver them.
+class FifoWriter {
+ public:
+  FifoWriter(const std::string& path, std::string bytes) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    thread_ = std::thread([path, bytes = std::move(bytes)] {
+      std::ofstream(path, std::ios::binary) << bytes;
+    });
+  }
+  ~FifoWriter() { thread_.join(); }
+
+  // A reader that stops at the damage closes the FIFO early: the writer must then see
+  // EPIPE rather than die of SIGPIPE.
+  static void Prepare() { platform::CatchStopSignals(); }
+
+ private:
+  std::thread thread_;
+};
 
 TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
   std::string text;
@@ -361,20 +386,27 @@ TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
       {"second member cut", good + good.substr(0, 100), "the compressed data is truncated"},
   };
   ScopedTempDir dir;
+  FifoWriter::Prepare();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("MPCORB.DAT.gz", c.bytes);
-    EXPECT_EQ(ReadError("MPCORB.DAT.gz"), "Error reading MPCORB.DAT.gz: " + c.why);
+    EXPECT_EQ(ReadError("MPCORB.DAT.gz", true), "Error reading MPCORB.DAT.gz: " + c.why);
+    std::filesystem::remove("MPCORB.DAT.gz");
+    FifoWriter pipe("MPCORB.DAT.gz", c.bytes);
+    EXPECT_EQ(ReadError("MPCORB.DAT.gz", false), "Error reading MPCORB.DAT.gz: " + c.why);
+    std::filesystem::remove("MPCORB.DAT.gz");
   }
 }
 
-TEST(text_file, ACutFileDeliversTheLinesBeforeTheCut) {
+// Read from a pipe, which cannot be read twice, a cut archive gives its lines up to the cut.
+TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
   std::string text;
   for (int k = 0; k < 50000; ++k) text += "line " + std::to_string(k) + "\n";
   std::string bad = Gzip(text);
   bad.resize(bad.size() * 3 / 4);
   ScopedTempDir dir;
-  WriteFileBytes("in.gz", bad);
+  FifoWriter::Prepare();
+  FifoWriter pipe("in.gz", bad);
   TextFile file;
   ASSERT_TRUE(file.Open("in.gz"));
   LineText line;
