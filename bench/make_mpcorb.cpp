@@ -5,9 +5,10 @@
 //
 // Usage: make_mpcorb [LINES [EDITION]]   (default 1500000 lines, edition 0)
 //
-// A later EDITION is the next day's database: the same objects under the same
-// designations, every orbit and observation count changed, so its ELM lines differ from
-// those of edition 0 and grow or shrink with the reference text.
+// A later EDITION is a later day's database: the same objects under the same
+// designations, every orbit moved on by that many days and every object observed a few
+// more times, so that each ELM line differs from edition 0's; most keep their length, some
+// grow by a digit, and one in a hundred (an orbit redone from fewer observations) shrinks.
 //
 // Designations come in today's packed forms: numbers 1..99999 as five digits, 100000 to
 // 619999 as a letter A-Z, a-z and four digits, from 620000 on as "~" and four base-62
@@ -95,7 +96,6 @@ constexpr std::string_view kSyllables[] = {"ka", "ro", "mi", "len", "tor", "va",
 // A small deterministic generator (64-bit LCG, high bits taken).
 class Random {
  public:
-  explicit Random(std::uint64_t edition) : state_(0x853c49e6748fea9bull ^ (edition * 0x9e3779b97f4a7c15ull)) {}
   std::uint32_t Next() {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>(state_ >> 33);
@@ -104,7 +104,7 @@ class Random {
   std::uint32_t Below(std::uint32_t n) { return Next() % n; }
 
  private:
-  std::uint64_t state_;
+  std::uint64_t state_ = 0x853c49e6748fea9bull;
 };
 
 class Line {
@@ -194,8 +194,14 @@ std::string Hex4(std::uint32_t v) {
   return {kHex[v >> 12 & 15], kHex[v >> 8 & 15], kHex[v >> 4 & 15], kHex[v & 15]};
 }
 
-// Fills the columns from H to the date of the last observation.
+// Days after edition 0 of the database being written, and its orbit lines so far.
+std::uint64_t g_edition = 0;
+std::uint64_t g_orbits = 0;
+
+// Fills the columns from H to the date of the last observation. Every edition draws the
+// same numbers, so that only the edition's own changes differ.
 void FillOrbit(Line& line, Random& random, bool one_opposition) {
+  const std::uint64_t orbit = g_orbits++;
   double H = random.Uniform(3.0, 21.9);
   if (random.Below(5) == 0) {
     line.Fixed(12, std::round(H * 10) / 10, 1);  // "12.8 ": one decimal, blank in column 13
@@ -207,17 +213,21 @@ void FillOrbit(Line& line, Random& random, bool one_opposition) {
   line.Left(21, one_opposition && random.Below(3) == 0 ? "K2547" : "K2555");
 
   double a = random.Uniform(1.3, 5.4);
-  line.Fixed(35, random.Uniform(0, 360), 5);
+  const double n = 0.9856076686 / (a * std::sqrt(a));  // degrees per day
+  const double days = static_cast<double>(g_edition);
+  line.Fixed(35, std::fmod(random.Uniform(0, 360) + n * days, 360), 5);
   line.Fixed(46, random.Uniform(0, 360), 5);
   line.Fixed(57, random.Uniform(0, 360), 5);
   line.Fixed(68, random.Uniform(0, 35), 5);
-  line.Fixed(79, random.Uniform(0, 0.45), 7);
-  line.Fixed(91, 0.9856076686 / (a * std::sqrt(a)), 8);
+  line.Fixed(79, random.Uniform(0, 0.45) + 1e-7 * days, 7);
+  line.Fixed(91, n, 8);
   line.Fixed(103, a, 7);
 
   line.Integer(106, random.Below(10));
   line.Left(108, "E2025-A" + std::to_string(10 + random.Below(90)));
-  line.Integer(122, 5 + random.Below(9000));
+  std::uint64_t observations = 5 + random.Below(9000) + g_edition * (1 + orbit % 3);
+  if (g_edition > 0 && orbit % 100 == 99) observations = observations / 10 + 1;
+  line.Integer(122, static_cast<long>(observations));
   if (one_opposition) {
     line.Integer(126, 1);
     line.Integer(131, 1 + random.Below(200));
@@ -265,7 +275,7 @@ class Output {
 
 int main(int argc, char** argv) {
   std::uint64_t lines = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1500000;
-  std::uint64_t edition = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
+  g_edition = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
   std::uint64_t numbered = lines * kNumberedPercent / 100;
   std::uint64_t provisional = lines - numbered;
 
@@ -275,7 +285,7 @@ int main(int argc, char** argv) {
     out.Put("\n");
   }
 
-  Random random(edition);
+  Random random;
   const std::uint64_t span = std::max<std::uint64_t>(kHighestNumber, numbered);
   for (std::uint64_t k = 0; k < numbered; ++k) {
     // Strictly increasing, so every number occurs once.

@@ -5,6 +5,7 @@
 
 #include "driver/help.h"
 #include "driver/path_split.h"
+#include "elements/elm_file.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
@@ -43,6 +44,7 @@ int ConvertHere(std::string_view InFile, Console& console) {
                      : " Can not open the output directory: " + output.reason);
     return kExitFailure;
   }
+  RemoveStagingFile(*output.directory);
   return Convert(InFile, {console, *output.directory}).failed() ? kExitFailure : kExitOk;
 }
 

@@ -7,16 +7,9 @@ namespace {
 
 using platform::FileFailure;
 using platform::OutputDirectory;
+using platform::OutputFile;
 using platform::Scope;
 using Status = WriteResult::Status;
-
-// The name a shorter line is written under before it is renamed into place. No object
-// gives such a name: ELM file names hold neither a leading point nor a hyphen.
-std::string StagingName(std::string_view name) {
-  std::string staging = ".kelvane-new-";
-  staging.append(name);
-  return staging;
-}
 
 WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
 
@@ -28,10 +21,10 @@ WriteResult Failure(Status status, const FileFailure& failure) {
   return {status, failure.scope, failure.reason};
 }
 
-WriteResult CreateWith(OutputDirectory& dir, std::string_view name, std::string_view line) {
+// A new file, or one that a kill left empty: nothing to keep, so the line goes in at once.
+WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
+                      std::string_view name, std::string_view line) {
   FileFailure failure;
-  auto file = dir.CreateNew(name, failure);
-  if (!file) return Failure(Status::kCannotCreate, failure);
   if (!file->WriteStart(line.data(), line.size(), failure) || !file->Close(failure)) {
     file.reset();
     dir.Remove(name);
@@ -43,26 +36,22 @@ WriteResult CreateWith(OutputDirectory& dir, std::string_view name, std::string_
 // A new file renamed over the old one. A staging file left by a run that was killed is
 // replaced.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
-                              std::string_view line) {
-  const std::string staging = StagingName(name);
-  if (dir.KindOf(staging) == OutputDirectory::Kind::kRegular) dir.Remove(staging);
+                            std::string_view line) {
+  dir.Remove(kStagingName);
   FileFailure failure;
-  auto file = dir.CreateNew(staging, failure);
+  auto file = dir.CreateNew(kStagingName, failure);
   if (!file) return Failure(Status::kCannotCreate, failure);
   bool written = file->WriteStart(line.data(), line.size(), failure) && file->Close(failure);
   file.reset();
-  if (!written || !dir.Replace(staging, name, failure)) {
-    dir.Remove(staging);
+  if (!written || !dir.Replace(kStagingName, name, failure)) {
+    dir.Remove(kStagingName);
     return Failure(Status::kCannotWrite, failure);
   }
   return Done(Status::kWritten);
 }
 
-WriteResult Update(OutputDirectory& dir, std::string_view name, std::string_view line) {
-  FileFailure failure;
-  auto file = dir.OpenExisting(name, failure);
-  if (!file) return Failure(Status::kCannotCreate, failure);
-
+WriteResult Update(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
+                   std::string_view name, std::string_view line) {
   // One byte more than the new line tells an old content that is longer.
   std::string old(line.size() + 1, '\0');
   const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
@@ -70,14 +59,15 @@ WriteResult Update(OutputDirectory& dir, std::string_view name, std::string_view
     file.reset();
     return ReplaceByRename(dir, name, line);
   }
-  const std::string_view before(old.data(), static_cast<std::size_t>(read));
-  if (before == line) return Done(Status::kUnchanged);
+  old.resize(static_cast<std::size_t>(read));
+  if (old == line) return Done(Status::kUnchanged);
 
+  FileFailure failure;
   if (!file->WriteStart(line.data(), line.size(), failure)) {
     // Put the old line back: a failed write must not leave a torn file.
     FileFailure ignored;
-    file->WriteStart(before.data(), before.size(), ignored);
-    file->Truncate(before.size(), ignored);
+    file->WriteStart(old.data(), old.size(), ignored);
+    file->Truncate(old.size(), ignored);
     return Failure(Status::kCannotWrite, failure);
   }
   if (!file->Close(failure)) return Failure(Status::kCannotWrite, failure);
@@ -86,25 +76,35 @@ WriteResult Update(OutputDirectory& dir, std::string_view name, std::string_view
 
 }  // namespace
 
+void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
+
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
-                           const platform::FileId* input) {
-  platform::FileId id;
-  if (input != nullptr && dir.IdOf(name, id) && id == *input) {
-    return Refused("it is the input file");
+                         const platform::FileId* input) {
+  OutputDirectory::Refusal refusal;
+  FileFailure failure;
+  std::unique_ptr<OutputFile> file = dir.OpenForWriting(name, refusal, failure);
+  if (file && input != nullptr && file->Id() == *input) return Refused("it is the input file");
+  if (file) {
+    if (file->Size() == 0) return FillEmpty(dir, std::move(file), name, line);
+    return Update(dir, std::move(file), name, line);
   }
-  switch (dir.KindOf(name)) {
-    case OutputDirectory::Kind::kNothing:
-      return CreateWith(dir, name, line);
-    case OutputDirectory::Kind::kRegular:
-      return Update(dir, name, line);
-    case OutputDirectory::Kind::kLink:
+  switch (refusal) {
+    case OutputDirectory::Refusal::kLink: {
+      platform::FileId id;
+      if (input != nullptr && dir.IdOf(name, id) && id == *input) {
+        return Refused("it is the input file");
+      }
       return Refused("it is a symbolic link");
-    case OutputDirectory::Kind::kDirectory:
+    }
+    case OutputDirectory::Refusal::kDirectory:
       return Refused("it is a directory");
-    case OutputDirectory::Kind::kOther:
+    case OutputDirectory::Refusal::kOther:
+      return Refused("it is not a regular file");
+    case OutputDirectory::Refusal::kNone:
+    case OutputDirectory::Refusal::kFailed:
       break;
   }
-  return Refused("it is not a regular file");
+  return Failure(Status::kCannotCreate, failure);
 }
 
 }  // namespace kelvane

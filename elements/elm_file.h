@@ -24,6 +24,14 @@ struct WriteResult {
   bool failed() const { return status == Status::kCannotCreate || status == Status::kCannotWrite; }
 };
 
+// The name under which a shorter line is written before it is renamed into place. No
+// object gives such a name: ELM file names hold neither a leading point nor a hyphen.
+// Only one run writes into a directory at a time, so one name serves.
+inline constexpr std::string_view kStagingName = ".kelvane-staging";
+
+// Removes a staging file that a killed run has left behind.
+void RemoveStagingFile(platform::OutputDirectory& dir);
+
 // Makes the file name of dir hold exactly line (its CR LF included).
 //
 // Given: line, the whole new content; input, the identity of the open input file, or
@@ -32,16 +40,16 @@ struct WriteResult {
 //  1. Unchanged is untouched: a file that already holds line is not written, so its time
 //     stamp stays.
 //  2. A line as long as the old content or longer is written over it in one write; a
-//     shorter one goes into a new file that is then renamed over the old one, so no old
-//     tail is ever left behind.
+//     shorter one goes into a new file (kStagingName) that is then renamed over the old
+//     one, so no old tail is ever left behind.
 //  3. A new file is created and written at once; only a kill between the two system
-//     calls can leave it empty, and the next run repairs it.
+//     calls can leave it empty, and the next run repairs it. On a write failure a new or
+//     empty file is removed.
 //  4. Refused, with the text of reason: the input file itself, through any link ("it is
 //     the input file"); a symbolic link, dangling or not ("it is a symbolic link"); a
 //     directory ("it is a directory"); a FIFO, device or socket ("it is not a regular
-//     file"). None of them is opened, so a FIFO never blocks the run.
-//  5. On a write failure the old file is restored from the bytes read before, or a new
-//     file removed.
+//     file"). A FIFO is never waited for.
+//  5. On a write failure the old line is restored from the bytes read before.
 WriteResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
                            std::string_view line, const platform::FileId* input);
 

@@ -183,22 +183,24 @@ class OutputDirectory {
   // file that is removed again at once; false when the probe cannot be made.
   bool IgnoresLetterCase();
 
-  // What stands at name.
-  enum class Kind {
-    kNothing,     // no entry
-    kRegular,     // a regular file (not through a link)
-    kLink,        // a symbolic link, dangling or not; a junction or other reparse point
-    kDirectory,
-    kOther,       // FIFO, device, socket
-  };
-  Kind KindOf(std::string_view name) const;
-
   // The identity of what name leads to, following links; false when it leads nowhere.
   bool IdOf(std::string_view name, FileId& id) const;
 
-  // Opens the regular file at name for reading and writing, never through a link and
-  // never blocking (a FIFO in its place is refused). Null with failure set otherwise.
-  std::unique_ptr<OutputFile> OpenExisting(std::string_view name, FileFailure& failure);
+  // What stands at a name that OpenForWriting refuses.
+  enum class Refusal {
+    kNone,
+    kLink,       // a symbolic link, dangling or not; a junction or other reparse point
+    kDirectory,
+    kOther,      // FIFO, device, socket
+    kFailed,     // the system refused: failure tells why
+  };
+
+  // Opens the regular file name for reading and writing, created empty when nothing
+  // stands there: one system call for the common cases. Never through a link, and never
+  // waiting (a FIFO in the file's place is refused, not opened for good). Null with
+  // refusal set (and failure, for kFailed) otherwise.
+  std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Refusal& refusal,
+                                             FileFailure& failure);
 
   // Creates name as a new, empty regular file; fails when anything stands there already.
   std::unique_ptr<OutputFile> CreateNew(std::string_view name, FileFailure& failure);
@@ -233,6 +235,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   FileId Id() const { return id_; }
+  // The file's size in bytes when it was opened.
+  std::uint64_t Size() const { return size_; }
 
   // Reads up to size bytes from the start of the file; the count read, or -1 on failure.
   // A count of size means the file may hold more.
@@ -249,9 +253,11 @@ class OutputFile {
 
  private:
   friend class OutputDirectory;
-  OutputFile(std::intptr_t handle, FileId id) : handle_(handle), id_(id) {}
+  OutputFile(std::intptr_t handle, FileId id, std::uint64_t size)
+      : handle_(handle), id_(id), size_(size) {}
   std::intptr_t handle_;
   FileId id_;
+  std::uint64_t size_;
 };
 
 }  // namespace kelvane::platform

@@ -284,17 +284,6 @@ bool OutputDirectory::IgnoresLetterCase() {
   return same;
 }
 
-OutputDirectory::Kind OutputDirectory::KindOf(std::string_view name) const {
-  struct stat st;
-  if (::fstatat(Descriptor(handle_), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Kind::kNothing;
-  }
-  if (S_ISLNK(st.st_mode)) return Kind::kLink;
-  if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
-  if (S_ISREG(st.st_mode)) return Kind::kRegular;
-  return Kind::kOther;
-}
-
 bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
   struct stat st;
   if (::fstatat(Descriptor(handle_), std::string(name).c_str(), &st, 0) != 0) return false;
@@ -302,22 +291,33 @@ bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
   return true;
 }
 
-std::unique_ptr<OutputFile> OutputDirectory::OpenExisting(std::string_view name,
-                                                          FileFailure& failure) {
+std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view name,
+                                                            Refusal& refusal,
+                                                            FileFailure& failure) {
   // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
   int fd = ::openat(Descriptor(handle_), std::string(name).c_str(),
-                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    failure = FailureOf(errno);
+    const int error = errno;
+    refusal = error == ELOOP ? Refusal::kLink : error == EISDIR ? Refusal::kDirectory
+                                                                 : Refusal::kFailed;
+    failure = FailureOf(error);
+    // No permission on the file itself, which exists: a failure of the one name.
+    if ((error == EACCES || error == EPERM) && ::faccessat(Descriptor(handle_),
+        std::string(name).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+      failure.scope = Scope::kName;
+    }
     return nullptr;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    failure = {Scope::kName, "it is not a regular file"};
     ::close(fd);
+    refusal = Refusal::kOther;
     return nullptr;
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, IdentityOf(st)));
+  refusal = Refusal::kNone;
+  return std::unique_ptr<OutputFile>(
+      new OutputFile(fd, IdentityOf(st), static_cast<std::uint64_t>(st.st_size)));
 }
 
 std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name,
@@ -331,7 +331,7 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name,
   struct stat st;
   FileId id;
   if (::fstat(fd, &st) == 0) id = IdentityOf(st);
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, id));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, id, 0));
 }
 
 bool OutputDirectory::Replace(std::string_view from, std::string_view to, FileFailure& failure) {
