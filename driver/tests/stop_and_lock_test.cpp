@@ -1,0 +1,204 @@
+// What the real program does when it is stopped, started oddly or run twice: signals at
+// any point of a run, standard streams closed at start, a second run into the same
+// directory, a damaged archive and a directory that refuses every file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/testing/native_only.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::ReadFileBytes;
+using testkit::RunCommand;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
+const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
+
+// A shell script run with "$K" the kelvane executable, in the current directory.
+RunResult Shell(const std::string& script) {
+  return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt,
+                    fs::current_path().string());
+}
+
+// The words of text.
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Runs "$K" with redirections (kelvane's arguments and streams as a shell line), sends it
+// signal after delay seconds and says "<status> <milliseconds from the signal to the end>".
+std::vector<std::string> StopAfter(const std::string& kelvane, const char* signal,
+                                   const char* delay) {
+  return Words(Shell(kelvane + " & k=$!; sleep " + delay +
+                     "; t0=$(date +%s%N); kill -" + signal +
+                     " $k; wait $k; s=$?; t1=$(date +%s%N); echo $s $(( (t1 - t0) / 1000000 ))")
+                   .out);
+}
+
+// Ctrl-C ends the run within a tenth of a second wherever it is waiting: reading a long
+// stretch of input without console output, opening a FIFO nobody writes, reading a device
+// that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
+// the program by the same signal. (The limit checked is generous for a loaded machine.)
+TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
+  KELVANE_NATIVE_ONLY();
+  struct Case {
+    const char* what;
+    const char* setup;
+    const char* kelvane;
+    const char* signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"compressed input: three orbits, then empty lines without end",
+       "mkfifo MPCORB.DAT.gz; (cat three.gz; yes '' | gzip -1) > MPCORB.DAT.gz 2>/dev/null &",
+       "\"$K\" MPCORB.DAT.gz > out.txt 2> err.txt", "INT", 255},
+      {"a FIFO without a writer", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "INT", 255},
+      {"a device without end", "ln -s /dev/zero MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt",
+       "INT", 255},
+      {"a full pipe to standard output",
+       "cp \"$SAMPLES\"MPCORB.DAT .; mkfifo pipe; sleep 5 < pipe &",
+       "\"$K\" MPCORB.DAT > pipe", "INT", 255},
+      {"hang-up at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "HUP", 128 + 1},
+      {"termination at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "TERM",
+       128 + 15},
+  };
+  const std::string three_orbits = [] {
+    std::string text, all = ReadFileBytes(kTwelve);
+    std::istringstream lines(all);
+    int taken = 0;
+    for (std::string line; taken < 3 && std::getline(lines, line);) {
+      if (line.size() > 170) {
+        text += line + "\n";
+        ++taken;
+      }
+    }
+    return text;
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    WriteFileBytes("three", three_orbits);
+    ASSERT_EQ(Shell("gzip -c three > three.gz").status, 0);
+    const std::vector<std::string> ended =
+        StopAfter(std::string("SAMPLES=\"") + kSamples + "\"; " + c.setup +
+                      (std::string(c.setup).ends_with("&") ? " " : "; ") + c.kelvane,
+                  c.signal, "1");
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(std::stoi(ended[0]), c.status);
+    EXPECT_LT(std::stoi(ended[1]), 1000) << "milliseconds from the signal to the end";
+    if (c.status == 255 && fs::exists("out.txt")) {
+      EXPECT_TRUE(ReadFileBytes("out.txt").ends_with("^C\n")) << ReadFileBytes("out.txt");
+    }
+    if (std::string(c.what).starts_with("compressed")) {
+      EXPECT_EQ(ReadFileBytes("out.txt"),
+                "\n\n Reading data for (1)... \n Reading data for (2)... \n"
+                " Reading data for (3)... \n^C\n");
+      for (const char* name : {"00001", "00002", "00003"}) {
+        EXPECT_TRUE(ReadFileBytes(name).ends_with("\r\n")) << name;
+      }
+    }
+  }
+}
+
+// Streams closed at start are opened on the null device: the input file never becomes
+// standard input (whose lines would be taken as answers) nor standard output.
+TEST(stop, closed_standard_streams_never_take_the_input_file) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  // Lines that would be taken as answers if the file were standard input.
+  WriteFileBytes("blocks.txt",
+                 "C/1995 O1\r\nFROMFILE\r\n12\r\n\r\n" + [] {
+                   std::string b;
+                   for (const std::string& l : testkit::kComet) b += l + "\r\n";
+                   return b;
+                 }());
+  RunResult no_input = Shell("\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
+  EXPECT_NE(no_input.out.find(" No answer: the console input has ended.\n"), std::string::npos)
+      << no_input.out;
+  EXPECT_TRUE(no_input.out.ends_with("status 1\n")) << no_input.out;
+
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  RunResult no_output = Shell("\"$K\" MPCORB.DAT >&- 2>&-; echo \"status $?\"");
+  EXPECT_EQ(no_output.out, "status 0\n");
+  EXPECT_EQ(ReadFileBytes("MPCORB.DAT"), ReadFileBytes(kTwelve));
+  EXPECT_TRUE(fs::exists("00012"));
+}
+
+// A second run into a directory that a first run is writing into stops at once, writes
+// nothing and says why; the first is not disturbed.
+TEST(stop, second_run_into_the_same_directory_is_refused) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  // The first run waits at its first question until its standard input ends.
+  RunResult runs = Shell(
+      "(sleep 1; printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n') | \"$K\" comets.txt > first.txt &"
+      " f=$!; sleep 0.3; \"$K\" MPCORB.DAT > second.txt 2>&1; echo \"second $?\"; wait $f;"
+      " echo \"first $?\"");
+  EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
+  EXPECT_EQ(ReadFileBytes("second.txt"),
+            "\n\n Can not write ELM files into this directory: another run of Kelvane is "
+            "writing into it; nothing written\n");
+  EXPECT_FALSE(fs::exists("00001"));
+  EXPECT_TRUE(fs::exists("C2010X1.ELM") && fs::exists("C2009P1.ELM"));
+}
+
+// One flipped byte in a compressed database: the whole archive is checked before the
+// first ELM file, so nothing is written from the damaged data.
+TEST(stop, damaged_compressed_database_writes_nothing) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  std::string member = ReadFileBytes(kTwelve + ".gz");
+  std::string archive;
+  for (int k = 0; k < 20; ++k) archive += member;
+  archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x10);
+  WriteFileBytes("MPCORB.DAT.gz", archive);
+  RunResult run = Shell("\"$K\" MPCORB.DAT.gz 2>&1; echo \"status $?\"");
+  EXPECT_TRUE(run.out.starts_with("\n\nError reading MPCORB.DAT.gz: the compressed data is "))
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("status 1\n"));
+  EXPECT_EQ(run.out.find("Reading data"), std::string::npos);
+  EXPECT_FALSE(fs::exists("00001"));
+}
+
+// The output directory removed during the run: the first file it refuses is reported,
+// once, with the reason, and the run ends with status 1 instead of one message per object.
+TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  fs::create_directory("out");
+  const std::string database = ReadFileBytes(kSamples + "MPCORB.DAT");
+  WriteFileBytes("out/MPCORB.DAT", database + database + database);
+  RunResult run = Shell(
+      "cd out && { \"$K\" MPCORB.DAT > ../log 2> ../err & k=$!; cd ..;"
+      " until [ -e out/00010 ]; do :; done; until rm -rf out 2>/dev/null; do :; done;"
+      " wait $k; echo \"status $?\"; }");
+  EXPECT_EQ(run.out, "status 1\n");
+  const std::string err = ReadFileBytes("err");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(": No such file or directory; the directory takes no ELM file, the run "
+                     "stops\n"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
+}  // namespace kelvane
