@@ -8,7 +8,7 @@
 // A later EDITION is a later day's database: the same objects under the same
 // designations, every orbit moved on by that many days and every object observed a few
 // more times, so that each ELM line differs from edition 0's; most keep their length, some
-// grow by a digit, and one in a hundred (an orbit redone from fewer observations) shrinks.
+// grow by a digit, and one in a thousand (an orbit redone from fewer observations) shrinks.
 //
 // Designations come in today's packed forms: numbers 1..99999 as five digits, 100000 to
 // 619999 as a letter A-Z, a-z and four digits, from 620000 on as "~" and four base-62
@@ -226,7 +226,7 @@ void FillOrbit(Line& line, Random& random, bool one_opposition) {
   line.Integer(106, random.Below(10));
   line.Left(108, "E2025-A" + std::to_string(10 + random.Below(90)));
   std::uint64_t observations = 5 + random.Below(9000) + g_edition * (1 + orbit % 3);
-  if (g_edition > 0 && orbit % 100 == 99) observations = observations / 10 + 1;
+  if (g_edition > 0 && orbit % 1000 == 999) observations = observations / 10 + 1;
   line.Integer(122, static_cast<long>(observations));
   if (one_opposition) {
     line.Integer(126, 1);

@@ -52,7 +52,11 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
 
 WriteResult Update(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
                    std::string_view name, std::string_view line) {
-  // One byte more than the new line tells an old content that is longer.
+  if (file->Size() > line.size()) {
+    file.reset();
+    return ReplaceByRename(dir, name, line);
+  }
+  // The old line is read even when it must differ: a failed write puts it back.
   std::string old(line.size() + 1, '\0');
   const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
   if (read < 0 || static_cast<std::size_t>(read) > line.size()) {

@@ -238,8 +238,8 @@ class OutputFile {
   // The file's size in bytes when it was opened.
   std::uint64_t Size() const { return size_; }
 
-  // Reads up to size bytes from the start of the file; the count read, or -1 on failure.
-  // A count of size means the file may hold more.
+  // Reads up to size bytes from the start of the file, at most Size() of them; the count
+  // read, or -1 on failure. A count of size means the file may hold more.
   std::ptrdiff_t ReadStart(char* data, std::size_t size);
 
   // Writes size bytes at the start of the file in one system call, over what stood there.

@@ -353,6 +353,8 @@ OutputFile::~OutputFile() {
 }
 
 std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
+  // The size known from the open saves the read that would only find the end.
+  if (size_ < size) size = static_cast<std::size_t>(size_);
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::pread(Descriptor(handle_), data + done, size - done, static_cast<off_t>(done));
