@@ -191,7 +191,9 @@ TEST(elements, NumberFormatMatchesTheExactReference) {
 // 16 integer digits, and values that 18 digits round up onto such a point (...4999...95).
 TEST(elements, NumberFormatMatchesTheExactReferenceAtTies) {
   std::mt19937_64 random(7);
-  auto digit = [&](bool nonzero) { return static_cast<char>('0' + (nonzero ? 1 + random() % 9 : random() % 10)); };
+  auto digit = [&](bool nonzero) {
+    return static_cast<char>('0' + (nonzero ? 1 + random() % 9 : random() % 10));
+  };
   for (const ElmNumberColumn& c : kElmNumberColumns) {
     std::uniform_int_distribution<int> integer_digits(0, 16 - c.decimals);
     for (int k = 0; k < 500; ++k) {
@@ -207,7 +209,8 @@ TEST(elements, NumberFormatMatchesTheExactReferenceAtTies) {
 
       std::string expansion_tie = cut_tie;
       expansion_tie.back() = '4';
-      const std::size_t significant = expansion_tie.size() - expansion_tie.find_first_not_of("0.") - (n > 0);
+      const std::size_t significant =
+          expansion_tie.size() - expansion_tie.find_first_not_of("0.") - (n > 0);
       expansion_tie.append(significant < 19 ? 19 - significant : 0, '9');
       ExpectReferenceAround(Nearest(expansion_tie + "5"), c.width, c.decimals);
       ExpectReferenceAround(Nearest(expansion_tie + "4"), c.width, c.decimals);
@@ -220,7 +223,7 @@ TEST(elements, NumberFormatMatchesTheExactReferenceAtTies) {
     const double low = std::ceil(1e18 / five_to_j);
     for (double m = low + 1 - std::fmod(low, 2.0); m < low + 400; m += 2) {
       const double x = std::ldexp(m, -j);
-      ASSERT_EQ(Format(x, 1, 34 - j), Reference(x, 1, 34 - j)) << std::hexfloat << x;
+      ASSERT_EQ(Format(x, 1, j - 2), Reference(x, 1, j - 2)) << std::hexfloat << x;
     }
   }
 }
