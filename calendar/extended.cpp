@@ -6,12 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include "calendar/wide_arithmetic.h"
-
 namespace kelvane {
 namespace {
 
-using wide::U128;
+// Products of two significands, and the numerators of their quotients.
+using Wide = unsigned __int128;
 
 constexpr int kBias = 16383;
 constexpr unsigned kExponentMask = 0x7FFF;  // all ones: infinity or NaN
@@ -154,14 +153,13 @@ Extended AddFinite(std::uint16_t sign_x, Unpacked x, std::uint16_t sign_y, Unpac
 }
 
 Extended MulFinite(std::uint16_t sign, Unpacked a, Unpacked b) {
-  U128 p = wide::Mul(a.sig, b.sig);  // in [2^126, 2^128)
+  Wide p = static_cast<Wide>(a.sig) * b.sig;  // in [2^126, 2^128)
   int exp = a.exp + b.exp - kBias + 1;
-  if ((p.hi & kTopBit) == 0) {
-    p.hi = (p.hi << 1) | (p.lo >> 63);
-    p.lo <<= 1;
+  if ((p >> 127) == 0) {
+    p <<= 1;
     --exp;
   }
-  return Round(sign, exp, p.hi, p.lo);
+  return Round(sign, exp, static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p));
 }
 
 // What the remainder r of a division by d says about the bits below the quotient.
@@ -184,63 +182,51 @@ Extended DivFinite(std::uint16_t sign, Unpacked a, Unpacked b) {
   } else {
     --exp;
   }
-  const wide::QuotientRemainder q = wide::Div(hi, lo, b.sig);
-  return Round(sign, exp, q.quotient, RestOfQuotient(q.remainder, b.sig));
+  // The quotient fits 64 bits, as hi < b.sig.
+  const Wide n = (static_cast<Wide>(hi) << 64) | lo;
+  const auto quotient = static_cast<std::uint64_t>(n / b.sig);
+  return Round(sign, exp, quotient, RestOfQuotient(lo - quotient * b.sig, b.sig));
 }
-
-constexpr bool Less(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
-constexpr U128 Minus(U128 a, U128 b) { return {a.hi - b.hi - (a.lo < b.lo ? 1 : 0), a.lo - b.lo}; }
 
 // floor(sqrt(m)) for m in [2^126, 2^128), with the remainder m - root^2 (at most 2 * root).
 struct Root {
   std::uint64_t root;
-  U128 remainder;
+  Wide remainder;
 };
 
-Root IntegerSqrt(U128 m) {
+Root IntegerSqrt(Wide m) {
   // A double estimate is within about 2^12; one Newton step on the exact residual
   // m - r^2 leaves it within 1, and the last steps make it exact.
   constexpr double kTwo64 = 18446744073709551616.0;
-  const double estimate = std::sqrt(static_cast<double>(m.hi) * kTwo64);
+  const double estimate = std::sqrt(static_cast<double>(m));
   std::uint64_t r = estimate >= kTwo64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
-  const U128 square = wide::Mul(r, r);
-  if (Less(m, square)) {
-    const U128 over = Minus(square, m);
-    const double step = (static_cast<double>(over.hi) * kTwo64 + static_cast<double>(over.lo)) /
-                        (2.0 * static_cast<double>(r));
-    r -= static_cast<std::uint64_t>(step);
+  const auto square = [](std::uint64_t x) { return static_cast<Wide>(x) * x; };
+  const auto step = [&r](Wide residual) {
+    return static_cast<std::uint64_t>(static_cast<double>(residual) / (2.0 * static_cast<double>(r)));
+  };
+  if (m < square(r)) {
+    r -= step(square(r) - m);
   } else {
-    const U128 under = Minus(m, square);
-    const double step = (static_cast<double>(under.hi) * kTwo64 + static_cast<double>(under.lo)) /
-                        (2.0 * static_cast<double>(r));
-    const std::uint64_t up = static_cast<std::uint64_t>(step);
+    const std::uint64_t up = step(m - square(r));
     r = up > ~r ? ~std::uint64_t{0} : r + up;
   }
-  while (Less(m, wide::Mul(r, r))) --r;
-  while (r != ~std::uint64_t{0} && !Less(m, wide::Mul(r + 1, r + 1))) ++r;
-  return {r, Minus(m, wide::Mul(r, r))};
+  while (m < square(r)) --r;
+  while (r != ~std::uint64_t{0} && m >= square(r + 1)) ++r;
+  return {r, m - square(r)};
 }
 
 Extended SqrtFinite(Unpacked a) {
   // a = (sig / 2^63) * 2^k. An even power of two splits off; the rest, scaled to
   // [2^126, 2^128), has a 64-bit root with bit 63 set.
   const int k = a.exp - kBias;
-  U128 m;
-  int half;
-  if ((k & 1) != 0) {
-    m = {a.sig, 0};
-    half = (k - 1) / 2;
-  } else {
-    m = {a.sig >> 1, a.sig << 63};
-    half = k / 2;
-  }
-  const Root root = IntegerSqrt(m);
+  const bool odd = (k & 1) != 0;
+  const Root root = IntegerSqrt(static_cast<Wide>(a.sig) << (odd ? 64 : 63));
+  const int half = odd ? (k - 1) / 2 : k / 2;
   // The root lies above r + 1/2 exactly when m > r^2 + r; it is never halfway.
-  const U128 r = {0, root.root};
   std::uint64_t rest = 0;
-  if (Less(r, root.remainder)) {
+  if (root.remainder > root.root) {
     rest = kTopBit | 1;
-  } else if (root.remainder.hi != 0 || root.remainder.lo != 0) {
+  } else if (root.remainder != 0) {
     rest = 1;
   }
   return Round(0, half + kBias, root.root, rest);

@@ -2,9 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
-
-#include "elements/direct_fixed_at.h"
 
 namespace kelvane {
 namespace {
@@ -30,16 +27,6 @@ char* Blanks(char* p, std::size_t n) {
   return p + n;
 }
 
-// FormatNumber for the number of column K, with its width and decimals fixed at compile
-// time; returns p after the text.
-template <std::size_t K>
-char* PutNumber(char* p, double x) {
-  constexpr ElmNumberColumn c = kElmNumberColumns[K];
-  std::size_t size = FormatFixedDirectAt<c.decimals>(x, c.width, p);
-  if (size == 0) size = FormatNumberFromExpansion(x, c.width, c.decimals, p);
-  return p + size;
-}
-
 }  // namespace
 
 double MagnitudeCode(float m0, float kmag) {
@@ -58,9 +45,10 @@ std::size_t FormatElmLine(const OrbitType& r, char* out) {
   const double numbers[kElmNumberColumns.size()] = {
       r.Tp, r.q, r.e, r.i, r.w, r.o, MagnitudeCode(r.m0, r.kmag), static_cast<double>(r.T0),
       r.JDEpoch};
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
-    ((p = PutNumber<K>(p, numbers[K])), ...);
-  }(std::make_index_sequence<kElmNumberColumns.size()>());
+  for (std::size_t k = 0; k < kElmNumberColumns.size(); ++k) {
+    const ElmNumberColumn& c = kElmNumberColumns[k];
+    p += FormatNumber(numbers[k], c.width, c.decimals, p);
+  }
 
   *p++ = ' ';
   p = Put(p, r.Source);

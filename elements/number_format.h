@@ -25,7 +25,8 @@ constexpr std::size_t NumberTextCapacity(int width, int decimals) {
 //   taken as the nearer bound); out with room for NumberTextCapacity(width, decimals)
 //   characters.
 // Notes:
-//  1. The digits come from |x| rounded to 18 significant digits (nearest), and that
+//  1. The digits come from |x| rounded to 18 significant digits (nearest, an exact tie to
+//     an even digit: std::to_chars in scientific form with precision 17), and that
 //     expansion is then cut to `decimals` places looking only at the first digit removed:
 //     5 or more rounds up, so halfway cases go away from zero (0.25 -> 0.3), and a value
 //     just below a halfway point can round up through the 18-digit step.
@@ -38,12 +39,6 @@ constexpr std::size_t NumberTextCapacity(int width, int decimals) {
 //     place of the leading blank for negative x).
 //  6. Infinities and NaN are written as INF, -INF and NAN, blank-padded to width.
 //  7. No locale is consulted and nothing is allocated.
-//  8. Most ELM numbers are decided by FormatFixedDirect (elements/direct_fixed.h) from the
-//     exact binary value; the rest go through the 18-digit expansion as written above.
 std::size_t FormatNumber(double x, int width, int decimals, char* out);
-
-// FormatNumber always by way of the 18-digit expansion: the reference the shortcut is
-// checked against. Same arguments and result.
-std::size_t FormatNumberFromExpansion(double x, int width, int decimals, char* out);
 
 }  // namespace kelvane

@@ -94,6 +94,12 @@ class PlainFileSource final : public ByteSource {
 // The text inside a gzip file: every member inflated in turn, so a file made by joining
 // gzip files reads as the joined texts. Anything after the last member that does not
 // begin another member is refused, as are damaged and cut-off members.
+//
+// zlib's gzFile (gzdopen, gzread) also reads joined members but cannot serve: gzread
+// ignores what follows the last member without an error ("that remaining trailing
+// garbage is ignored", zlib.h), and nothing it offers tells where the compressed data
+// ended, so such a file could not be refused; it also fails a read interrupted by a
+// signal instead of repeating it. Hence inflate, restarted at each member.
 class GzipSource final : public ByteSource {
  public:
   GzipSource(std::unique_ptr<PlainFileSource> compressed, std::string path)
@@ -112,39 +118,28 @@ class GzipSource final : public ByteSource {
 
   std::size_t Read(char* data, std::size_t size) override {
     if (!failure_.empty()) throw InputError(failure_);
-    if (finished_) return 0;
     zs_.next_out = reinterpret_cast<Bytef*>(data);
     zs_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
     const uInt wanted = zs_.avail_out;
     while (zs_.avail_out > 0) {
+      // Two bytes at hand, where the file has them: the magic bytes of a next member.
+      if (zs_.avail_in < 2 && !in_ended_) Refill();
       if (member_ended_) {
-        // Another member must begin with the magic bytes; look at two bytes to decide.
-        if (zs_.avail_in < 2 && !in_ended_) {
-          Refill();
-          continue;
-        }
-        if (zs_.avail_in == 0) {
-          finished_ = true;
-          break;
-        }
+        if (zs_.avail_in == 0) break;  // the end of the text
         if (zs_.avail_in < 2 || zs_.next_in[0] != 0x1F || zs_.next_in[1] != 0x8B) {
           Fail("the compressed data is followed by data that is not compressed");
         }
         inflateReset(&zs_);
         member_ended_ = false;
       }
-      if (zs_.avail_in == 0 && !in_ended_) Refill();
-      int rc = inflate(&zs_, Z_NO_FLUSH);
-      switch (rc) {
+      switch (inflate(&zs_, Z_NO_FLUSH)) {
         case Z_OK:
           break;
         case Z_STREAM_END:
           member_ended_ = true;
           break;
-        case Z_BUF_ERROR:
-          // No progress: the input ran out inside a member.
-          if (zs_.avail_in == 0 && in_ended_) Fail("the compressed data is truncated");
-          break;
+        case Z_BUF_ERROR:  // no progress: the input has ended inside a member
+          Fail("the compressed data is truncated");
         case Z_MEM_ERROR:
           throw std::bad_alloc();
         default: {
@@ -184,7 +179,6 @@ class GzipSource final : public ByteSource {
   z_stream zs_{};
   bool in_ended_ = false;
   bool member_ended_ = false;
-  bool finished_ = false;
   std::string failure_;
 };
 

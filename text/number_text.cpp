@@ -1,7 +1,6 @@
 #include "text/number_text.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,18 +15,19 @@ constexpr int kMaxExponent = 4998;
 // Exponent digits are summed up to this bound only; any larger value is refused anyway,
 // and the bound keeps the sum free of overflow (kExponentCap * 16 + 15 fits an int).
 constexpr int kExponentCap = 100000;
-// Significant digits handed to from_chars. 768 digits decide the rounding of any double;
-// digits beyond the kept ones only matter as "something non-zero follows", which one
-// appended 1 (a sticky digit) preserves.
+// Significant digits handed to from_chars for a "$" exponent. 768 digits decide the
+// rounding of any double; digits beyond the kept ones only matter as "something non-zero
+// follows", which one appended 1 (a sticky digit) preserves.
 constexpr std::size_t kKeptDigits = 800;
+// The rewritten text: the digits, the sticky digit, "e", the exponent.
+constexpr std::size_t kDecimalText = kKeptDigits + 1 + 1 + 20;
 
-// The text reduced to digits x 10^exponent, digits without leading zeros.
-struct Decimal {
-  char digits[kKeptDigits + 1];  // + 1 for the sticky digit
-  std::size_t count = 0;
-  std::uint64_t integer = 0;     // the digits as an integer, while count <= 19
-  long long exponent = 0;
+// An accepted text: its sign, mantissa and exponent.
+struct Reading {
   bool negative = false;
+  std::string_view mantissa;  // digits and at most one point, not empty
+  int exponent = 0;           // [-kMaxExponent, kMaxExponent]
+  bool hexadecimal = false;   // the exponent was written with "$"
 };
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -48,37 +48,20 @@ constexpr std::int16_t StopCode(std::size_t index) {
       std::min<std::size_t>(index + 1, std::numeric_limits<std::int16_t>::max()));
 }
 
-// Reads text by the accepted form into d. Returns 0, or the code of the refusal.
-std::int16_t Scan(std::string_view text, Decimal& d) {
+// Reads text by the accepted form into r. Returns 0, or the code of the refusal.
+std::int16_t Scan(std::string_view text, Reading& r) {
   const std::size_t n = text.size();
   std::size_t p = 0;
   while (p < n && text[p] == ' ') ++p;
-  if (p < n && (text[p] == '+' || text[p] == '-')) d.negative = text[p++] == '-';
+  if (p < n && (text[p] == '+' || text[p] == '-')) r.negative = text[p++] == '-';
 
-  bool sticky = false;
-  auto add_digit = [&](char c, bool fraction) {
-    if (d.count == 0 && c == '0') {
-      if (fraction) --d.exponent;  // a leading zero of the fraction only shifts the point
-    } else if (d.count < kKeptDigits) {
-      d.digits[d.count++] = c;
-      if (d.count <= 19) d.integer = d.integer * 10 + static_cast<unsigned>(c - '0');
-      if (fraction) --d.exponent;
-    } else {
-      sticky = sticky || c != '0';
-      if (!fraction) ++d.exponent;  // a dropped integer digit still counts a power of ten
-    }
-  };
-
-  bool mantissa = false;
-  for (; p < n && IsDigit(text[p]); ++p) {
-    mantissa = true;
-    add_digit(text[p], false);
-  }
+  const std::size_t mantissa = p;
+  while (p < n && IsDigit(text[p])) ++p;
   if (p < n && text[p] == '.') {
-    mantissa = true;
-    for (++p; p < n && IsDigit(text[p]); ++p) add_digit(text[p], true);
+    for (++p; p < n && IsDigit(text[p]);) ++p;
   }
-  if (!mantissa) return StopCode(p);
+  if (p == mantissa) return StopCode(p);
+  r.mantissa = text.substr(mantissa, p - mantissa);
 
   if (p < n && (text[p] == 'E' || text[p] == 'e')) {
     ++p;
@@ -87,6 +70,7 @@ std::int16_t Scan(std::string_view text, Decimal& d) {
     int base = 10;
     if (p < n && text[p] == '$') {
       base = 16;
+      r.hexadecimal = true;
       ++p;
     }
     const std::size_t first = p;
@@ -95,138 +79,80 @@ std::int16_t Scan(std::string_view text, Decimal& d) {
       exponent = std::min(exponent * base + v, kExponentCap);
     }
     if (p == first || exponent > kMaxExponent) return StopCode(p);
-    d.exponent += exponent_negative ? -exponent : exponent;
+    r.exponent = exponent_negative ? -exponent : exponent;
   }
   if (p < n) return StopCode(p);
+  return 0;
+}
 
+// The magnitude of mantissa x 10^exponent lies in [10^(order-1), 10^order). Given
+// significant, the index of the mantissa's first digit other than 0.
+long long Order(std::string_view mantissa, std::size_t significant, int exponent) {
+  const auto point = static_cast<long long>(std::min(mantissa.find('.'), mantissa.size()));
+  const auto first = static_cast<long long>(significant);
+  return exponent + (first < point ? point - first : point - first + 1);
+}
+
+// The mantissa's significant digits, at most kKeptDigits of them and a sticky 1, then "e"
+// and the exponent that makes them an integer of the same value: the form from_chars
+// reads, for a "$" exponent, which it does not know. Writes kDecimalText characters at
+// most and returns the end.
+char* PutDecimal(const Reading& r, std::size_t significant, char* out) {
+  char* p = out;
+  std::size_t count = 0;
+  bool sticky = false;
+  for (char c : r.mantissa.substr(significant)) {
+    if (c == '.') continue;
+    if (count < kKeptDigits) {
+      *p++ = c;
+      ++count;
+    } else {
+      sticky = sticky || c != '0';
+    }
+  }
   if (sticky) {
-    d.digits[d.count++] = '1';
-    --d.exponent;
+    *p++ = '1';
+    ++count;
   }
-  return 0;
-}
-
-// The exact powers of ten of T: 10^22 is the last one a double holds, 10^10 a float.
-template <typename T>
-struct ExactPowers;
-template <>
-struct ExactPowers<double> {
-  static constexpr int kLast = 22;
-  static constexpr std::uint64_t kMaxInteger = std::uint64_t{1} << 53;
-  static constexpr double kPower[kLast + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-};
-template <>
-struct ExactPowers<float> {
-  static constexpr int kLast = 10;
-  static constexpr std::uint64_t kMaxInteger = std::uint64_t{1} << 24;
-  static constexpr float kPower[kLast + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-};
-
-// The shortcut below rounds once only where float and double arithmetic is carried out in
-// the type itself (SSE on x86-64, every ARM), not in wider x87 registers.
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to its own type");
-
-// Short mantissas with small exponents, the common case of the element files: the digits
-// and the power of ten are both exact in T, so one multiplication or division rounds
-// correctly. False when the text needs the general conversion.
-template <typename T>
-bool ConvertExactly(const Decimal& d, T& magnitude) {
-  using Powers = ExactPowers<T>;
-  if (d.count > 19 || d.integer > Powers::kMaxInteger) return false;
-  if (d.exponent < -Powers::kLast || d.exponent > Powers::kLast) return false;
-  const T integer = static_cast<T>(d.integer);  // exact
-  magnitude = d.exponent < 0 ? integer / Powers::kPower[-d.exponent]
-                             : integer * Powers::kPower[d.exponent];
-  return true;
-}
-
-// The plain field form of the element files, blanks, a sign and "digits.digits" with at
-// most 19 digits, read straight into the integer and power of ten that Scan would give and
-// converted as ConvertExactly converts them. False when the text needs Scan (an exponent,
-// more digits, a refusal) or the general conversion.
-template <typename T>
-bool ConvertPlain(std::string_view text, T& value) {
-  using Powers = ExactPowers<T>;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && *p == ' ') ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const char* const mantissa = p;
-  // More than 19 digits, leading zeros included, may overflow the integer: such texts
-  // are left to Scan.
-  if (end - p > 20) return false;
-  std::uint64_t integer = 0;
-  for (; p < end && IsDigit(*p); ++p) integer = integer * 10 + static_cast<unsigned>(*p - '0');
-  int exponent = 0;  // [-text.size(), 0]
-  const bool point = p < end && *p == '.';
-  if (point) {
-    const char* const fraction = ++p;
-    for (; p < end && IsDigit(*p); ++p) integer = integer * 10 + static_cast<unsigned>(*p - '0');
-    exponent = static_cast<int>(fraction - p);
-  }
-  if (p != end || p == mantissa || (end - mantissa) - point > 19) return false;
-  if (integer == 0) {
-    value = negative ? -T(0) : T(0);
-    return true;
-  }
-  if (integer > Powers::kMaxInteger || exponent < -Powers::kLast) return false;
-  const T magnitude = static_cast<T>(integer) / Powers::kPower[-exponent];  // one rounding
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-// Every form ConvertPlain leaves; kept out of line so that the plain path does not set up
-// the large Decimal.
-template <typename T>
-[[gnu::noinline]] std::int16_t ConvertScanned(std::string_view text, T& value) {
-  value = 0;
-  Decimal d;
-  if (std::int16_t code = Scan(text, d)) return code;
-  const T zero = d.negative ? -T(0) : T(0);
-  if (d.count == 0) {
-    value = zero;
-    return 0;
-  }
-  T magnitude{};
-  if (ConvertExactly(d, magnitude)) {
-    value = d.negative ? -magnitude : magnitude;
-    return 0;
-  }
-
-  // The magnitude lies in [10^(order-1), 10^order). Far outside the type's range the
-  // outcome is known without from_chars, which also keeps the exponent text short.
-  const long long order = d.exponent + static_cast<long long>(d.count);
-  const std::int16_t overflow = StopCode(text.size());
-  if (order > std::numeric_limits<T>::max_exponent10 + 2) return overflow;
-  if (order < std::numeric_limits<T>::min_exponent10 - 25) {
-    value = zero;
-    return 0;
-  }
-
-  char normal[kKeptDigits + 1 + 24];  // digits, "e", exponent
-  char* end = std::copy_n(d.digits, d.count, normal);
-  *end++ = 'e';
-  end = std::to_chars(end, normal + sizeof normal, d.exponent).ptr;
-
-  // from_chars rounds correctly, straight into T, independent of the locale.
-  const std::from_chars_result r = std::from_chars(normal, end, magnitude);
-  if (r.ec == std::errc::result_out_of_range) {
-    if (order > 0) return overflow;
-    value = zero;  // below the smallest subnormal
-    return 0;
-  }
-  value = d.negative ? -magnitude : magnitude;
-  return 0;
+  *p++ = 'e';
+  const long long exponent =
+      Order(r.mantissa, significant, r.exponent) - static_cast<long long>(count);
+  return std::to_chars(p, out + kDecimalText, exponent).ptr;
 }
 
 template <typename T>
 std::int16_t Convert(std::string_view text, T& value) {
-  if (ConvertPlain(text, value)) return 0;
-  return ConvertScanned(text, value);
+  value = 0;
+  Reading r;
+  if (std::int16_t code = Scan(text, r)) return code;
+  const T zero = r.negative ? -T(0) : T(0);
+  std::size_t significant = 0;  // the first digit other than 0
+  while (significant < r.mantissa.size() &&
+         (r.mantissa[significant] == '0' || r.mantissa[significant] == '.')) {
+    ++significant;
+  }
+  if (significant == r.mantissa.size()) {
+    value = zero;  // also "." and ".E5"
+    return 0;
+  }
+
+  // from_chars rounds correctly, straight into T, independent of the locale. The text
+  // from the mantissa on is in its form unless the exponent is hexadecimal.
+  T magnitude{};
+  std::from_chars_result result;
+  if (!r.hexadecimal) {
+    result = std::from_chars(r.mantissa.data(), text.data() + text.size(), magnitude);
+  } else {
+    char decimal[kDecimalText];
+    result = std::from_chars(decimal, PutDecimal(r, significant, decimal), magnitude);
+  }
+  if (result.ec == std::errc::result_out_of_range) {
+    if (Order(r.mantissa, significant, r.exponent) > 0) return StopCode(text.size());
+    value = zero;  // below half the smallest subnormal
+    return 0;
+  }
+  value = r.negative ? -magnitude : magnitude;
+  return 0;
 }
 
 }  // namespace

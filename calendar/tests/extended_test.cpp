@@ -11,7 +11,6 @@
 
 #include "calendar/julian_date.h"
 #include "calendar/tests/extended_test_support.h"
-#include "calendar/wide_arithmetic.h"
 
 namespace kelvane::testing {
 namespace {
@@ -215,45 +214,6 @@ TEST(calendar, ConstantsAreNearestExtended) {
 #if defined(__x86_64__)
   EXPECT_TRUE(Same(C0, FromX87(0.01745329251994329576923690768488612713442871888541725456L)));  // pi/180
   EXPECT_TRUE(Same(kGauss, FromX87(0.01720209895L)));
-#endif
-}
-
-TEST(calendar, WideProductAndQuotientAgreeInPortableForm) {
-  using wide::DivPortable;
-  using wide::MulPortable;
-  constexpr std::uint64_t kAll = ~std::uint64_t{0};
-  const wide::U128 p = MulPortable(kAll, kAll);
-  EXPECT_EQ(p.hi, kAll - 1);
-  EXPECT_EQ(p.lo, 1u);
-  const wide::U128 q = MulPortable(0x100000001, 0xFFFFFFFF);
-  EXPECT_EQ(q.hi, 0u);
-  EXPECT_EQ(q.lo, kAll);
-  // The largest quotient, and a divisor whose upper half misjudges both digits.
-  const wide::QuotientRemainder largest = DivPortable(kAll - 1, kAll, kAll);
-  EXPECT_EQ(largest.quotient, kAll);
-  EXPECT_EQ(largest.remainder, kAll - 1);
-  const wide::QuotientRemainder off = DivPortable(0x80000000FFFFFFFE, 0, 0x80000000FFFFFFFF);
-  EXPECT_EQ(off.quotient, 0xFFFFFFFFFFFFFFFE);
-  EXPECT_EQ(off.remainder, 0x1FFFFFFFEu);
-
-#if defined(__SIZEOF_INT128__)
-  std::mt19937_64 rng(11);
-  Mismatches mul("MulPortable"), div("DivPortable");
-  for (std::uint64_t n = 0; n < DiffCount(); ++n) {
-    // Divisors with runs of ones or zeros in either half push the digit estimates off.
-    const std::uint64_t masks[] = {kAll, 0xFFFFFFFF00000000, 0x00000000FFFFFFFF, 0x80000000FFFFFFFF};
-    const std::uint64_t a = rng() | (n % 2 == 0 ? masks[n / 2 % 4] : 0);
-    const std::uint64_t b = rng() >> (n % 64);
-    const wide::U128 pp = MulPortable(a, b), pn = wide::MulNative(a, b);
-    if (pp.hi != pn.hi || pp.lo != pn.lo) mul.Add(HexDigits(a, 16) + " * " + HexDigits(b, 16));
-    const std::uint64_t d = a | kTop;
-    const std::uint64_t hi = n % 3 == 0 ? d - 1 - (rng() >> (n % 64)) : rng() % d;
-    const std::uint64_t lo = rng();
-    const wide::QuotientRemainder qp = DivPortable(hi, lo, d), qn = wide::DivNative(hi, lo, d);
-    if (qp.quotient != qn.quotient || qp.remainder != qn.remainder) {
-      div.Add(HexDigits(hi, 16) + HexDigits(lo, 16) + " / " + HexDigits(d, 16));
-    }
-  }
 #endif
 }
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "calendar/extended.h"
-#include "calendar/wide_arithmetic.h"
 
 namespace kelvane::testing {
 
@@ -189,7 +188,7 @@ inline Pair ProductTie(Operands& o) {
     const int j = o.Between(2, 63);
     p = (o.Bits() >> (64 - j)) | (std::uint64_t{1} << (j - 1)) | 1;
     q = (o.Bits() >> (j - 2)) | (std::uint64_t{1} << (65 - j)) | 1;
-  } while (wide::MulPortable(p, q).hi != 1);
+  } while ((static_cast<unsigned __int128>(p) * q) >> 64 != 1);
   const int e = (o.Bits() & 1) != 0 ? o.Between(200, 32500) : o.Between(-70, 10);
   const int ea = o.Between(std::max(1, e + kBias - 32765), std::min(32766, e + kBias - 1));
   return {Operands::Make(o.Sign(), ea, p << std::countl_zero(p)),

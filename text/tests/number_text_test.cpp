@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -164,78 +166,68 @@ TEST(number_text, SingleIsRoundedOnceFromTheText) {
   EXPECT_EQ(value, 1.0f);
 }
 
-// The short-mantissa shortcut and the general conversion must agree with a correctly
-// rounding reference over the texts of real element files and around the shortcut's
-// limits (19 digits, 2^53 or 2^24, exponents near 10^22 or 10^10).
+// from_chars knows no "$" exponent, so such a text is rewritten as digits and a decimal
+// exponent: it must round exactly as its decimal form, whatever the digits before and
+// after the point, leading zeros included.
+// 2^-1075 = 2.470...e-324 in full as the C library writes it (a long double holds it),
+// without the exponent.
+std::string HalfOfSmallestSubnormal() {
+  char text[900];
+  std::snprintf(text, sizeof text, "%.800Le", std::ldexp(1.0L, -1075));
+  return std::string(text, std::strchr(text, 'e'));
+}
+
 template <typename T>
-void ExpectSameAsFromChars(std::uint32_t seed) {
+void ExpectHexadecimalExponentLikeDecimal(std::uint32_t seed) {
   std::mt19937 random(seed);
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int n = 0; n < 20000; ++n) {
-    std::string text;
-    const int digits = pick(1, 22);
-    const int point = pick(1, 2 * digits);  // no point when beyond the digits
-    for (int k = 0; k < digits; ++k) {
-      if (k == point) text += '.';
-      text += static_cast<char>('0' + pick(k == 0 ? 1 : 0, 9));
+    // Up to 3 leading zeros, then up to 22 digits, the point anywhere among them.
+    const int digits = pick(1, 25);
+    const int zeros = pick(0, 3);
+    const int point = pick(0, digits);
+    std::string mantissa;
+    for (int k = 0; k <= digits; ++k) {
+      if (k == point) mantissa += '.';
+      if (k < digits) mantissa += static_cast<char>('0' + (k < zeros ? 0 : pick(0, 9)));
     }
-    if (pick(0, 2)) text.append("e").append(std::to_string(pick(-40, 40)));
+    const int exponent = pick(-60, 60);
+    char hex[8];
+    const char* hex_end = std::to_chars(hex, hex + sizeof hex, std::abs(exponent), 16).ptr;
+    const std::string text =
+        Text({mantissa, exponent < 0 ? "E-$" : "E$", std::string_view(hex, hex_end)});
+    const std::string decimal = Text({mantissa, "e", std::to_string(exponent)});
     T expected{}, value{};
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    const auto r = std::from_chars(decimal.data(), decimal.data() + decimal.size(), expected);
     if (r.ec != std::errc{}) continue;
     ASSERT_EQ(ConvertNumber(text, value), 0) << text;
     ASSERT_EQ(value, expected) << text;
   }
 }
 
-TEST(number_text, AgreesWithCorrectRounding) {
-  ExpectSameAsFromChars<double>(1);
-  ExpectSameAsFromChars<float>(2);
+TEST(number_text, HexadecimalExponentRoundsLikeItsDecimalForm) {
+  ExpectHexadecimalExponentLikeDecimal<double>(1);
+  ExpectHexadecimalExponentLikeDecimal<float>(2);
+  // Long mantissas: only the kept digits and whether anything non-zero follows count.
+  const double even = 9007199254740992.0, above = 9007199254740994.0;
   ExpectConversions<double>({
-      {"1E22", 1e22, 0},
-      {"1E23", 1e23, 0},
-      {"9007199254740993E-22", 9007199254740993E-22, 0},
-      {"123456789012345678901E-20", 1.23456789012345678901, 0},
-  });
-}
-
-// The plain "digits.digits" form of the fixed-column fields, with leading blanks, a sign
-// and leading zeros, around the 19 digits and the exact powers of ten.
-template <typename T>
-void ExpectPlainFieldsSameAsFromChars(std::uint32_t seed) {
-  std::mt19937 random(seed);
-  auto pick = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  for (int n = 0; n < 20000; ++n) {
-    std::string digits(static_cast<std::size_t>(pick(0, 4)), '0');
-    for (int k = pick(0, 21); k > 0; --k) digits += static_cast<char>('0' + pick(0, 9));
-    const std::size_t point = static_cast<std::size_t>(pick(0, static_cast<int>(digits.size())));
-    const std::string mantissa = digits.substr(0, point) + "." + digits.substr(point);
-    const char* signs[] = {"", "-", "+"};
-    const std::string text = std::string(static_cast<std::size_t>(pick(0, 3)), ' ') +
-                             signs[pick(0, 2)] + mantissa;
-    T expected{}, value = T(99);
-    std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), expected);
-    if (text.find('-') != std::string::npos) expected = -expected;
-    ASSERT_EQ(ConvertNumber(text, value), 0) << '"' << text << '"';
-    ASSERT_EQ(value, expected) << '"' << text << '"';
-    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << '"';
-  }
-}
-
-TEST(number_text, PlainFieldsAgreeWithCorrectRounding) {
-  ExpectPlainFieldsSameAsFromChars<double>(3);
-  ExpectPlainFieldsSameAsFromChars<float>(4);
-  ExpectConversions<double>({
-      {"+", 0, 2},
-      {" -", 0, 3},
-      {"1.2 ", 0, 4},
-      {"9999999999.999999999", 9999999999.999999999, 0},  // 19 digits
-      {"99999999999.999999999", 99999999999.999999999, 0},  // 20 digits
-      {"0.0000000000000000000000123", 1.23e-23, 0},
+      {Text({"9007199254740993.", Repeat('0', 237), "1E$0"}), above, 0},
+      {Text({"9007199254740993.", Repeat('0', 238), "E$0"}), even, 0},
+      {Text({"0.", Repeat('0', 200), "9007199254740993", "E$D8"}), even, 0},  // 10^216
+      {Text({"9007199254740993", Repeat('0', 1000), "1E-$3E9"}), above, 0},   // 10^-1001
+      {Text({"9007199254740993", Repeat('0', 1001), "E-$3E9"}), even, 0},
+      {Text({Repeat('0', 900), "9007199254740993", Repeat('0', 900), "E-$384"}), even, 0},
+      {Text({"1", Repeat('0', 900), "E-$385"}), 0.1, 0},
+      {"0.0E$1386", 0, 0},
+      // Half the smallest subnormal, exactly (752 digits): a tie that goes to 0, while
+      // anything non-zero after it, far beyond the digits of any double, goes up.
+      {Text({HalfOfSmallestSubnormal(), "E-$144"}), 0, 0},
+      {Text({HalfOfSmallestSubnormal(), Repeat('0', 100), "1E-$144"}),
+       std::numeric_limits<double>::denorm_min(), 0},
+      {"1E$135", 0, 7},   // 10^309: beyond the largest double
+      {"1E-$1F4", 0, 0},  // 10^-500: below the smallest subnormal
   });
 }
 
