@@ -179,25 +179,23 @@ TEST(stop, damaged_compressed_database_writes_nothing) {
   EXPECT_FALSE(fs::exists("00001"));
 }
 
-// The output directory removed during the run: the first file it refuses is reported,
-// once, with the reason, and the run ends with status 1 instead of one message per object.
+// The output directory removed during the run (while the dialogue waits for its first
+// answers): the first file it refuses is reported, once, with the reason, and the run ends
+// with status 1 rather than going on with one message per object.
 TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   fs::create_directory("out");
-  const std::string database = ReadFileBytes(kSamples + "MPCORB.DAT");
-  WriteFileBytes("out/MPCORB.DAT", database + database + database);
+  WriteFileBytes("out/comets.txt", ReadFileBytes(kSamples + "comets.txt"));
   RunResult run = Shell(
-      "cd out && { \"$K\" MPCORB.DAT > ../log 2> ../err & k=$!; cd ..;"
-      " until [ -e out/00010 ]; do :; done; until rm -rf out 2>/dev/null; do :; done;"
+      "cd out && { (sleep 0.6; printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n') |"
+      " \"$K\" comets.txt > ../log 2> ../err & k=$!; cd ..; sleep 0.2; rm -rf out;"
       " wait $k; echo \"status $?\"; }");
   EXPECT_EQ(run.out, "status 1\n");
-  const std::string err = ReadFileBytes("err");
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find(": No such file or directory; the directory takes no ELM file, the run "
-                     "stops\n"),
-            std::string::npos)
-      << err;
+  EXPECT_EQ(ReadFileBytes("err"),
+            " Can not create ELM file C2010X1.ELM: No such file or directory; the directory "
+            "takes no ELM file, the run stops\n");
+  EXPECT_EQ(ReadFileBytes("log").find("C/2009P1"), std::string::npos) << "no second question";
 }
 
 }  // namespace
