@@ -1,11 +1,13 @@
 #include "driver/program.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/help.h"
 #include "driver/path_split.h"
 #include "elements/elm_file.h"
+#include "readers/case_ledger.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
@@ -45,7 +47,10 @@ int ConvertHere(std::string_view InFile, Console& console) {
     return kExitFailure;
   }
   RemoveStagingFile(*output.directory);
-  return Convert(InFile, {console, *output.directory}).failed() ? kExitFailure : kExitOk;
+  std::optional<CaseLedger> ledger;
+  if (output.directory->IgnoresLetterCase()) ledger.emplace();
+  const ReaderContext context{console, *output.directory, ledger ? &*ledger : nullptr};
+  return Convert(InFile, context).failed() ? kExitFailure : kExitOk;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@ struct ReaderResult {
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
+  int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
+                         // letter case only, in a directory that ignores letter case
 
   // True when an element set met was not written: the exit status is then 1.
-  bool failed() const { return sets_skipped > 0 || files_failed > 0; }
+  bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
 };
 
 }  // namespace kelvane

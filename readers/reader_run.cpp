@@ -1,9 +1,10 @@
 #include "readers/reader_run.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "elements/ephem_calc.h"
+#include "readers/case_ledger.h"
 #include "text/console.h"
 #include "text/short_string.h"
 
@@ -32,6 +33,7 @@ bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       [[fallthrough]];
     case WriteResult::Status::kWritten:
       ++result_.sets_written;
+      NoteName(FileName);
       return true;
     case WriteResult::Status::kCannotCreate:
       if (written.scope == platform::Scope::kDirectory) {
@@ -46,6 +48,18 @@ bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       return false;
   }
   return false;
+}
+
+void ReaderRun::NoteName(std::string_view FileName) {
+  // Only database names can meet this way: the block and comet readers name their files
+  // by MakeFileName, which keeps capitals and digits only.
+  if (case_ledger_ == nullptr || FileName.empty()) return;
+  if (std::optional<std::string> lost = case_ledger_->Record(FileName)) {
+    std::string message(" Lost ");
+    message.append(*lost).append(": its ELM file ").append(*lost).append(" now holds ");
+    console_.Warn(message.append(FileName).append(", as the directory ignores letter case"));
+    ++result_.files_lost;
+  }
 }
 
 void ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

@@ -17,7 +17,7 @@ struct OrbitType;
 class ReaderRun {
  public:
   explicit ReaderRun(const ReaderContext& context)
-      : console_(context.console), output_(context.output) {}
+      : console_(context.console), output_(context.output), case_ledger_(context.case_ledger) {}
 
   Console& console() { return console_; }
 
@@ -42,11 +42,16 @@ class ReaderRun {
   bool Write(OrbitType& Elements, std::string_view FileName);
 
  private:
+  // Records FileName in the case ledger; warns, and counts, when it has replaced the file
+  // of an earlier object whose name differs in letter case only.
+  void NoteName(std::string_view FileName);
+
   // " Can not <what> ELM file <FileName>: <reason>", counted.
   void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
 
   Console& console_;
   platform::OutputDirectory& output_;
+  CaseLedger* case_ledger_;
   const platform::FileId* input_ = nullptr;
   ReaderResult result_;
 };

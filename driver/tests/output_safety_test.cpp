@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/platform.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -216,6 +217,38 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
         if (!whole) break;
       }
     }
+  }
+}
+
+// Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
+// 2007 TA158 and 2007 TA418) and one object twice: where the directory respects letter
+// case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
+// reported, naming both objects and the file, and the run ends with status 1. The exact
+// repeat is silent either way.
+TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
+  ScopedTempDir dir;
+  const std::string database = ReadFileBytes(kMpcorb);
+  const std::string ceres = database.substr(database.find("00001"), 202);
+  auto line = [&](const std::string& packed) {
+    std::string l = ceres;
+    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
+    return l + "\n";
+  };
+  WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
+                                   line("K07Tf8A") + line("00433") + line("00433"));
+  const bool ignores_case = platform::OutputDirectory::Open("").directory->IgnoresLetterCase();
+  RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  if (ignores_case) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
+              "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the "
+              "directory ignores letter case\n");
+    EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 3u);
+  } else {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 5u);
   }
 }
 

@@ -1,0 +1,76 @@
+#include "readers/case_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/read_mpcorb.h"
+#include "text/platform.h"
+#include "text/testing/captured_console.h"
+#include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+TEST(case_ledger, ReportsANameReplacedByOneThatDiffersInCaseOnly) {
+  struct Step {
+    const char* name;
+    const char* lost;  // "" when nothing is lost
+  } const steps[] = {
+      {"A0001", ""},        {"a0001", "A0001"},  // 100001 and 360001 are one file
+      {"a0001", ""},                             // the same object again: no loss
+      {"A0001", "a0001"},                        // the file changes hands once more
+      {"K07TF8A", ""},      {"K07Tf8A", "K07TF8A"},
+      {"00433", ""},        {"C1995O1.ELM", ""},
+      {"~0000", ""},        {"~000A", ""},       {"~000a", "~000A"},
+      {"", ""},             {"a-name-longer-than-kept", ""},
+  };
+  CaseLedger ledger;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(ledger.Record(s.name).value_or(""), s.lost);
+  }
+}
+
+TEST(case_ledger, HoldsAWholeDatabaseOfNames) {
+  CaseLedger ledger;
+  const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  int lost = 0;
+  for (int n = 0; n < 62 * 62 * 62; ++n) {
+    const std::string name = {'~', digits[n / 3844], digits[n / 62 % 62], digits[n % 62]};
+    lost += ledger.Record(name).has_value();
+  }
+  // Of the 62 characters 26 pairs fold together in each of the three places.
+  EXPECT_EQ(lost, 62 * 62 * 62 - 36 * 36 * 36);
+}
+
+// The database reader with a ledger, as the program gives it in a directory that ignores
+// letter case: each loss is reported, naming both objects and the file, and fails the run.
+TEST(case_ledger, DatabaseReaderReportsEachLoss) {
+  testkit::ScopedTempDir dir;
+  auto line = [](const std::string& packed) {
+    std::string l = testkit::kCeres;
+    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
+    return l + "\n";
+  };
+  testkit::WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
+                                            line("K07Tf8A") + line("00433") + line("00433"));
+  testkit::CapturedConsole console;
+  auto output = platform::OutputDirectory::Open("");
+  ASSERT_TRUE(output.directory);
+  CaseLedger ledger;
+  const ReaderResult result =
+      ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.directory, &ledger});
+  EXPECT_EQ(console.Err(),
+            " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
+            " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "
+            "letter case\n");
+  EXPECT_EQ(result.files_lost, 2);
+  EXPECT_EQ(result.sets_written, 6);
+  EXPECT_TRUE(result.failed());
+}
+
+}  // namespace
+}  // namespace kelvane
