@@ -50,22 +50,9 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
   return Done(Status::kWritten);
 }
 
-WriteResult Update(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
-                   std::string_view name, std::string_view line) {
-  if (file->Size() > line.size()) {
-    file.reset();
-    return ReplaceByRename(dir, name, line);
-  }
-  // The old line is read even when it must differ: a failed write puts it back.
-  std::string old(line.size() + 1, '\0');
-  const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
-  if (read < 0 || static_cast<std::size_t>(read) > line.size()) {
-    file.reset();
-    return ReplaceByRename(dir, name, line);
-  }
-  old.resize(static_cast<std::size_t>(read));
-  if (old == line) return Done(Status::kUnchanged);
-
+// The old line as long as the new one or shorter: the new one over it in one write.
+WriteResult WriteOver(std::unique_ptr<OutputFile> file, std::string_view old,
+                      std::string_view line) {
   FileFailure failure;
   if (!file->WriteStart(line.data(), line.size(), failure)) {
     // Put the old line back: a failed write must not leave a torn file.
@@ -87,28 +74,44 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   OutputDirectory::Refusal refusal;
   FileFailure failure;
   std::unique_ptr<OutputFile> file = dir.OpenForWriting(name, refusal, failure);
-  if (file && input != nullptr && file->Id() == *input) return Refused("it is the input file");
-  if (file) {
-    if (file->Size() == 0) return FillEmpty(dir, std::move(file), name, line);
-    return Update(dir, std::move(file), name, line);
-  }
-  switch (refusal) {
-    case OutputDirectory::Refusal::kLink: {
-      platform::FileId id;
-      if (input != nullptr && dir.IdOf(name, id) && id == *input) {
-        return Refused("it is the input file");
+  if (!file) {
+    switch (refusal) {
+      case OutputDirectory::Refusal::kLink: {
+        platform::FileId id;
+        if (input != nullptr && dir.IdOf(name, id) && id == *input) {
+          return Refused("it is the input file");
+        }
+        return Refused("it is a symbolic link");
       }
-      return Refused("it is a symbolic link");
+      case OutputDirectory::Refusal::kDirectory:
+        return Refused("it is a directory");
+      case OutputDirectory::Refusal::kOther:
+        return Refused("it is not a regular file");
+      case OutputDirectory::Refusal::kNone:
+      case OutputDirectory::Refusal::kFailed:
+        break;
     }
-    case OutputDirectory::Refusal::kDirectory:
-      return Refused("it is a directory");
-    case OutputDirectory::Refusal::kOther:
-      return Refused("it is not a regular file");
-    case OutputDirectory::Refusal::kNone:
-    case OutputDirectory::Refusal::kFailed:
-      break;
+    return Failure(Status::kCannotCreate, failure);
   }
-  return Failure(Status::kCannotCreate, failure);
+
+  // An unchanged file costs this one read. One byte more than the new line tells an old
+  // content that is longer.
+  std::string old(line.size() + 1, '\0');
+  const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
+  if (read >= 0) old.resize(static_cast<std::size_t>(read));
+  if (read >= 0 && old == line) return Done(Status::kUnchanged);
+
+  // Before anything is written: what was opened must be a regular file other than the
+  // input.
+  OutputFile::Info info;
+  if (!file->Examine(info) || !info.regular) return Refused("it is not a regular file");
+  if (input != nullptr && info.id == *input) return Refused("it is the input file");
+  if (read < 0 || old.size() > line.size() || info.size > line.size()) {
+    file.reset();
+    return ReplaceByRename(dir, name, line);
+  }
+  if (info.size == 0) return FillEmpty(dir, std::move(file), name, line);
+  return WriteOver(std::move(file), old, line);
 }
 
 }  // namespace kelvane

@@ -195,10 +195,11 @@ class OutputDirectory {
     kFailed,     // the system refused: failure tells why
   };
 
-  // Opens the regular file name for reading and writing, created empty when nothing
-  // stands there: one system call for the common cases. Never through a link, and never
-  // waiting (a FIFO in the file's place is refused, not opened for good). Null with
-  // refusal set (and failure, for kFailed) otherwise.
+  // Opens the file name for reading and writing, created empty as a regular file when
+  // nothing stands there: one system call for the common cases. Never through a link,
+  // and never waiting (a FIFO in the file's place opens without waiting for a reader).
+  // What was opened is not looked at: Examine tells whether it is a regular file. Null
+  // with refusal set (and failure, for kFailed) when nothing could be opened.
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Refusal& refusal,
                                              FileFailure& failure);
 
@@ -234,12 +235,17 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  FileId Id() const { return id_; }
-  // The file's size in bytes when it was opened.
-  std::uint64_t Size() const { return size_; }
+  struct Info {
+    bool regular = false;  // a regular file (not a FIFO, device or socket)
+    FileId id;
+    std::uint64_t size = 0;  // bytes
+  };
+  // What the open file is; false when the system cannot say.
+  bool Examine(Info& info) const;
 
-  // Reads up to size bytes from the start of the file, at most Size() of them; the count
-  // read, or -1 on failure. A count of size means the file may hold more.
+  // Reads up to size bytes from the start of the file in one system call: a count below
+  // size means the file ends there. -1 on failure, also for what cannot be read at an
+  // offset (a FIFO).
   std::ptrdiff_t ReadStart(char* data, std::size_t size);
 
   // Writes size bytes at the start of the file in one system call, over what stood there.
@@ -253,11 +259,8 @@ class OutputFile {
 
  private:
   friend class OutputDirectory;
-  OutputFile(std::intptr_t handle, FileId id, std::uint64_t size)
-      : handle_(handle), id_(id), size_(size) {}
+  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_;
-  FileId id_;
-  std::uint64_t size_;
 };
 
 }  // namespace kelvane::platform

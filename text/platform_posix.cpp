@@ -309,15 +309,8 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
     }
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    refusal = Refusal::kOther;
-    return nullptr;
-  }
   refusal = Refusal::kNone;
-  return std::unique_ptr<OutputFile>(
-      new OutputFile(fd, IdentityOf(st), static_cast<std::uint64_t>(st.st_size)));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd));
 }
 
 std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name,
@@ -328,10 +321,7 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name,
     failure = FailureOf(errno);
     return nullptr;
   }
-  struct stat st;
-  FileId id;
-  if (::fstat(fd, &st) == 0) id = IdentityOf(st);
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, id, 0));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd));
 }
 
 bool OutputDirectory::Replace(std::string_view from, std::string_view to, FileFailure& failure) {
@@ -352,20 +342,18 @@ OutputFile::~OutputFile() {
   if (handle_ >= 0) ::close(Descriptor(handle_));
 }
 
+bool OutputFile::Examine(Info& info) const {
+  struct stat st;
+  if (::fstat(Descriptor(handle_), &st) != 0) return false;
+  info = {S_ISREG(st.st_mode), IdentityOf(st), static_cast<std::uint64_t>(st.st_size)};
+  return true;
+}
+
 std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
-  // The size known from the open saves the read that would only find the end.
-  if (size_ < size) size = static_cast<std::size_t>(size_);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(Descriptor(handle_), data + done, size - done, static_cast<off_t>(done));
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<std::size_t>(n);
+  for (;;) {
+    ssize_t n = ::pread(Descriptor(handle_), data, size, 0);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  return static_cast<std::ptrdiff_t>(done);
 }
 
 bool OutputFile::WriteStart(const char* data, std::size_t size, FileFailure& failure) {
