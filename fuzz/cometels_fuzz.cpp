@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c) { return ReadCometEls("input.txt", c); });
+  RunToOrderlyEnd(console.console(), [](Console& c, platform::OutputDirectory& out) {
+    return ReadCometEls("input.txt", {c, out});
+  });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

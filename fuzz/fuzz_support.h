@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "text/console.h"
+#include "text/platform.h"
 #include "text/input_error.h"
 #include "text/program_end.h"
 
@@ -44,7 +45,8 @@ class ScriptedConsole {
   std::unique_ptr<Console> console_;
 };
 
-// Runs convert(console) and returns when the run ended in one of its orderly ways: the
+// Runs convert(console, output), output the current directory, and returns when the run
+// ended in one of its orderly ways: the
 // reader returned, it ended the program through EndProgram with the failure status, or
 // its input failed with InputError. Any other status is a finding.
 template <typename Convert>
@@ -57,8 +59,10 @@ void CheckAndRemoveElmFiles(std::string_view keep);
 
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert) {
+  auto output = platform::OutputDirectory::Open("");
+  if (!output.directory) Finding("the scratch directory cannot be opened: " + output.reason);
   try {
-    convert(console);
+    convert(console, *output.directory);
   } catch (const ProgramEnd& end) {
     if (end.status != kExitFailure)
       Finding("the run ended with status " + std::to_string(end.status));
