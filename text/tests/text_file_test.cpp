@@ -341,6 +341,13 @@ std::string ReadError(const std::string& path, bool at_open) {
   return "";
 }
 
+// Whether a FIFO fed by a thread can be read here: a user-mode emulator hangs on it.
+#ifdef KELVANE_EMULATOR
+constexpr bool kFifosWork = false;
+#else
+constexpr bool kFifosWork = true;
+#endif
+
 // Writes bytes into the FIFO path from a thread of its own, as a pipe would deliver them.
 class FifoWriter {
  public:
@@ -386,20 +393,26 @@ TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
       {"second member cut", good + good.substr(0, 100), "the compressed data is truncated"},
   };
   ScopedTempDir dir;
-  FifoWriter::Prepare();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("MPCORB.DAT.gz", c.bytes);
     EXPECT_EQ(ReadError("MPCORB.DAT.gz", true), "Error reading MPCORB.DAT.gz: " + c.why);
-    std::filesystem::remove("MPCORB.DAT.gz");
-    FifoWriter pipe("MPCORB.DAT.gz", c.bytes);
-    EXPECT_EQ(ReadError("MPCORB.DAT.gz", false), "Error reading MPCORB.DAT.gz: " + c.why);
-    std::filesystem::remove("MPCORB.DAT.gz");
+  }
+  // From a pipe, which cannot be read twice, the damage shows where it is met.
+  if (kFifosWork) {
+    FifoWriter::Prepare();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("through a pipe: ") + c.what);
+      std::filesystem::remove("MPCORB.DAT.gz");
+      FifoWriter pipe("MPCORB.DAT.gz", c.bytes);
+      EXPECT_EQ(ReadError("MPCORB.DAT.gz", false), "Error reading MPCORB.DAT.gz: " + c.why);
+    }
   }
 }
 
 // Read from a pipe, which cannot be read twice, a cut archive gives its lines up to the cut.
 TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
+  if (!kFifosWork) GTEST_SKIP() << "no FIFOs to read from here";
   std::string text;
   for (int k = 0; k < 50000; ++k) text += "line " + std::to_string(k) + "\n";
   std::string bad = Gzip(text);
