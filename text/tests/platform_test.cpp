@@ -1,0 +1,373 @@
+// The system seam on the system the tests run on (Linux, Windows, Wine): input files, the
+// output directory and its lock, and the files in it. Each case sets the scene with
+// std::filesystem and checks what the seam reports and does.
+
+#include "text/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace kelvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = OutputDirectory::Kind;
+using namespace std::string_literals;
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The path of this test program, for the lock test's second process.
+fs::path g_self;
+
+// A fresh directory under the temporary folder, removed again with all in it.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / (std::string("kelvane-platform-") + info->name() + "-" +
+                                        std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::unique_ptr<OutputDirectory> OpenDir() {
+    OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(dir_));
+    EXPECT_EQ(opened.status, Status::kOk) << opened.reason;
+    return std::move(opened.directory);
+  }
+
+  // Makes a symbolic link at name; false, with why set, where the system cannot (Windows
+  // without the privilege; Wine, which does not make them).
+  bool MakeLink(const fs::path& target, const std::string& name, std::string& why) {
+    std::error_code error;
+#ifdef _WIN32
+    // The C++ library of MinGW-w64 makes no links; the system does, given the privilege
+    // or developer mode.
+    const DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (!CreateSymbolicLinkW((dir_ / name).c_str(), target.c_str(), unprivileged) &&
+        !CreateSymbolicLinkW((dir_ / name).c_str(), target.c_str(), 0)) {
+      why = "cannot make a symbolic link here: " + std::system_category().message(GetLastError());
+      return false;
+    }
+#else
+    fs::create_symlink(target, dir_ / name, error);
+    if (error) {
+      why = "cannot make a symbolic link here: " + error.message();
+      return false;
+    }
+#endif
+    if (!fs::is_symlink(fs::symlink_status(dir_ / name, error))) {
+      why = "the system reported a symbolic link made, but none is there (Wine)";
+      return false;
+    }
+    return true;
+  }
+
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Input files
+
+TEST_F(PlatformTest, InputFileReadsToItsEndAndRewinds) {
+  const std::string bytes = "line one\r\nline two\n\x1A\0end"s;
+  WriteBytes(dir_ / "input.txt", bytes);
+  InputFile::Opened opened = InputFile::Open(Utf8(dir_ / "input.txt"));
+  ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
+  InputFile& file = *opened.file;
+  EXPECT_TRUE(file.IsRegular());
+  EXPECT_EQ(file.Size(), bytes.size());
+
+  std::string got;
+  char block[5];
+  IoResult read;
+  while ((read = file.Read(block, sizeof block)).status == Status::kOk) {
+    ASSERT_GE(read.size, 1u);
+    ASSERT_LE(read.size, sizeof block);
+    got.append(block, read.size);
+  }
+  EXPECT_EQ(read.status, Status::kEnd);
+  EXPECT_EQ(got, bytes);  // binary: CR LF, Ctrl-Z and NUL come through as they are
+  EXPECT_EQ(file.Read(block, sizeof block).status, Status::kEnd);
+
+  std::string reason;
+  ASSERT_TRUE(file.Rewind(reason)) << reason;
+  read = file.Read(block, sizeof block);
+  ASSERT_EQ(read.status, Status::kOk);
+  EXPECT_EQ(std::string(block, read.size), bytes.substr(0, read.size));
+}
+
+TEST_F(PlatformTest, InputFileRefusesWhatIsNoReadableFile) {
+  fs::create_directory(dir_ / "folder");
+  for (const char* name : {"missing.txt", "folder"}) {
+    SCOPED_TRACE(name);
+    InputFile::Opened opened = InputFile::Open(Utf8(dir_ / name));
+    EXPECT_EQ(opened.status, Status::kFailed);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_FALSE(opened.reason.empty());
+  }
+}
+
+TEST_F(PlatformTest, NamesBeyondAsciiWork) {
+  const fs::path sub = dir_ / fs::path(u8"Bahnhöfe ε");
+  fs::create_directory(sub);
+  WriteBytes(sub / fs::path(u8"Ørsted.txt"), "x");
+  InputFile::Opened input = InputFile::Open(Utf8(sub / fs::path(u8"Ørsted.txt")));
+  EXPECT_EQ(input.status, Status::kOk) << input.reason;
+
+  OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(sub));
+  ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
+  FileFailure failure;
+  auto file = opened.directory->CreateNew("Komet-Š", failure);
+  ASSERT_NE(file, nullptr) << failure.reason;
+  EXPECT_TRUE(file->Close(failure));
+  EXPECT_TRUE(fs::is_regular_file(sub / fs::path(u8"Komet-Š")));
+  EXPECT_EQ(opened.directory->KindOf(reinterpret_cast<const char*>(u8"Ørsted.txt")), Kind::kRegular);
+}
+
+// ---------------------------------------------------------------------------------------
+// The output directory
+
+TEST_F(PlatformTest, OutputDirectoryOpensOnlyADirectory) {
+  WriteBytes(dir_ / "file", "x");
+  for (const char* name : {"missing", "file"}) {
+    SCOPED_TRACE(name);
+    OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(dir_ / name));
+    EXPECT_EQ(opened.status, Status::kFailed);
+    EXPECT_FALSE(opened.locked_by_other);
+    EXPECT_FALSE(opened.reason.empty());
+  }
+  EXPECT_NE(OpenDir(), nullptr);
+}
+
+// Runs this program again to open dir: true when that second process found it locked.
+bool LockedForAnotherProcess(const fs::path& dir) {
+  std::string command = "\"" + Utf8(fs::absolute(g_self)) + "\" --try-lock \"" + Utf8(dir) + "\"";
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
+#endif
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
+  {
+    std::unique_ptr<OutputDirectory> held = OpenDir();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(LockedForAnotherProcess(dir_));
+    // The lock belongs to the directory, not to the name it was reached by.
+    EXPECT_TRUE(LockedForAnotherProcess(dir_ / "." ));
+  }
+  EXPECT_FALSE(LockedForAnotherProcess(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_));  // no lock file left behind
+}
+
+TEST_F(PlatformTest, KindOfTellsWhatStandsAtAName) {
+  WriteBytes(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  EXPECT_EQ(dir->KindOf("absent"), Kind::kNothing);
+  EXPECT_EQ(dir->KindOf("file"), Kind::kRegular);
+  EXPECT_EQ(dir->KindOf("folder"), Kind::kDirectory);
+
+#ifdef _WIN32
+  // A device name is there in every directory; it is no file to write an orbit into.
+  EXPECT_EQ(dir->KindOf("NUL"), Kind::kOther);
+  FileFailure failure;
+  EXPECT_EQ(dir->OpenExisting("NUL", failure), nullptr);
+  EXPECT_EQ(dir->CreateNew("NUL", failure), nullptr);
+#else
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  EXPECT_EQ(dir->KindOf("fifo"), Kind::kOther);
+  FileFailure failure;
+  EXPECT_EQ(dir->OpenExisting("fifo", failure), nullptr);  // refused, without waiting for a writer
+#endif
+}
+
+TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
+  WriteBytes(dir_ / "target", "kept");
+  std::string why;
+  if (!MakeLink("target", "link", why) || !MakeLink("nowhere", "dangling", why)) GTEST_SKIP() << why;
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  EXPECT_EQ(dir->KindOf("link"), Kind::kLink);
+  EXPECT_EQ(dir->KindOf("dangling"), Kind::kLink);
+  FileFailure failure;
+  EXPECT_EQ(dir->OpenExisting("link", failure), nullptr);
+  EXPECT_EQ(failure.scope, Scope::kName);
+  EXPECT_EQ(dir->CreateNew("dangling", failure), nullptr);
+  EXPECT_FALSE(dir->Remove("link"));
+  EXPECT_EQ(ReadBytes(dir_ / "target"), "kept");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+
+  FileId through_link, direct;
+  ASSERT_TRUE(dir->IdOf("link", through_link));
+  ASSERT_TRUE(dir->IdOf("target", direct));
+  EXPECT_EQ(through_link, direct);
+  EXPECT_FALSE(dir->IdOf("dangling", through_link));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files in the output directory
+
+TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
+  WriteBytes(dir_ / "taken", "old");
+  fs::create_directory(dir_ / "folder");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  FileFailure failure;
+  auto file = dir->CreateNew("00433", failure);
+  ASSERT_NE(file, nullptr) << failure.reason;
+  FileId id;
+  ASSERT_TRUE(dir->IdOf("00433", id));
+  EXPECT_EQ(file->Id(), id);
+  ASSERT_TRUE(file->WriteStart("line\r\n", 6, failure)) << failure.reason;
+  ASSERT_TRUE(file->Close(failure)) << failure.reason;
+  EXPECT_EQ(ReadBytes(dir_ / "00433"), "line\r\n");  // binary: no CR added before the LF
+
+  for (const char* name : {"taken", "folder"}) {
+    SCOPED_TRACE(name);
+    failure = FileFailure{};
+    EXPECT_EQ(dir->CreateNew(name, failure), nullptr);
+    EXPECT_EQ(failure.scope, Scope::kName);
+    EXPECT_FALSE(failure.reason.empty());
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "taken"), "old");
+}
+
+TEST_F(PlatformTest, OpenExistingRewritesTheFileInPlace) {
+  WriteBytes(dir_ / "elm", "a longer old line\r\n");
+  fs::create_directory(dir_ / "folder");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  FileFailure failure;
+  auto file = dir->OpenExisting("elm", failure);
+  ASSERT_NE(file, nullptr) << failure.reason;
+  FileId id;
+  ASSERT_TRUE(dir->IdOf("elm", id));
+  EXPECT_EQ(file->Id(), id);
+
+  char start[64];
+  EXPECT_EQ(file->ReadStart(start, 5), 5);  // as much as asked: the file may hold more
+  const std::ptrdiff_t size = file->ReadStart(start, sizeof start);
+  EXPECT_EQ(std::string(start, static_cast<std::size_t>(size)), "a longer old line\r\n");
+
+  ASSERT_TRUE(file->WriteStart("new\r\n", 5, failure)) << failure.reason;
+  ASSERT_TRUE(file->Truncate(5, failure)) << failure.reason;
+  EXPECT_EQ(file->ReadStart(start, sizeof start), 5);
+  ASSERT_TRUE(file->Close(failure)) << failure.reason;
+  EXPECT_EQ(ReadBytes(dir_ / "elm"), "new\r\n");
+
+  for (const char* name : {"absent", "folder"}) {
+    SCOPED_TRACE(name);
+    failure = FileFailure{};
+    EXPECT_EQ(dir->OpenExisting(name, failure), nullptr);
+    EXPECT_EQ(failure.scope, Scope::kName);
+    EXPECT_FALSE(failure.reason.empty());
+  }
+}
+
+TEST_F(PlatformTest, ReplacePutsOneFileOverAnother) {
+  WriteBytes(dir_ / "new", "new line");
+  WriteBytes(dir_ / "old", "old line");
+  WriteBytes(dir_ / "second", "second");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  FileFailure failure;
+  ASSERT_TRUE(dir->Replace("new", "old", failure)) << failure.reason;
+  EXPECT_EQ(ReadBytes(dir_ / "old"), "new line");
+  EXPECT_FALSE(fs::exists(dir_ / "new"));
+  ASSERT_TRUE(dir->Replace("second", "fresh", failure)) << failure.reason;  // onto a free name too
+  EXPECT_EQ(ReadBytes(dir_ / "fresh"), "second");
+  EXPECT_FALSE(dir->Replace("absent", "old", failure));
+  EXPECT_EQ(ReadBytes(dir_ / "old"), "new line");
+}
+
+TEST_F(PlatformTest, RemoveTakesOnlyARegularFile) {
+  WriteBytes(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  EXPECT_TRUE(dir->Remove("file"));
+  EXPECT_FALSE(fs::exists(dir_ / "file"));
+  EXPECT_FALSE(dir->Remove("file"));
+  EXPECT_FALSE(dir->Remove("folder"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+}
+
+TEST_F(PlatformTest, OneFileHasOneIdThroughEveryName) {
+  WriteBytes(dir_ / "input", "data");
+  WriteBytes(dir_ / "other", "data");
+  fs::create_hard_link(dir_ / "input", dir_ / "hard");
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  FileId input, hard, other;
+  ASSERT_TRUE(dir->IdOf("input", input));
+  ASSERT_TRUE(dir->IdOf("hard", hard));
+  ASSERT_TRUE(dir->IdOf("other", other));
+  EXPECT_EQ(input, hard);
+  EXPECT_NE(input, other);
+  EXPECT_FALSE(dir->IdOf("absent", other));
+
+  InputFile::Opened opened = InputFile::Open(Utf8(dir_ / "hard"));
+  ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
+  EXPECT_EQ(opened.file->Id(), input);  // the input is recognised under its other name
+}
+
+TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  WriteBytes(dir_ / "probe", "x");
+  const bool ignores = fs::exists(dir_ / "PROBE");  // true on Windows and under Wine, false on ext4
+  fs::remove(dir_ / "probe");
+  EXPECT_EQ(dir->IgnoresLetterCase(), ignores);
+  EXPECT_TRUE(fs::is_empty(dir_));  // the seam's own probe is gone again
+}
+
+}  // namespace
+}  // namespace kelvane::platform
+
+// The tests, or with "--try-lock DIR" the second process of the lock test: status 0 when
+// DIR is locked by another run, 3 when this process got the lock, 4 when it failed else.
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = kelvane::platform::Arguments(argc, argv);
+  if (arguments.size() == 2 && arguments[0] == "--try-lock") {
+    auto opened = kelvane::platform::OutputDirectory::Open(arguments[1]);
+    if (opened.locked_by_other) return 0;
+    return opened.status == kelvane::platform::Status::kOk ? 3 : 4;
+  }
+  kelvane::platform::g_self = argv[0];
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
