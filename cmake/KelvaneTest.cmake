@@ -32,7 +32,8 @@ function(kelvane_add_test name)
   target_compile_definitions(${name} PRIVATE
     KELVANE_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
     KELVANE_EXE="$<TARGET_FILE:kelvane>")
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # A Windows test runs inside Wine, and starts kelvane.exe there itself.
+  if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
     list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
     target_compile_definitions(${name} PRIVATE KELVANE_EMULATOR="${emulator}")
   endif()
