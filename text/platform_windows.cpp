@@ -296,15 +296,15 @@ HANDLE OpenRegular(const std::wstring& path, DWORD access, FileId& id, FileFailu
   const DWORD attributes = AttributesOfHandle(handle);
   const char* refusal = nullptr;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
-    refusal = "Not a regular file";  // a device name such as NUL or CON
+    refusal = "it is not a regular file";  // a device name such as NUL or CON
   } else if (attributes == INVALID_FILE_ATTRIBUTES || !IdOfHandle(handle, id)) {
     failure = Failure(GetLastError());
     CloseHandle(handle);
     return nullptr;
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    refusal = "Is a link";
+    refusal = "it is a link";
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    refusal = "Is a directory";
+    refusal = "it is a directory";
   }
   if (refusal != nullptr) {
     failure = NameFailure(refusal);
@@ -454,7 +454,7 @@ IoResult InputFile::Read(char* data, std::size_t size) { return ReadHandle(AsHan
 bool InputFile::Rewind(std::string& reason) {
   LARGE_INTEGER start{};
   if (!regular_) {
-    reason = "Not a regular file";
+    reason = "it is not a regular file";
     return false;
   }
   if (!SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) {
@@ -619,7 +619,7 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, Fi
   FileId id;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);  // a device name: nothing was created
-    failure = NameFailure("Not a regular file");
+    failure = NameFailure("it is not a regular file");
     return nullptr;
   }
   if (!IdOfHandle(handle, id)) {
