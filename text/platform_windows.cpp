@@ -188,10 +188,11 @@ IoResult Ended() { return IoResult{Status::kEnd, 0, {}}; }
 IoResult Interrupted(std::size_t size = 0) { return IoResult{Status::kInterrupted, size, {}}; }
 IoResult Failed(DWORD error, std::size_t size = 0) { return IoResult{Status::kFailed, size, Reason(error)}; }
 
-// A read that failed or came back empty: the end of a pipe or file, or a stop request.
+// A read that failed or came back empty: a stop request (a cancelled read may come back
+// empty, as at the end, under Wine), the end of a pipe or file, or a failure.
 IoResult ReadFailure(DWORD error) {
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return Ended();
   if (error == ERROR_OPERATION_ABORTED || PendingStop() != Stop::kNone) return Interrupted();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF || error == NO_ERROR) return Ended();
   return Failed(error);
 }
 
@@ -201,7 +202,7 @@ IoResult ReadHandle(HANDLE handle, char* data, std::size_t size) {
   if (!ReadFile(handle, data, static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &got, nullptr)) {
     return ReadFailure(GetLastError());
   }
-  if (got == 0) return Ended();
+  if (got == 0) return ReadFailure(NO_ERROR);
   return IoResult{Status::kOk, got, {}};
 }
 
@@ -304,7 +305,7 @@ HANDLE OpenRegular(const std::wstring& path, DWORD access, FileId& id, FileFailu
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     refusal = "it is a link";
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    refusal = "it is a directory";
+    refusal = "Is a directory";
   }
   if (refusal != nullptr) {
     failure = NameFailure(refusal);
@@ -611,8 +612,13 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, Fi
     failure = Failure(error);
     // Access is denied both for a name taken by a directory and for a directory that lets
     // nobody create files in it.
-    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      failure.scope = Scope::kDirectory;
+    if (error == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(path.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        failure.scope = Scope::kDirectory;
+      } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        failure.reason = "Is a directory";
+      }
     }
     return nullptr;
   }
