@@ -8,6 +8,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -144,21 +145,34 @@ DWORD AttributesOfHandle(HANDLE handle) {
 // Stop requests
 
 std::atomic<int> g_stop{static_cast<int>(Stop::kNone)};
-HANDLE g_main_thread = nullptr;  // the thread that installed the handler, whose reads to cancel
+HANDLE g_main_thread = nullptr;  // the thread that installed the handler, whose waits to cancel
+
+// How long the handler goes on cancelling the main thread's waits, and how often,
+// milliseconds: a wait begun just after a stop request ends too, as with the POSIX poll.
+constexpr DWORD kCancelForMs = 200;
+constexpr DWORD kCancelEveryMs = 10;
+
+// How long a wait for a pipe lasts before the stop request is looked at again,
+// milliseconds.
+constexpr DWORD kStopPollMs = 50;
 
 void Record(Stop stop) {
   int none = static_cast<int>(Stop::kNone);
   g_stop.compare_exchange_strong(none, static_cast<int>(stop));
 }
 
+bool StopPending() { return g_stop.load() != static_cast<int>(Stop::kNone); }
+
 // Runs in a thread of its own that the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   const bool keyboard = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
   Record(keyboard ? Stop::kBreak : Stop::kTerminate);
-  // A read of the console or a pipe in the main thread comes back with
-  // ERROR_OPERATION_ABORTED.
-  if (g_main_thread != nullptr) CancelSynchronousIo(g_main_thread);
-  CancelIoEx(GetStdHandle(STD_INPUT_HANDLE), nullptr);
+  // A read of the console or a pipe, a write to a full pipe, in the main thread comes back
+  // with ERROR_OPERATION_ABORTED.
+  for (DWORD waited = 0; waited < kCancelForMs && g_main_thread != nullptr; waited += kCancelEveryMs) {
+    CancelSynchronousIo(g_main_thread);
+    Sleep(kCancelEveryMs);
+  }
   if (!keyboard) {
     // Returning would end the process at once; waiting here lets the run complete the ELM
     // file in hand and end by EndByTerminationSignal, within the system's grace time.
@@ -170,13 +184,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
-DWORD StdId(Stream stream) {
-  switch (stream) {
-    case Stream::kIn: return STD_INPUT_HANDLE;
-    case Stream::kOut: return STD_OUTPUT_HANDLE;
-    case Stream::kErr: break;
-  }
-  return STD_ERROR_HANDLE;
+constexpr DWORD kStdIds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+// The handle of a C runtime descriptor; for 0, 1 and 2 the process's standard handles
+// (which OpenClosedStandardStreams may have set after the runtime started).
+HANDLE StreamHandle(int stream) {
+  if (stream >= 0 && stream <= 2) return GetStdHandle(kStdIds[stream]);
+  return reinterpret_cast<HANDLE>(_get_osfhandle(stream));
 }
 
 bool IsConsole(HANDLE handle) {
@@ -191,7 +205,7 @@ IoResult Failed(DWORD error, std::size_t size = 0) { return IoResult{Status::kFa
 // A read that failed or came back empty: a stop request (a cancelled read may come back
 // empty, as at the end, under Wine), the end of a pipe or file, or a failure.
 IoResult ReadFailure(DWORD error) {
-  if (error == ERROR_OPERATION_ABORTED || PendingStop() != Stop::kNone) return Interrupted();
+  if (error == ERROR_OPERATION_ABORTED || StopPending()) return Interrupted();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF || error == NO_ERROR) return Ended();
   return Failed(error);
 }
@@ -204,6 +218,32 @@ IoResult ReadHandle(HANDLE handle, char* data, std::size_t size) {
   }
   if (got == 0) return ReadFailure(NO_ERROR);
   return IoResult{Status::kOk, got, {}};
+}
+
+// Waits until the pipe has bytes to read or is closed (true), or a stop request arrives.
+bool WaitForPipe(HANDLE pipe) {
+  for (;;) {
+    if (StopPending()) return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available > 0) return true;
+    Sleep(kStopPollMs);
+  }
+}
+
+// Writes to a pipe what fits without waiting: its handle is switched to PIPE_NOWAIT for
+// the call. False when the pipe cannot be switched.
+bool WriteWithoutWaiting(HANDLE pipe, const char* data, DWORD size, DWORD& written) {
+  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return false;
+  const BOOL ok = WriteFile(pipe, data, size, &written, nullptr);
+  const DWORD error = GetLastError();
+  mode = PIPE_READMODE_BYTE | PIPE_WAIT;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  if (!ok) {
+    written = 0;
+    SetLastError(error);
+  }
+  return ok;
 }
 
 // The console typed in line mode: the system echoes, edits (Backspace, the arrow keys) and
@@ -229,6 +269,11 @@ class ConsoleLines {
       const DWORD line_mode = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
       if ((mode & line_mode) != line_mode) SetConsoleMode(console, mode | line_mode);
     }
+    // Waits for the first key of the line; Ctrl-C and the handler end ReadConsoleW itself.
+    while (WaitForSingleObject(console, kStopPollMs) == WAIT_TIMEOUT) {
+      if (StopPending()) return Interrupted();
+    }
+    if (StopPending()) return Interrupted();
     wchar_t chars[4096];
     std::size_t have = 0;
     if (held_ != 0) chars[have++] = held_;
@@ -240,8 +285,8 @@ class ConsoleLines {
     if (got == 0 && have == 0) {
       // Ctrl-C discards the line typed so far; its handler may record the stop a moment
       // after the read came back.
-      for (int i = 0; i < 20 && PendingStop() == Stop::kNone; ++i) Sleep(10);
-      return PendingStop() != Stop::kNone ? Interrupted() : IoResult{Status::kOk, 0, {}};
+      for (int i = 0; i < 20 && !StopPending(); ++i) Sleep(10);
+      return StopPending() ? Interrupted() : IoResult{Status::kOk, 0, {}};
     }
     have += got;
     if (chars[0] == L'\x1A') {
@@ -334,15 +379,15 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 void OpenClosedStandardStreams() {
-  for (Stream stream : {Stream::kIn, Stream::kOut, Stream::kErr}) {
-    HANDLE handle = GetStdHandle(StdId(stream));
+  for (int stream = 0; stream <= 2; ++stream) {
+    HANDLE handle = GetStdHandle(kStdIds[stream]);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
       SetLastError(NO_ERROR);
       if (GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR) continue;
     }
-    const DWORD access = stream == Stream::kIn ? GENERIC_READ : GENERIC_WRITE;
+    const DWORD access = stream == 0 ? GENERIC_READ : GENERIC_WRITE;
     HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (null != INVALID_HANDLE_VALUE) SetStdHandle(StdId(stream), null);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(kStdIds[stream], null);
   }
 }
 
@@ -356,34 +401,47 @@ void CatchStopSignals() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-Stop PendingStop() { return static_cast<Stop>(g_stop.load()); }
+bool StopRequested() { return StopPending(); }
+
+Stop TakeStop() { return static_cast<Stop>(g_stop.exchange(static_cast<int>(Stop::kNone))); }
 
 void EndByTerminationSignal() { ExitProcess(1); }
 
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
-bool IsTerminal(Stream stream) { return IsConsole(GetStdHandle(StdId(stream))); }
+bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
 
-IoResult ReadStandardInput(char* data, std::size_t size) {
-  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  if (in == nullptr || in == INVALID_HANDLE_VALUE) return Ended();
+IoResult ReadStream(int stream, char* data, std::size_t size) {
+  HANDLE in = StreamHandle(stream);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
   if (IsConsole(in)) {
     for (;;) {
       IoResult result = g_console_lines.Read(in, data, size);
       if (result.status != Status::kOk || result.size > 0) return result;
     }
   }
+  if (GetFileType(in) == FILE_TYPE_PIPE && !WaitForPipe(in)) return Interrupted();
   return ReadHandle(in, data, size);
 }
 
-IoResult WriteStandard(Stream stream, const char* data, std::size_t size) {
-  HANDLE out = GetStdHandle(StdId(stream));
+IoResult WriteStream(int stream, const char* data, std::size_t size, bool wait) {
+  HANDLE out = StreamHandle(stream);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
+  const bool pipe = GetFileType(out) == FILE_TYPE_PIPE;
   std::size_t written = 0;
   while (written < size) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - written, kMaxTransfer));
-    if (!WriteFile(out, data + written, chunk, &n, nullptr)) {
+    if (pipe && (!wait || StopPending())) {
+      // A full pipe must not hold up the last words of a stopped run.
+      if (!WriteWithoutWaiting(out, data + written, chunk, n)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return Failed(error, written);
+        return Interrupted(written);
+      }
+      if (n == 0) return Interrupted(written);
+    } else if (!WriteFile(out, data + written, chunk, &n, nullptr)) {
       const DWORD error = GetLastError();
       if (error == ERROR_OPERATION_ABORTED) return Interrupted(written);
       return Failed(error, written);
@@ -553,34 +611,6 @@ bool OutputDirectory::IgnoresLetterCase() {
   return ignores;
 }
 
-OutputDirectory::Kind OutputDirectory::KindOf(std::string_view name) const {
-  std::wstring path;
-  FileFailure failure;
-  if (!NamePath(path_, name, path, failure)) return Kind::kNothing;
-  // The attributes of the entry itself: a symbolic link or junction carries the reparse
-  // flag, whether its target exists or not.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
-      return Kind::kNothing;
-    }
-    return Kind::kOther;
-  }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::kLink;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::kDirectory;
-  // A device name (NUL, CON, COM1) is found in every directory.
-  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Kind::kOther;
-  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-  const DWORD own = AttributesOfHandle(handle);
-  CloseHandle(handle);
-  if (!disk || own == INVALID_FILE_ATTRIBUTES) return Kind::kOther;
-  if (own & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::kLink;
-  return Kind::kRegular;
-}
-
 bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
   std::wstring path;
   FileFailure failure;
@@ -593,13 +623,52 @@ bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
   return known;
 }
 
-std::unique_ptr<OutputFile> OutputDirectory::OpenExisting(std::string_view name, FileFailure& failure) {
+std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view name, Refusal& refusal,
+                                                            FileFailure& failure) {
+  refusal = Refusal::kFailed;
   std::wstring path;
   if (!NamePath(path_, name, path, failure)) return nullptr;
+  // The entry itself: a symbolic link or junction carries the reparse flag, whether its
+  // target exists or not, and is neither followed nor written.
+  const DWORD entry = GetFileAttributesW(path.c_str());
+  if (entry != INVALID_FILE_ATTRIBUTES && (entry & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    refusal = Refusal::kLink;
+    return nullptr;
+  }
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      refusal = Refusal::kDirectory;
+      failure = NameFailure("Is a directory");
+      return nullptr;
+    }
+    failure = Failure(error);
+    // Access is denied both for a file that may not be written and for a directory that
+    // lets nobody create files in it.
+    if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) failure.scope = Scope::kDirectory;
+    return nullptr;
+  }
   FileId id;
-  HANDLE handle = OpenRegular(path, GENERIC_READ | GENERIC_WRITE, id, failure);
-  if (handle == nullptr) return nullptr;
-  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), id));
+  LARGE_INTEGER size{};
+  const DWORD attributes = AttributesOfHandle(handle);
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    refusal = Refusal::kOther;  // a device name such as NUL or CON, found in every directory
+  } else if (attributes == INVALID_FILE_ATTRIBUTES || !IdOfHandle(handle, id) || !GetFileSizeEx(handle, &size)) {
+    failure = Failure(GetLastError());
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    refusal = Refusal::kLink;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    refusal = Refusal::kDirectory;
+  } else {
+    refusal = Refusal::kNone;
+    return std::unique_ptr<OutputFile>(
+        new OutputFile(FromHandle(handle), id, static_cast<std::uint64_t>(size.QuadPart)));
+  }
+  CloseHandle(handle);
+  return nullptr;
 }
 
 std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, FileFailure& failure) {
@@ -634,7 +703,7 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, Fi
     DeleteFileW(path.c_str());
     return nullptr;
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), id));
+  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), id, 0));
 }
 
 bool OutputDirectory::Replace(std::string_view from, std::string_view to, FileFailure& failure) {
@@ -669,6 +738,7 @@ OutputFile::~OutputFile() {
 }
 
 std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
+  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_));
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};

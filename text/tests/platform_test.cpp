@@ -25,7 +25,7 @@ namespace kelvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = OutputDirectory::Kind;
+using Refusal = OutputDirectory::Refusal;
 using namespace std::string_literals;
 
 std::string Utf8(const fs::path& path) {
@@ -153,7 +153,8 @@ TEST_F(PlatformTest, NamesBeyondAsciiWork) {
   ASSERT_NE(file, nullptr) << failure.reason;
   EXPECT_TRUE(file->Close(failure));
   EXPECT_TRUE(fs::is_regular_file(sub / fs::path(u8"Komet-Š")));
-  EXPECT_EQ(opened.directory->KindOf(reinterpret_cast<const char*>(u8"Ørsted.txt")), Kind::kRegular);
+  FileId id;
+  EXPECT_TRUE(opened.directory->IdOf(reinterpret_cast<const char*>(u8"Ørsted.txt"), id));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -192,27 +193,46 @@ TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
   EXPECT_TRUE(fs::is_empty(dir_));  // no lock file left behind
 }
 
-TEST_F(PlatformTest, KindOfTellsWhatStandsAtAName) {
-  WriteBytes(dir_ / "file", "x");
+TEST_F(PlatformTest, OpenForWritingTakesARegularFileOrMakesOne) {
+  WriteBytes(dir_ / "file", "old line\r\n");
   fs::create_directory(dir_ / "folder");
-  auto dir = OpenDir();
-  ASSERT_NE(dir, nullptr);
-  EXPECT_EQ(dir->KindOf("absent"), Kind::kNothing);
-  EXPECT_EQ(dir->KindOf("file"), Kind::kRegular);
-  EXPECT_EQ(dir->KindOf("folder"), Kind::kDirectory);
-
 #ifdef _WIN32
   // A device name is there in every directory; it is no file to write an orbit into.
-  EXPECT_EQ(dir->KindOf("NUL"), Kind::kOther);
-  FileFailure failure;
-  EXPECT_EQ(dir->OpenExisting("NUL", failure), nullptr);
-  EXPECT_EQ(dir->CreateNew("NUL", failure), nullptr);
+  const char* const device = "NUL";
 #else
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
-  EXPECT_EQ(dir->KindOf("fifo"), Kind::kOther);
-  FileFailure failure;
-  EXPECT_EQ(dir->OpenExisting("fifo", failure), nullptr);  // refused, without waiting for a writer
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);  // refused without waiting for a reader
+  const char* const device = "fifo";
 #endif
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  struct Case {
+    const char* name;
+    Refusal refusal;
+    std::uint64_t size;  // of the file opened
+  } const cases[] = {
+      {"file", Refusal::kNone, 10},
+      {"absent", Refusal::kNone, 0},
+      {"folder", Refusal::kDirectory, 0},
+      {device, Refusal::kOther, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Refusal refusal = Refusal::kFailed;
+    FileFailure failure;
+    auto file = dir->OpenForWriting(c.name, refusal, failure);
+    EXPECT_EQ(refusal, c.refusal) << failure.reason;
+    ASSERT_EQ(file != nullptr, c.refusal == Refusal::kNone);
+    if (file) {
+      EXPECT_EQ(file->Size(), c.size);
+      FileId id;
+      ASSERT_TRUE(dir->IdOf(c.name, id));
+      EXPECT_EQ(file->Id(), id);
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "file"), "old line\r\n");  // opening changes nothing
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "absent"));
+  FileFailure failure;
+  EXPECT_EQ(dir->CreateNew(device, failure), nullptr);
 }
 
 TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
@@ -221,11 +241,13 @@ TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
   if (!MakeLink("target", "link", why) || !MakeLink("nowhere", "dangling", why)) GTEST_SKIP() << why;
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  EXPECT_EQ(dir->KindOf("link"), Kind::kLink);
-  EXPECT_EQ(dir->KindOf("dangling"), Kind::kLink);
   FileFailure failure;
-  EXPECT_EQ(dir->OpenExisting("link", failure), nullptr);
-  EXPECT_EQ(failure.scope, Scope::kName);
+  for (const char* name : {"link", "dangling"}) {
+    SCOPED_TRACE(name);
+    Refusal refusal = Refusal::kFailed;
+    EXPECT_EQ(dir->OpenForWriting(name, refusal, failure), nullptr);
+    EXPECT_EQ(refusal, Refusal::kLink);
+  }
   EXPECT_EQ(dir->CreateNew("dangling", failure), nullptr);
   EXPECT_EQ(ReadBytes(dir_ / "target"), "kept");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
@@ -265,17 +287,14 @@ TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   EXPECT_EQ(ReadBytes(dir_ / "taken"), "old");
 }
 
-TEST_F(PlatformTest, OpenExistingRewritesTheFileInPlace) {
+TEST_F(PlatformTest, AnOpenFileIsRewrittenInPlace) {
   WriteBytes(dir_ / "elm", "a longer old line\r\n");
-  fs::create_directory(dir_ / "folder");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   FileFailure failure;
-  auto file = dir->OpenExisting("elm", failure);
+  Refusal refusal;
+  auto file = dir->OpenForWriting("elm", refusal, failure);
   ASSERT_NE(file, nullptr) << failure.reason;
-  FileId id;
-  ASSERT_TRUE(dir->IdOf("elm", id));
-  EXPECT_EQ(file->Id(), id);
 
   char start[64];
   EXPECT_EQ(file->ReadStart(start, 5), 5);  // as much as asked: the file may hold more
@@ -287,12 +306,6 @@ TEST_F(PlatformTest, OpenExistingRewritesTheFileInPlace) {
   EXPECT_EQ(file->ReadStart(start, sizeof start), 5);
   ASSERT_TRUE(file->Close(failure)) << failure.reason;
   EXPECT_EQ(ReadBytes(dir_ / "elm"), "new\r\n");
-
-  failure = FileFailure{};
-  EXPECT_EQ(dir->OpenExisting("folder", failure), nullptr);
-  EXPECT_EQ(failure.scope, Scope::kName);
-  EXPECT_FALSE(failure.reason.empty());
-  EXPECT_EQ(dir->OpenExisting("absent", failure), nullptr);
 }
 
 TEST_F(PlatformTest, ReplacePutsOneFileOverAnother) {
