@@ -13,8 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "text/platform.h"
 
@@ -146,6 +151,7 @@ DWORD AttributesOfHandle(HANDLE handle) {
 
 std::atomic<int> g_stop{static_cast<int>(Stop::kNone)};
 HANDLE g_main_thread = nullptr;  // the thread that installed the handler, whose waits to cancel
+std::atomic<HANDLE> g_waiting{nullptr};  // the handle of a read or write that may wait now
 
 // How long the handler goes on cancelling the main thread's waits, and how often,
 // milliseconds: a wait begun just after a stop request ends too, as with the POSIX poll.
@@ -169,8 +175,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   Record(keyboard ? Stop::kBreak : Stop::kTerminate);
   // A read of the console or a pipe, a write to a full pipe, in the main thread comes back
   // with ERROR_OPERATION_ABORTED.
-  for (DWORD waited = 0; waited < kCancelForMs && g_main_thread != nullptr; waited += kCancelEveryMs) {
-    CancelSynchronousIo(g_main_thread);
+  // (Wine cancels only by the handle.)
+  for (DWORD waited = 0; waited < kCancelForMs; waited += kCancelEveryMs) {
+    if (g_main_thread != nullptr) CancelSynchronousIo(g_main_thread);
+    if (HANDLE waiting = g_waiting.load(); waiting != nullptr) CancelIoEx(waiting, nullptr);
     Sleep(kCancelEveryMs);
   }
   if (!keyboard) {
@@ -220,21 +228,117 @@ IoResult ReadHandle(HANDLE handle, char* data, std::size_t size) {
   return IoResult{Status::kOk, got, {}};
 }
 
-// Waits until the pipe has bytes to read or is closed (true), or a stop request arrives.
-bool WaitForPipe(HANDLE pipe) {
+// Marks handle as the one a read or write may wait on, for the handler to cancel.
+class Waiting {
+ public:
+  explicit Waiting(HANDLE handle) { g_waiting.store(handle); }
+  ~Waiting() { g_waiting.store(nullptr); }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
+
+enum class PipeWait { kReady, kStopped, kUnknown };
+
+// Waits until the pipe has bytes to read or is closed, or a stop request arrives; kUnknown
+// for a pipe that cannot be looked into (a Linux pipe under Wine).
+PipeWait WaitForPipe(HANDLE pipe) {
   for (;;) {
-    if (StopPending()) return false;
+    if (StopPending()) return PipeWait::kStopped;
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available > 0) return true;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      return GetLastError() == ERROR_BROKEN_PIPE ? PipeWait::kReady : PipeWait::kUnknown;
+    }
+    if (available > 0) return PipeWait::kReady;
     Sleep(kStopPollMs);
   }
 }
 
+// The reads of a pipe that can neither be looked into nor cancelled (Wine does neither for
+// a Linux pipe) run in a thread of their own, so that the caller's wait ends at a stop
+// request; what a read brings after that is handed out by the next one.
+class PipeReader {
+ public:
+  explicit PipeReader(HANDLE pipe) : pipe_(pipe) { std::thread([this] { Run(); }).detach(); }
+
+  IoResult Read(char* data, std::size_t size) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pos_ == bytes_.size() && !done_) {
+      asked_ = true;
+      changed_.notify_all();
+      while (!done_) {
+        if (StopPending()) return Interrupted();
+        changed_.wait_for(lock, std::chrono::milliseconds(kStopPollMs));
+      }
+    }
+    if (pos_ < bytes_.size()) {
+      const std::size_t n = std::min(size, bytes_.size() - pos_);
+      std::copy_n(bytes_.data() + pos_, n, data);
+      pos_ += n;
+      if (pos_ == bytes_.size() && last_.status == Status::kOk) done_ = false;  // read on
+      return IoResult{Status::kOk, n, {}};
+    }
+    return last_;  // the end or a failure, for good
+  }
+
+ private:
+  static IoResult Interrupted() { return IoResult{Status::kInterrupted, 0, {}}; }
+
+  void Run() {
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return asked_; });
+        asked_ = false;
+      }
+      DWORD got = 0;
+      const BOOL ok = ReadFile(pipe_, block.data(), static_cast<DWORD>(block.size()), &got, nullptr);
+      const DWORD error = GetLastError();
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_.assign(block.data(), ok ? got : 0);
+      pos_ = 0;
+      if (ok && got > 0) {
+        last_ = IoResult{Status::kOk, 0, {}};
+      } else if (!ok && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+        last_ = IoResult{Status::kFailed, 0, Reason(error)};
+      } else {
+        last_ = IoResult{Status::kEnd, 0, {}};
+      }
+      done_ = true;
+      changed_.notify_all();
+      if (last_.status != Status::kOk) return;
+    }
+  }
+
+  HANDLE pipe_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool asked_ = false;   // a read is wanted
+  bool done_ = false;    // a read has come back and its bytes (or its end) are here
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  IoResult last_;
+};
+
+// The reader thread of each pipe that needs one; never ended, as its read may never end.
+IoResult ReadThroughThread(HANDLE pipe, char* data, std::size_t size) {
+  static std::mutex readers_mutex;
+  static std::map<HANDLE, PipeReader*> readers;
+  PipeReader* reader;
+  {
+    std::lock_guard<std::mutex> lock(readers_mutex);
+    PipeReader*& slot = readers[pipe];
+    if (slot == nullptr) slot = new PipeReader(pipe);
+    reader = slot;
+  }
+  return reader->Read(data, size);
+}
+
 // Writes to a pipe what fits without waiting: its handle is switched to PIPE_NOWAIT for
-// the call. False when the pipe cannot be switched.
+// the call. A pipe that cannot be switched (a Linux pipe under Wine) is written as ever.
 bool WriteWithoutWaiting(HANDLE pipe, const char* data, DWORD size, DWORD& written) {
   DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return false;
+  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return WriteFile(pipe, data, size, &written, nullptr);
   const BOOL ok = WriteFile(pipe, data, size, &written, nullptr);
   const DWORD error = GetLastError();
   mode = PIPE_READMODE_BYTE | PIPE_WAIT;
@@ -415,13 +519,21 @@ bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
 IoResult ReadStream(int stream, char* data, std::size_t size) {
   HANDLE in = StreamHandle(stream);
   if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
+  Waiting waiting(in);
   if (IsConsole(in)) {
     for (;;) {
       IoResult result = g_console_lines.Read(in, data, size);
       if (result.status != Status::kOk || result.size > 0) return result;
     }
   }
-  if (GetFileType(in) == FILE_TYPE_PIPE && !WaitForPipe(in)) return Interrupted();
+  if (GetFileType(in) == FILE_TYPE_PIPE) {
+    switch (WaitForPipe(in)) {
+      case PipeWait::kStopped: return Interrupted();
+      case PipeWait::kUnknown: return ReadThroughThread(in, data, size);
+      case PipeWait::kReady: break;
+    }
+  }
+  if (StopPending()) return Interrupted();
   return ReadHandle(in, data, size);
 }
 
@@ -429,6 +541,7 @@ IoResult WriteStream(int stream, const char* data, std::size_t size, bool wait) 
   HANDLE out = StreamHandle(stream);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
   const bool pipe = GetFileType(out) == FILE_TYPE_PIPE;
+  Waiting waiting(out);
   std::size_t written = 0;
   while (written < size) {
     DWORD n = 0;
