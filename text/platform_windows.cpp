@@ -741,18 +741,17 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
   refusal = Refusal::kFailed;
   std::wstring path;
   if (!NamePath(path_, name, path, failure)) return nullptr;
-  // The entry itself: a symbolic link or junction carries the reparse flag, whether its
-  // target exists or not, and is neither followed nor written.
-  const DWORD entry = GetFileAttributesW(path.c_str());
-  if (entry != INVALID_FILE_ATTRIBUTES && (entry & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    refusal = Refusal::kLink;
-    return nullptr;
-  }
+  // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what
+  // it leads to, and then refused.
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      refusal = Refusal::kLink;  // to a directory
+      return nullptr;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       refusal = Refusal::kDirectory;
       failure = NameFailure("Is a directory");
@@ -764,24 +763,16 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
     if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) failure.scope = Scope::kDirectory;
     return nullptr;
   }
-  FileId id;
-  LARGE_INTEGER size{};
-  const DWORD attributes = AttributesOfHandle(handle);
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    refusal = Refusal::kOther;  // a device name such as NUL or CON, found in every directory
-  } else if (attributes == INVALID_FILE_ATTRIBUTES || !IdOfHandle(handle, id) || !GetFileSizeEx(handle, &size)) {
-    failure = Failure(GetLastError());
-  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  // A device name (NUL, CON) opens its device: Examine tells it from a regular file.
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(handle);
     refusal = Refusal::kLink;
-  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    refusal = Refusal::kDirectory;
-  } else {
-    refusal = Refusal::kNone;
-    return std::unique_ptr<OutputFile>(
-        new OutputFile(FromHandle(handle), id, static_cast<std::uint64_t>(size.QuadPart)));
+    return nullptr;
   }
-  CloseHandle(handle);
-  return nullptr;
+  refusal = Refusal::kNone;
+  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle)));
 }
 
 std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, FileFailure& failure) {
@@ -804,19 +795,12 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, Fi
     }
     return nullptr;
   }
-  FileId id;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);  // a device name: nothing was created
     failure = NameFailure("it is not a regular file");
     return nullptr;
   }
-  if (!IdOfHandle(handle, id)) {
-    failure = Failure(GetLastError());
-    CloseHandle(handle);
-    DeleteFileW(path.c_str());
-    return nullptr;
-  }
-  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), id, 0));
+  return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle)));
 }
 
 bool OutputDirectory::Replace(std::string_view from, std::string_view to, FileFailure& failure) {
@@ -850,23 +834,27 @@ OutputFile::~OutputFile() {
   if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
 }
 
-std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
-  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_));
-  std::size_t got = 0;
-  while (got < size) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(got);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(got) >> 32);
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, kMaxTransfer));
-    if (!ReadFile(AsHandle(handle_), data + got, chunk, &n, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (n == 0) break;
-    got += n;
+bool OutputFile::Examine(Info& info) const {
+  BY_HANDLE_FILE_INFORMATION file;
+  if (GetFileType(AsHandle(handle_)) != FILE_TYPE_DISK) {
+    info = Info{};  // a device
+    return true;
   }
-  return static_cast<std::ptrdiff_t>(got);
+  if (!GetFileInformationByHandle(AsHandle(handle_), &file)) return false;
+  info.regular = (file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  info.id.volume = file.dwVolumeSerialNumber;
+  info.id.index = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  return true;
+}
+
+std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
+  OVERLAPPED at{};  // offset 0
+  DWORD n = 0;
+  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &n, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return static_cast<std::ptrdiff_t>(n);
 }
 
 bool OutputFile::WriteStart(const char* data, std::size_t size, FileFailure& failure) {

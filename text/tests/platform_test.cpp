@@ -193,14 +193,14 @@ TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
   EXPECT_TRUE(fs::is_empty(dir_));  // no lock file left behind
 }
 
-TEST_F(PlatformTest, OpenForWritingTakesARegularFileOrMakesOne) {
+TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   WriteBytes(dir_ / "file", "old line\r\n");
   fs::create_directory(dir_ / "folder");
 #ifdef _WIN32
   // A device name is there in every directory; it is no file to write an orbit into.
   const char* const device = "NUL";
 #else
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);  // refused without waiting for a reader
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);  // opened without waiting for a reader
   const char* const device = "fifo";
 #endif
   auto dir = OpenDir();
@@ -208,12 +208,13 @@ TEST_F(PlatformTest, OpenForWritingTakesARegularFileOrMakesOne) {
   struct Case {
     const char* name;
     Refusal refusal;
-    std::uint64_t size;  // of the file opened
+    bool regular;        // what Examine says of the file opened
+    std::uint64_t size;
   } const cases[] = {
-      {"file", Refusal::kNone, 10},
-      {"absent", Refusal::kNone, 0},
-      {"folder", Refusal::kDirectory, 0},
-      {device, Refusal::kOther, 0},
+      {"file", Refusal::kNone, true, 10},
+      {"absent", Refusal::kNone, true, 0},
+      {"folder", Refusal::kDirectory, false, 0},
+      {device, Refusal::kNone, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,11 +223,15 @@ TEST_F(PlatformTest, OpenForWritingTakesARegularFileOrMakesOne) {
     auto file = dir->OpenForWriting(c.name, refusal, failure);
     EXPECT_EQ(refusal, c.refusal) << failure.reason;
     ASSERT_EQ(file != nullptr, c.refusal == Refusal::kNone);
-    if (file) {
-      EXPECT_EQ(file->Size(), c.size);
+    if (!file) continue;
+    OutputFile::Info info;
+    ASSERT_TRUE(file->Examine(info));
+    EXPECT_EQ(info.regular, c.regular);
+    if (c.regular) {
+      EXPECT_EQ(info.size, c.size);
       FileId id;
       ASSERT_TRUE(dir->IdOf(c.name, id));
-      EXPECT_EQ(file->Id(), id);
+      EXPECT_EQ(info.id, id);
     }
   }
   EXPECT_EQ(ReadBytes(dir_ / "file"), "old line\r\n");  // opening changes nothing
@@ -272,7 +277,10 @@ TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   ASSERT_NE(file, nullptr) << failure.reason;
   FileId id;
   ASSERT_TRUE(dir->IdOf("00433", id));
-  EXPECT_EQ(file->Id(), id);
+  OutputFile::Info info;
+  ASSERT_TRUE(file->Examine(info));
+  EXPECT_TRUE(info.regular);
+  EXPECT_EQ(info.id, id);
   ASSERT_TRUE(file->WriteStart("line\r\n", 6, failure)) << failure.reason;
   ASSERT_TRUE(file->Close(failure)) << failure.reason;
   EXPECT_EQ(ReadBytes(dir_ / "00433"), "line\r\n");  // binary: no CR added before the LF
