@@ -175,6 +175,9 @@ TEST_F(PlatformTest, OutputDirectoryOpensOnlyADirectory) {
 // Runs this program again to open dir: true when that second process found it locked.
 bool LockedForAnotherProcess(const fs::path& dir) {
   std::string command = "\"" + Utf8(fs::absolute(g_self)) + "\" --try-lock \"" + Utf8(dir) + "\"";
+#ifdef KELVANE_EMULATOR
+  command = KELVANE_EMULATOR " " + command;
+#endif
 #ifdef _WIN32
   command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
 #endif
