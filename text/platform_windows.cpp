@@ -151,7 +151,7 @@ DWORD AttributesOfHandle(HANDLE handle) {
 
 std::atomic<int> g_stop{static_cast<int>(Stop::kNone)};
 HANDLE g_main_thread = nullptr;  // the thread that installed the handler, whose waits to cancel
-std::atomic<HANDLE> g_waiting{nullptr};  // the handle of a read or write that may wait now
+std::atomic<HANDLE> g_waiting{nullptr};  // a standard stream being read or written now
 
 // How long the handler goes on cancelling the main thread's waits, and how often,
 // milliseconds: a wait begun just after a stop request ends too, as with the POSIX poll.
@@ -174,11 +174,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   const bool keyboard = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
   Record(keyboard ? Stop::kBreak : Stop::kTerminate);
   // A read of the console or a pipe, a write to a full pipe, in the main thread comes back
-  // with ERROR_OPERATION_ABORTED.
-  // (Wine cancels only by the handle.)
+  // with ERROR_OPERATION_ABORTED: cancelled by its handle (all that Wine cancels) and by
+  // the thread. Only a wait of the standard streams is cancelled, never the write of an
+  // ELM file, which is completed first.
   for (DWORD waited = 0; waited < kCancelForMs; waited += kCancelEveryMs) {
-    if (g_main_thread != nullptr) CancelSynchronousIo(g_main_thread);
-    if (HANDLE waiting = g_waiting.load(); waiting != nullptr) CancelIoEx(waiting, nullptr);
+    if (HANDLE waiting = g_waiting.load(); waiting != nullptr) {
+      CancelIoEx(waiting, nullptr);
+      if (g_main_thread != nullptr) CancelSynchronousIo(g_main_thread);
+    }
     Sleep(kCancelEveryMs);
   }
   if (!keyboard) {
