@@ -7,7 +7,8 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <windows.h>
+#include <windows.h>  // first: the other system headers build on it
+
 #include <io.h>
 #include <shellapi.h>
 
@@ -68,36 +69,51 @@ std::string Narrow(std::wstring_view wide) {
 // Windows and under Wine; the rest come from the system, in English where it has that.
 std::string Reason(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified";
-    case ERROR_ACCESS_DENIED: return "Access is denied";
+    case ERROR_FILE_NOT_FOUND:
+      return "The system cannot find the file specified";
+    case ERROR_PATH_NOT_FOUND:
+      return "The system cannot find the path specified";
+    case ERROR_ACCESS_DENIED:
+      return "Access is denied";
     case ERROR_SHARING_VIOLATION:
       return "The process cannot access the file because it is being used by another process";
     case ERROR_LOCK_VIOLATION:
-      return "The process cannot access the file because another process has locked a portion of the file";
+      return "The process cannot access the file because another process has locked a portion of "
+             "the file";
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "There is not enough space on the disk";
-    case ERROR_WRITE_PROTECT: return "The media is write protected";
-    case ERROR_FILE_EXISTS: return "The file exists";
-    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists";
-    case ERROR_INVALID_NAME: return "The filename, directory name, or volume label syntax is incorrect";
-    case ERROR_DIRECTORY: return "The directory name is invalid";
-    case ERROR_BROKEN_PIPE: return "The pipe has been ended";
-    case ERROR_NO_DATA: return "The pipe is being closed";
+    case ERROR_HANDLE_DISK_FULL:
+      return "There is not enough space on the disk";
+    case ERROR_WRITE_PROTECT:
+      return "The media is write protected";
+    case ERROR_FILE_EXISTS:
+      return "The file exists";
+    case ERROR_ALREADY_EXISTS:
+      return "Cannot create a file when that file already exists";
+    case ERROR_INVALID_NAME:
+      return "The filename, directory name, or volume label syntax is incorrect";
+    case ERROR_DIRECTORY:
+      return "The directory name is invalid";
+    case ERROR_BROKEN_PIPE:
+      return "The pipe has been ended";
+    case ERROR_NO_DATA:
+      return "The pipe is being closed";
     case ERROR_NO_UNICODE_TRANSLATION:
       return "No mapping for the Unicode character exists in the target multi-byte code page";
-    default: break;
+    default:
+      break;
   }
-  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(flags, nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                            reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (n == 0) n = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (n == 0)
+    n = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string reason;
   if (n != 0) reason = Narrow(std::wstring_view(text, n));
   if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
-                             reason.back() == '.')) {
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
   }
   if (reason.empty()) reason = "System error " + std::to_string(error);
@@ -140,7 +156,8 @@ bool IdOfHandle(HANDLE handle, FileId& id, DWORD* attributes = nullptr) {
 // systems).
 DWORD AttributesOfHandle(HANDLE handle) {
   FILE_ATTRIBUTE_TAG_INFO tag;
-  if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return tag.FileAttributes;
+  if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+    return tag.FileAttributes;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(handle, &info)) return info.dwFileAttributes;
   return INVALID_FILE_ATTRIBUTES;
@@ -211,7 +228,9 @@ bool IsConsole(HANDLE handle) {
 
 IoResult Ended() { return IoResult{Status::kEnd, 0, {}}; }
 IoResult Interrupted(std::size_t size = 0) { return IoResult{Status::kInterrupted, size, {}}; }
-IoResult Failed(DWORD error, std::size_t size = 0) { return IoResult{Status::kFailed, size, Reason(error)}; }
+IoResult Failed(DWORD error, std::size_t size = 0) {
+  return IoResult{Status::kFailed, size, Reason(error)};
+}
 
 // A read that failed or came back empty: a stop request (a cancelled read may come back
 // empty, as at the end, under Wine), the end of a pipe or file, or a failure.
@@ -224,7 +243,8 @@ IoResult ReadFailure(DWORD error) {
 // One ReadFile of handle: kOk with size >= 1, kEnd, kInterrupted or kFailed.
 IoResult ReadHandle(HANDLE handle, char* data, std::size_t size) {
   DWORD got = 0;
-  if (!ReadFile(handle, data, static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &got, nullptr)) {
+  if (!ReadFile(handle, data, static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &got,
+                nullptr)) {
     return ReadFailure(GetLastError());
   }
   if (got == 0) return ReadFailure(NO_ERROR);
@@ -261,7 +281,9 @@ PipeWait WaitForPipe(HANDLE pipe) {
 // request; what a read brings after that is handed out by the next one.
 class PipeReader {
  public:
-  explicit PipeReader(HANDLE pipe) : pipe_(pipe) { std::thread([this] { Run(); }).detach(); }
+  explicit PipeReader(HANDLE pipe) : pipe_(pipe) {
+    std::thread([this] { Run(); }).detach();
+  }
 
   IoResult Read(char* data, std::size_t size) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -295,7 +317,8 @@ class PipeReader {
         asked_ = false;
       }
       DWORD got = 0;
-      const BOOL ok = ReadFile(pipe_, block.data(), static_cast<DWORD>(block.size()), &got, nullptr);
+      const BOOL ok =
+          ReadFile(pipe_, block.data(), static_cast<DWORD>(block.size()), &got, nullptr);
       const DWORD error = GetLastError();
       std::lock_guard<std::mutex> lock(mutex_);
       bytes_.assign(block.data(), ok ? got : 0);
@@ -316,8 +339,8 @@ class PipeReader {
   HANDLE pipe_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool asked_ = false;   // a read is wanted
-  bool done_ = false;    // a read has come back and its bytes (or its end) are here
+  bool asked_ = false;  // a read is wanted
+  bool done_ = false;   // a read has come back and its bytes (or its end) are here
   std::string bytes_;
   std::size_t pos_ = 0;
   IoResult last_;
@@ -341,7 +364,8 @@ IoResult ReadThroughThread(HANDLE pipe, char* data, std::size_t size) {
 // the call. A pipe that cannot be switched (a Linux pipe under Wine) is written as ever.
 bool WriteWithoutWaiting(HANDLE pipe, const char* data, DWORD size, DWORD& written) {
   DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return WriteFile(pipe, data, size, &written, nullptr);
+  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr))
+    return WriteFile(pipe, data, size, &written, nullptr);
   const BOOL ok = WriteFile(pipe, data, size, &written, nullptr);
   const DWORD error = GetLastError();
   mode = PIPE_READMODE_BYTE | PIPE_WAIT;
@@ -386,7 +410,8 @@ class ConsoleLines {
     if (held_ != 0) chars[have++] = held_;
     held_ = 0;
     DWORD got = 0;
-    if (!ReadConsoleW(console, chars + have, static_cast<DWORD>(std::size(chars) - have), &got, nullptr)) {
+    if (!ReadConsoleW(console, chars + have, static_cast<DWORD>(std::size(chars) - have), &got,
+                      nullptr)) {
       return ReadFailure(GetLastError());
     }
     if (got == 0 && have == 0) {
@@ -421,7 +446,8 @@ ConsoleLines g_console_lines;
 
 // The path of name in the directory path; false for a name that is no plain file name (a
 // separator, a drive or stream colon, a NUL) or that is not UTF-8.
-bool NamePath(const std::string& directory, std::string_view name, std::wstring& path, FileFailure& failure) {
+bool NamePath(const std::string& directory, std::string_view name, std::wstring& path,
+              FileFailure& failure) {
   if (name.empty() || name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) {
     failure = Failure(ERROR_INVALID_NAME);
     return false;
@@ -493,15 +519,16 @@ void OpenClosedStandardStreams() {
       if (GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR) continue;
     }
     const DWORD access = stream == 0 ? GENERIC_READ : GENERIC_WRITE;
-    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (null != INVALID_HANDLE_VALUE) SetStdHandle(kStdIds[stream], null);
   }
 }
 
 void CatchStopSignals() {
   if (g_main_thread == nullptr) {
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_main_thread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_main_thread, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
   }
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // No dialog boxes for a drive without a disk: the call fails and says so.
@@ -531,9 +558,12 @@ IoResult ReadStream(int stream, char* data, std::size_t size) {
   }
   if (GetFileType(in) == FILE_TYPE_PIPE) {
     switch (WaitForPipe(in)) {
-      case PipeWait::kStopped: return Interrupted();
-      case PipeWait::kUnknown: return ReadThroughThread(in, data, size);
-      case PipeWait::kReady: break;
+      case PipeWait::kStopped:
+        return Interrupted();
+      case PipeWait::kUnknown:
+        return ReadThroughThread(in, data, size);
+      case PipeWait::kReady:
+        break;
     }
   }
   if (StopPending()) return Interrupted();
@@ -574,7 +604,8 @@ IoResult WriteStream(int stream, const char* data, std::size_t size, bool wait) 
 InputFile::Opened InputFile::Open(const std::string& path) {
   std::wstring wide;
   if (!Widen(path, wide) || wide.empty()) {
-    return Opened{Status::kFailed, nullptr, Reason(wide.empty() ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION)};
+    return Opened{Status::kFailed, nullptr,
+                  Reason(wide.empty() ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION)};
   }
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -603,11 +634,16 @@ InputFile::Opened InputFile::Open(const std::string& path) {
     }
     size = static_cast<std::uint64_t>(bytes.QuadPart);
   }
-  return Opened{Status::kOk, std::unique_ptr<InputFile>(new InputFile(FromHandle(handle), disk, id, size)), {}};
+  return Opened{Status::kOk,
+                std::unique_ptr<InputFile>(new InputFile(FromHandle(handle), disk, id, size)),
+                {}};
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), regular_(other.regular_), id_(other.id_), size_(other.size_) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      regular_(other.regular_),
+      id_(other.id_),
+      size_(other.size_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
@@ -624,7 +660,9 @@ InputFile::~InputFile() {
   if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
 }
 
-IoResult InputFile::Read(char* data, std::size_t size) { return ReadHandle(AsHandle(handle_), data, size); }
+IoResult InputFile::Read(char* data, std::size_t size) {
+  return ReadHandle(AsHandle(handle_), data, size);
+}
 
 bool InputFile::Rewind(std::string& reason) {
   LARGE_INTEGER start{};
@@ -652,12 +690,14 @@ OutputDirectory::Opened OutputDirectory::Open(const std::string& path) {
   DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(needed, L'\0');
   DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return Opened{Status::kFailed, nullptr, false, Reason(GetLastError())};
+  if (length == 0 || length >= needed)
+    return Opened{Status::kFailed, nullptr, false, Reason(GetLastError())};
   full.resize(length);
 
   HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Opened{Status::kFailed, nullptr, false, Reason(GetLastError())};
+  if (handle == INVALID_HANDLE_VALUE)
+    return Opened{Status::kFailed, nullptr, false, Reason(GetLastError())};
   FileId id;
   DWORD attributes = 0;
   if (!IdOfHandle(handle, id, &attributes)) {
@@ -675,7 +715,8 @@ OutputDirectory::Opened OutputDirectory::Open(const std::string& path) {
   // a process when it ends, however it ends.
   wchar_t lock_name[64];
   std::swprintf(lock_name, std::size(lock_name), L"Local\\kelvane-%08llx-%016llx",
-                static_cast<unsigned long long>(id.volume), static_cast<unsigned long long>(id.index));
+                static_cast<unsigned long long>(id.volume),
+                static_cast<unsigned long long>(id.index));
   HANDLE lock = CreateMutexW(nullptr, FALSE, lock_name);
   const DWORD error = GetLastError();
   if (lock == nullptr || error == ERROR_ALREADY_EXISTS) {
@@ -716,7 +757,8 @@ bool OutputDirectory::IgnoresLetterCase() {
   std::wstring lower, upper;
   FileFailure failure;
   if (!NamePath(path_, name, lower, failure)) return false;
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
   if (!NamePath(path_, name, upper, failure)) return false;
   // Deleted by the system when the handle closes, even if the process dies meanwhile.
   HANDLE probe = CreateFileW(lower.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
@@ -746,8 +788,9 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
   if (!NamePath(path_, name, path, failure)) return nullptr;
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what
   // it leads to, and then refused.
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -763,7 +806,8 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
     failure = Failure(error);
     // Access is denied both for a file that may not be written and for a directory that
     // lets nobody create files in it.
-    if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) failure.scope = Scope::kDirectory;
+    if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES)
+      failure.scope = Scope::kDirectory;
     return nullptr;
   }
   // A device name (NUL, CON) opens its device: Examine tells it from a regular file.
@@ -778,11 +822,12 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
   return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle)));
 }
 
-std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, FileFailure& failure) {
+std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name,
+                                                       FileFailure& failure) {
   std::wstring path;
   if (!NamePath(path_, name, path, failure)) return nullptr;
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     failure = Failure(error);
@@ -808,8 +853,10 @@ std::unique_ptr<OutputFile> OutputDirectory::CreateNew(std::string_view name, Fi
 
 bool OutputDirectory::Replace(std::string_view from, std::string_view to, FileFailure& failure) {
   std::wstring from_path, to_path;
-  if (!NamePath(path_, from, from_path, failure) || !NamePath(path_, to, to_path, failure)) return false;
-  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!NamePath(path_, from, from_path, failure) || !NamePath(path_, to, to_path, failure))
+    return false;
+  if (!MoveFileExW(from_path.c_str(), to_path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failure = Failure(GetLastError());
     return false;
   }
@@ -825,7 +872,8 @@ bool OutputDirectory::Remove(std::string_view name) {
   HANDLE handle = OpenRegular(path, DELETE | FILE_READ_ATTRIBUTES, id, failure);
   if (handle == nullptr) return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
-  const bool removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  const bool removed =
+      SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
   CloseHandle(handle);
   return removed;
 }
@@ -844,7 +892,8 @@ bool OutputFile::Examine(Info& info) const {
     return true;
   }
   if (!GetFileInformationByHandle(AsHandle(handle_), &file)) return false;
-  info.regular = (file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  info.regular =
+      (file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   info.id.volume = file.dwVolumeSerialNumber;
   info.id.index = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
   info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
@@ -854,7 +903,8 @@ bool OutputFile::Examine(Info& info) const {
 std::ptrdiff_t OutputFile::ReadStart(char* data, std::size_t size) {
   OVERLAPPED at{};  // offset 0
   DWORD n = 0;
-  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &n, &at)) {
+  if (!ReadFile(AsHandle(handle_), data,
+                static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer)), &n, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
   return static_cast<std::ptrdiff_t>(n);
@@ -881,7 +931,8 @@ bool OutputFile::WriteStart(const char* data, std::size_t size, FileFailure& fai
 bool OutputFile::Truncate(std::size_t size, FileFailure& failure) {
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
-  if (!SetFilePointerEx(AsHandle(handle_), end, nullptr, FILE_BEGIN) || !SetEndOfFile(AsHandle(handle_))) {
+  if (!SetFilePointerEx(AsHandle(handle_), end, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(AsHandle(handle_))) {
     failure = Failure(GetLastError());
     return false;
   }

@@ -17,13 +17,16 @@ namespace {
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
+      L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
   return wide;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::system_category().message(static_cast<int>(GetLastError())));
+  throw std::runtime_error(what + ": " +
+                           std::system_category().message(static_cast<int>(GetLastError())));
 }
 
 // One argument as CommandLineToArgvW and the C runtime read it back: quoted when it holds
@@ -57,8 +60,9 @@ class StreamFile {
       Fail("cannot name a temporary file");
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    handle_ = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    handle_ = CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) Fail("cannot create a temporary file");
   }
   ~StreamFile() { CloseHandle(handle_); }
@@ -69,8 +73,9 @@ class StreamFile {
 
   void Fill(std::string_view bytes) {
     DWORD n = 0;
-    if (!bytes.empty() && (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) ||
-                           n != bytes.size())) {
+    if (!bytes.empty() &&
+        (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) ||
+         n != bytes.size())) {
       Fail("cannot write a temporary file");
     }
     SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
@@ -108,8 +113,8 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-RunResult RunCommand(const std::vector<std::string>& command, std::optional<std::string_view> stdin_text,
-                     const std::string& cwd) {
+RunResult RunCommand(const std::vector<std::string>& command,
+                     std::optional<std::string_view> stdin_text, const std::string& cwd) {
   if (command.empty()) throw std::runtime_error("RunCommand: no command");
   StreamFile in, out, err;
   in.Fill(stdin_text.value_or(std::string_view()));  // no input: one that has ended at once
@@ -131,8 +136,9 @@ RunResult RunCommand(const std::vector<std::string>& command, std::optional<std:
   startup.hStdOutput = out.handle();
   startup.hStdError = err.handle();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(has_path ? program.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+  if (!CreateProcessW(has_path ? program.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                      nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
+                      &process)) {
     Fail("cannot run " + command[0]);
   }
   CloseHandle(process.hThread);

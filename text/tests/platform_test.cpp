@@ -190,7 +190,7 @@ TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(LockedForAnotherProcess(dir_));
     // The lock belongs to the directory, not to the name it was reached by.
-    EXPECT_TRUE(LockedForAnotherProcess(dir_ / "." ));
+    EXPECT_TRUE(LockedForAnotherProcess(dir_ / "."));
   }
   EXPECT_FALSE(LockedForAnotherProcess(dir_));
   EXPECT_TRUE(fs::is_empty(dir_));  // no lock file left behind
@@ -211,7 +211,7 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   struct Case {
     const char* name;
     Refusal refusal;
-    bool regular;        // what Examine says of the file opened
+    bool regular;  // what Examine says of the file opened
     std::uint64_t size;
   } const cases[] = {
       {"file", Refusal::kNone, true, 10},
@@ -246,7 +246,8 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
 TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
   WriteBytes(dir_ / "target", "kept");
   std::string why;
-  if (!MakeLink("target", "link", why) || !MakeLink("nowhere", "dangling", why)) GTEST_SKIP() << why;
+  if (!MakeLink("target", "link", why) || !MakeLink("nowhere", "dangling", why))
+    GTEST_SKIP() << why;
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   FileFailure failure;
