@@ -3,6 +3,9 @@
 // README's "Behaviour" section promises, and every ELM file it leaves is complete.
 
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -223,7 +226,7 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
   for (const Case& c : cases) {
     ScopedTempDir dir;
     WriteFileBytes(c.input, c.contents);
-    ASSERT_EQ(::mkdir(c.blocked.c_str(), 0755), 0);
+    ASSERT_EQ(std::filesystem::create_directory(c.blocked.c_str()), true);
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
     EXPECT_EQ(run.err, " Can not create ELM file " + c.blocked + ": it is a directory\n") << c.input;
@@ -240,6 +243,7 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
 // ELM write fails, its empty file is removed, the message names it and the run ends at
 // once with status 1. Standard output goes through a pipe, which the limit does not touch.
 TEST(fault, full_file_system_leaves_no_partial_elm_file) {
+  KELVANE_POSIX_ONLY("ulimit -f in a POSIX shell");
   struct Case {
     std::string input, contents, answers, console;
   };

@@ -3,7 +3,11 @@
 // while it replaces the files of an earlier one.
 
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,7 +68,7 @@ const Input kInputs[] = {
 };
 
 // What the input gives in an empty directory.
-Files FreshConversion(const Input& in) {
+[[maybe_unused]] Files FreshConversion(const Input& in) {
   ScopedTempDir dir;
   WriteFileBytes(in.name, ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
@@ -76,6 +80,8 @@ Files FreshConversion(const Input& in) {
 // the input itself, is refused with a message and left exactly as it was; every other
 // object is converted and the run ends with status 1.
 TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
+  KELVANE_POSIX_ONLY("FIFOs and symbolic links");
+#ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   struct Trap {
     const char* what;
@@ -137,6 +143,7 @@ TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
       EXPECT_EQ(got, expected);
     }
   }
+#endif
 }
 
 // A write that fails (here a file-size limit of 0) keeps the old file as it was, whether

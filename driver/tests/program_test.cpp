@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include <string>
 
@@ -53,7 +54,7 @@ TEST(program, help_text_for_no_argument_and_the_three_switches) {
 
 TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(mkdir("adir", 0755), 0);
+  ASSERT_EQ(std::filesystem::create_directory("adir"), true);
   // /HELP in capitals is no switch but a file name; a directory counts as unopenable.
   for (std::string name : {"/HELP", "missing.txt", "adir", "MPCORB.DAT"}) {
     testkit::RunResult run = RunKelvane({name}, std::nullopt, dir.path());
@@ -65,8 +66,8 @@ TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
 
 TEST(program, database_reader_is_chosen_in_any_directory) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(mkdir("data", 0755), 0);
-  ASSERT_EQ(mkdir("work", 0755), 0);
+  ASSERT_EQ(std::filesystem::create_directory("data"), true);
+  ASSERT_EQ(std::filesystem::create_directory("work"), true);
   testkit::WriteFileBytes("data/mpcorb.dat", kCeresLine);
   testkit::WriteFileBytes("MPCORB.DAT", kCeresLine);
   struct Case {

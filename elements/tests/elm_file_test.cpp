@@ -1,6 +1,8 @@
 #include "elements/elm_file.h"
 
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
 #ifndef _WIN32
 #include <sys/stat.h>  // mkfifo
 #endif
@@ -70,6 +72,8 @@ TEST(elm_file, UnchangedFileIsNotWritten) {
 }
 
 TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
+  KELVANE_POSIX_ONLY("FIFOs and symbolic links (MinGW makes none)");
+#ifndef _WIN32
   ScopedTempDir dir;
   WriteFileBytes("target", "outside\r\n");
   fs::create_symlink("target", "link");
@@ -96,9 +100,12 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
   EXPECT_EQ(ReadFileBytes("target"), "outside\r\n");
   EXPECT_FALSE(fs::exists("nowhere"));
   EXPECT_TRUE(fs::is_symlink("link"));
+#endif
 }
 
 TEST(elm_file, NeverWritesOverTheInput) {
+  KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
+#ifndef _WIN32
   ScopedTempDir dir;
   WriteFileBytes("MPCORB.DAT", "the database\n");
   fs::create_hard_link("MPCORB.DAT", "00001");
@@ -114,6 +121,7 @@ TEST(elm_file, NeverWritesOverTheInput) {
     EXPECT_EQ(result.reason, "it is the input file");
   }
   EXPECT_EQ(ReadFileBytes("MPCORB.DAT"), "the database\n");
+#endif
 }
 
 }  // namespace

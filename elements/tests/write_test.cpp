@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
+#include <filesystem>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +179,7 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   for (const Case& c : cases) {
     ScopedTempDir dir;
     if (c.directory) {
-      ASSERT_EQ(::mkdir(c.directory, 0777), 0);
+      ASSERT_EQ(std::filesystem::create_directory(c.directory), true);
     }
     OrbitType r = MinorPlanet();
     r.Name.assign("2004 AB ");
@@ -191,6 +196,7 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   }
 }
 
+#ifndef _WIN32
 // In a child process: writes r to name with the file size limited to limit bytes and
 // SIGXFSZ ignored, so the write fails with EFBIG. Exits with 0 when Write says so and the
 // file holds what it held before (nothing, when it was new), 1 for another result and 2
@@ -208,7 +214,11 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   ::_exit(::access(name, F_OK) == 0 ? 2 : 0);
 }
 
+#endif
+
 TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
+  KELVANE_POSIX_ONLY("a file-size limit");
+#ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   for (const char* old : {"", "(12345) an older, shorter line\r\n"}) {
     SCOPED_TRACE(old);
@@ -217,9 +227,12 @@ TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
     EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
                 ::testing::ExitedWithCode(0), "^$");
   }
+#endif
 }
 
 TEST(elements, DeviceBehindALinkIsNeverWritten) {
+  KELVANE_POSIX_ONLY("/dev/full and symbolic links");
+#ifndef _WIN32
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ScopedTempDir dir;
   ASSERT_EQ(::symlink("/dev/full", "12345"), 0);
@@ -232,6 +245,7 @@ TEST(elements, DeviceBehindALinkIsNeverWritten) {
   struct stat st;
   ASSERT_EQ(::lstat("12345", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+#endif
 }
 
 }  // namespace

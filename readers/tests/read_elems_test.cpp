@@ -1,6 +1,8 @@
 #include "readers/read_elems.h"
 
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
 #include <unistd.h>
 
 #include <cstddef>
@@ -524,6 +526,8 @@ TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
 // the input while it is still being read (blocks beyond the first 64 KiB were lost with
 // status 0). The file is refused instead; the input stays and the other blocks convert.
 TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+  KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
+#ifndef _WIN32
   ScopedTempDir dir;
   const std::string blocks = Join(kComet) + "\r\n" + Join(kMinorPlanet);
   WriteFileBytes("C1995O1.ELM", blocks);
@@ -536,6 +540,7 @@ TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
     EXPECT_EQ(run.files["C1995O1.ELM"], blocks) << input;
     EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm) << input;
   }
+#endif
 }
 
 // The program as a script runs it: answers piped in, one line each.

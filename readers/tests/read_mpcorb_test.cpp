@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/testing/posix_only.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,7 +372,7 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
 TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_on) {
   ScopedTempDir dir;
   WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
-  ASSERT_EQ(::mkdir("00001", 0755), 0);
+  ASSERT_EQ(std::filesystem::create_directory("00001"), true);
   Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a directory\n");
@@ -380,6 +382,8 @@ TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_o
 
 // A link at an output name leads elsewhere (here a device): it is refused, never followed.
 TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
+  KELVANE_POSIX_ONLY("/dev/full and symbolic links");
+#ifndef _WIN32
   ScopedTempDir dir;
   WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
   ASSERT_EQ(::symlink("/dev/full", "00001"), 0);
@@ -389,6 +393,7 @@ TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
   EXPECT_FALSE(c.ended);
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
   EXPECT_EQ(c.files.count("00004"), 1u);
+#endif
 }
 
 TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {

@@ -7,6 +7,8 @@
 
 #ifdef KELVANE_EMULATOR
 #define KELVANE_NATIVE_ONLY() GTEST_SKIP() << "process behaviour differs under " KELVANE_EMULATOR
+#elif defined(_WIN32)
+#define KELVANE_NATIVE_ONLY() GTEST_SKIP() << "POSIX process behaviour (a shell, signals, fork): not on Windows"
 #else
 #define KELVANE_NATIVE_ONLY() static_cast<void>(0)
 #endif

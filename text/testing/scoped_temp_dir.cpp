@@ -24,8 +24,8 @@ fs::path CreateFreshDirectory() {
 
 }  // namespace
 
-ScopedTempDir::ScopedTempDir() : old_cwd_(fs::current_path()) {
-  path_ = CreateFreshDirectory();
+ScopedTempDir::ScopedTempDir() : old_cwd_(fs::current_path().string()) {
+  path_ = CreateFreshDirectory().string();
   fs::current_path(path_);
 }
 

@@ -6,11 +6,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
+#ifndef _WIN32
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <termios.h>
+#endif
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +27,7 @@
 #include "text/program_end.h"
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"
+#include "text/testing/keyboard_break.h"
 #include "text/testing/native_only.h"
 
 namespace kelvane {
@@ -140,6 +145,8 @@ TEST(console, OutputMessagesAndElmLinesKeepTheirOrder) {
 }
 
 TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
+  KELVANE_POSIX_ONLY("a pseudo-terminal");
+#ifndef _WIN32
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -173,6 +180,7 @@ TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
   }
   close(slave);
   close(master);
+#endif
 }
 
 TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
@@ -196,7 +204,7 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
     CapturedConsole captured("typed\n");
     Console& console = captured;
     console.Write(" Designation? ");
-    std::raise(SIGINT);
+    if (!testkit::SendKeyboardBreak()) GTEST_SKIP() << "no console to send Ctrl-C to";
     EXPECT_EQ(EndStatus([&] { c.step(console); }), kExitBreak);
     EXPECT_EQ(captured.Out(), " Designation? ^C\n");
     EXPECT_EQ(captured.Err(), "");
@@ -204,6 +212,8 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
 }
 
 TEST(console, KeyboardBreakInterruptsAWaitingRead) {
+  KELVANE_POSIX_ONLY("pthread_kill with SIGINT");
+#ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   platform::CatchStopSignals();
   int pipe_fds[2];
@@ -231,9 +241,12 @@ TEST(console, KeyboardBreakInterruptsAWaitingRead) {
   EXPECT_EQ(out.Contents(), "prompt ^C\n");
   close(pipe_fds[0]);
   if (fcntl(pipe_fds[1], F_GETFD) != -1) close(pipe_fds[1]);
+#endif
 }
 
 TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
+  KELVANE_POSIX_ONLY("/dev/full");
+#ifndef _WIN32
   platform::CatchStopSignals();  // ignores SIGPIPE, so the closed pipe gives EPIPE
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
@@ -259,6 +272,7 @@ TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
     EXPECT_EQ(err.Contents(), c.message);
     close(c.fd);
   }
+#endif
 }
 
 }  // namespace

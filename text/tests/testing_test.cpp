@@ -2,6 +2,9 @@
 // temporary directory and the command of the built executable.
 
 #include <gtest/gtest.h>
+#include <filesystem>
+
+#include "text/testing/posix_only.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +28,13 @@ using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
-std::string Cwd() {
+[[maybe_unused]] std::string Cwd() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
 TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
+  KELVANE_POSIX_ONLY("sh scripts");
   struct Case {
     const char* script;
     std::optional<std::string_view> input;
@@ -52,8 +56,9 @@ TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
 }
 
 TEST(testkit, RunCommandRunsInTheGivenDirectory) {
+  KELVANE_POSIX_ONLY("sh scripts");
   ScopedTempDir dir;
-  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(std::filesystem::create_directory("sub"), true);
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.path() + "/sub").out, dir.path() + "/sub\n");
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, dir.path() + "\n");
 }
@@ -87,6 +92,8 @@ TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
 }
 
 TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
+  KELVANE_POSIX_ONLY("chmod 0 on a directory");
+#ifndef _WIN32
   const std::string before = Cwd();
   std::string path;
   {
@@ -95,7 +102,7 @@ TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
     EXPECT_EQ(Cwd(), path);
     WriteFileBytes("B.ELM", "line\r\n");
     WriteFileBytes("A.ELM", std::string("\0\x1A", 2));
-    ASSERT_EQ(mkdir("locked", 0755), 0);
+    ASSERT_EQ(std::filesystem::create_directory("locked"), true);
     WriteFileBytes("locked/inner", "x");
     ASSERT_EQ(chmod("locked", 0), 0);
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"A.ELM", "B.ELM", "locked"}));
@@ -105,6 +112,7 @@ TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
   EXPECT_EQ(Cwd(), before);
   struct stat st;
   EXPECT_NE(stat(path.c_str(), &st), 0);
+#endif
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST(text_file, LargeFileReadsWholeInBothForms) {
 
 TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
   ScopedTempDir dir;
-  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(std::filesystem::create_directory("sub"), true);
   struct stat st;
   std::vector<std::string> paths = {"missing.txt", "sub", dir.path(), ""};
   if (stat("/proc/self/mem", &st) == 0) paths.push_back("/proc/self/mem");  // read fails: EIO
@@ -342,7 +342,7 @@ std::string ReadError(const std::string& path, bool at_open) {
 }
 
 // Whether a FIFO fed by a thread can be read here: a user-mode emulator hangs on it.
-#ifdef KELVANE_EMULATOR
+#if defined(KELVANE_EMULATOR) || defined(_WIN32)
 constexpr bool kFifosWork = false;
 #else
 constexpr bool kFifosWork = true;
@@ -352,7 +352,11 @@ constexpr bool kFifosWork = true;
 class FifoWriter {
  public:
   FifoWriter(const std::string& path, std::string bytes) {
+#ifdef _WIN32
+    ADD_FAILURE() << "no FIFOs on Windows: " << path;
+#else
     EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+#endif
     thread_ = std::thread([path, bytes = std::move(bytes)] {
       std::ofstream(path, std::ios::binary) << bytes;
     });
