@@ -164,18 +164,17 @@ TEST(stop, second_run_into_the_same_directory_is_refused) {
 // One flipped byte in a compressed database: the whole archive is checked before the
 // first ELM file, so nothing is written from the damaged data.
 TEST(stop, damaged_compressed_database_writes_nothing) {
-  KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   std::string member = ReadFileBytes(kTwelve + ".gz");
   std::string archive;
   for (int k = 0; k < 20; ++k) archive += member;
   archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x10);
   WriteFileBytes("MPCORB.DAT.gz", archive);
-  RunResult run = Shell("\"$K\" MPCORB.DAT.gz 2>&1; echo \"status $?\"");
-  EXPECT_TRUE(run.out.starts_with("\n\nError reading MPCORB.DAT.gz: the compressed data is "))
-      << run.out;
-  EXPECT_TRUE(run.out.ends_with("status 1\n"));
-  EXPECT_EQ(run.out.find("Reading data"), std::string::npos);
+  RunResult run = testkit::RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("Error reading MPCORB.DAT.gz: the compressed data is "))
+      << run.err;
+  EXPECT_EQ(run.out, "\n\n");
   EXPECT_FALSE(fs::exists("00001"));
 }
 

@@ -64,8 +64,8 @@ TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
 TEST(elm_file, UnchangedFileIsNotWritten) {
   ScopedTempDir dir;
   WriteFileBytes("00433", kLine);
-  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  fs::last_write_time("00433", old_time);
+  fs::last_write_time("00433", fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto old_time = fs::last_write_time("00433");  // as the file system keeps it
   auto out = OpenHere();
   EXPECT_EQ(WriteElmFile(out, "00433", kLine, nullptr).status, Status::kUnchanged);
   EXPECT_EQ(fs::last_write_time("00433"), old_time);

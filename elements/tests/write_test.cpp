@@ -173,7 +173,11 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
     const char* reason;
   } const cases[] = {
       {"2004AB", "2004AB", "it is a directory"},
+#ifdef _WIN32  // a separator in the name is refused before the system is asked
+      {nullptr, "missing/2004AB", "The filename, directory name, or volume label syntax is incorrect"},
+#else
       {nullptr, "missing/2004AB", "No such file or directory"},
+#endif
       {nullptr, std::string_view("2004\0AB", 7), "Invalid argument"},  // as the system would
   };
   for (const Case& c : cases) {
