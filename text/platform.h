@@ -90,13 +90,6 @@ struct FileId {
 // A stream is given by its C runtime descriptor: 0, 1 and 2 are the process's own, and a
 // test may pass another open descriptor in their place.
 
-// The line end of the console's own lines (progress, prompts, messages): CR LF on Windows,
-// as its console programs end theirs, LF elsewhere. An ELM line ends in CR LF everywhere.
-#ifdef _WIN32
-inline constexpr std::string_view kConsoleLineEnd = "\r\n";
-#else
-inline constexpr std::string_view kConsoleLineEnd = "\n";
-#endif
 
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(int stream);
