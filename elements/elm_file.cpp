@@ -73,7 +73,9 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
                          const platform::FileId* input) {
   OutputDirectory::Refusal refusal;
   FileFailure failure;
-  std::unique_ptr<OutputFile> file = dir.OpenForWriting(name, refusal, failure);
+  bool created = false;
+  std::unique_ptr<OutputFile> file = dir.OpenForWriting(name, refusal, failure, created);
+  if (file && created) return FillEmpty(dir, std::move(file), name, line);
   if (!file) {
     switch (refusal) {
       case OutputDirectory::Refusal::kLink: {

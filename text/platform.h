@@ -200,9 +200,14 @@ class OutputDirectory {
   // nothing stands there: one system call for the common cases. Never through a link,
   // and never waiting (a FIFO in the file's place opens without waiting for a reader).
   // What was opened is not looked at: Examine tells whether it is a regular file. Null
-  // with refusal set (and failure, for kFailed) when nothing could be opened.
+  // with refusal set (and failure, for kFailed) when nothing could be opened. created
+  // true: this call created the file, a new, empty regular file, nothing to look at;
+  // false: it may have been there before.
+  // Note: on POSIX systems, which do not say whether O_CREAT created the file, the first
+  //   call and each one after a call that created its file try an exclusive creation
+  //   first; a fresh run so costs the floor's three system calls a file.
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Refusal& refusal,
-                                             FileFailure& failure);
+                                             FileFailure& failure, bool& created);
 
   // Creates name as a new, empty regular file; fails when anything stands there already.
   std::unique_ptr<OutputFile> CreateNew(std::string_view name, FileFailure& failure);
@@ -220,6 +225,7 @@ class OutputDirectory {
   std::intptr_t handle_;  // the directory's descriptor, or a HANDLE
   std::string path_;      // as given, for the systems that work by path
   [[maybe_unused]] std::intptr_t lock_ = -1;  // a lock held apart from the directory
+  bool expect_new_ = true;  // the last file opened for writing was created
 };
 
 struct OutputDirectory::Opened {

@@ -293,18 +293,30 @@ bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
 
 std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view name,
                                                             Refusal& refusal,
-                                                            FileFailure& failure) {
+                                                            FileFailure& failure,
+                                                            bool& created) {
+  const std::string path(name);
+  int fd = -1;
+  created = false;
+  if (expect_new_) {
+    fd = ::openat(Descriptor(handle_), path.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    expect_new_ = created || errno != EEXIST;
+  }
   // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  int fd = ::openat(Descriptor(handle_), std::string(name).c_str(),
-                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0 && !expect_new_) {
+    fd = ::openat(Descriptor(handle_), path.c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  }
   if (fd < 0) {
     const int error = errno;
     refusal = error == ELOOP ? Refusal::kLink : error == EISDIR ? Refusal::kDirectory
                                                                  : Refusal::kFailed;
     failure = FailureOf(error);
     // No permission on the file itself, which exists: a failure of the one name.
-    if ((error == EACCES || error == EPERM) && ::faccessat(Descriptor(handle_),
-        std::string(name).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+    if ((error == EACCES || error == EPERM) &&
+        ::faccessat(Descriptor(handle_), path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
       failure.scope = Scope::kName;
     }
     return nullptr;

@@ -782,8 +782,9 @@ bool OutputDirectory::IdOf(std::string_view name, FileId& id) const {
 }
 
 std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view name, Refusal& refusal,
-                                                            FileFailure& failure) {
+                                                            FileFailure& failure, bool& created) {
   refusal = Refusal::kFailed;
+  created = false;
   std::wstring path;
   if (!NamePath(path_, name, path, failure)) return nullptr;
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what
@@ -810,7 +811,11 @@ std::unique_ptr<OutputFile> OutputDirectory::OpenForWriting(std::string_view nam
       failure.scope = Scope::kDirectory;
     return nullptr;
   }
-  // A device name (NUL, CON) opens its device: Examine tells it from a regular file.
+  // OPEN_ALWAYS tells an existing file by ERROR_ALREADY_EXISTS; a device name (NUL, CON)
+  // opens its device, which Examine tells from a regular file.
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  created = !existed && GetFileType(handle) == FILE_TYPE_DISK;
+
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
       (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

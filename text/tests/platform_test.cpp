@@ -223,8 +223,10 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
     SCOPED_TRACE(c.name);
     Refusal refusal = Refusal::kFailed;
     FileFailure failure;
-    auto file = dir->OpenForWriting(c.name, refusal, failure);
+    bool created = false;
+    auto file = dir->OpenForWriting(c.name, refusal, failure, created);
     EXPECT_EQ(refusal, c.refusal) << failure.reason;
+    EXPECT_TRUE(!created || std::string(c.name) == "absent") << "only a new file is created";
     ASSERT_EQ(file != nullptr, c.refusal == Refusal::kNone);
     if (!file) continue;
     OutputFile::Info info;
@@ -254,7 +256,8 @@ TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
   for (const char* name : {"link", "dangling"}) {
     SCOPED_TRACE(name);
     Refusal refusal = Refusal::kFailed;
-    EXPECT_EQ(dir->OpenForWriting(name, refusal, failure), nullptr);
+    bool created = false;
+    EXPECT_EQ(dir->OpenForWriting(name, refusal, failure, created), nullptr);
     EXPECT_EQ(refusal, Refusal::kLink);
   }
   EXPECT_EQ(dir->CreateNew("dangling", failure), nullptr);
@@ -305,8 +308,10 @@ TEST_F(PlatformTest, AnOpenFileIsRewrittenInPlace) {
   ASSERT_NE(dir, nullptr);
   FileFailure failure;
   Refusal refusal;
-  auto file = dir->OpenForWriting("elm", refusal, failure);
+  bool created = true;
+  auto file = dir->OpenForWriting("elm", refusal, failure, created);
   ASSERT_NE(file, nullptr) << failure.reason;
+  EXPECT_FALSE(created);
 
   char start[64];
   EXPECT_EQ(file->ReadStart(start, 5), 5);  // as much as asked: the file may hold more
