@@ -154,7 +154,9 @@ TEST(output_safety, failed_write_keeps_the_old_file) {
     // The limit is the child's alone; its output goes through a pipe, which it does not touch.
     RunResult run = Shell(
         "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat", dir.path());
-    EXPECT_TRUE(run.out.ends_with(" Can not write ELM file 00001: File too large\nstatus 1\n"))
+    EXPECT_TRUE(testkit::MaskedTimes(run.out)
+                    .ends_with(" Can not write ELM file 00001: File too large\n" +
+                               testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n"))
         << run.out;
     EXPECT_EQ(ReadFileBytes("00001"), old);
     EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 1u) << "no staging file stays";

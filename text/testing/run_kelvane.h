@@ -24,6 +24,16 @@ RunResult RunCommand(const std::vector<std::string>& command,
                      std::optional<std::string_view> stdin_text = std::nullopt,
                      const std::string& cwd = {});
 
+// text with the time of every summary line (" ... failed in 0.31 s") written "#": the
+// time a run takes varies, its counts must not.
+std::string MaskedTimes(std::string_view text);
+
+// The summary line of an input with its time masked as MaskedTimes does, line end
+// included: " <input>: <written> ELM files written (<unchanged> unchanged), <skipped>
+// skipped, <failed> failed in # s".
+std::string Summary(std::string_view input, int written, int unchanged = 0, int skipped = 0,
+                    int failed = 0);
+
 // The blank-separated words of text (a command prefix such as an emulator and its options).
 std::vector<std::string> SplitWords(std::string_view text);
 
