@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "readers/reader_context.h"
 #include "text/console.h"
 #include "text/input_error.h"
 #include "text/program_end.h"
@@ -43,6 +44,10 @@ class ScriptedConsole {
  private:
   std::unique_ptr<Console> console_;
 };
+
+// What a reader is handed: console, and the current directory as the output directory,
+// opened (and locked) once per process.
+ReaderContext ScratchContext(Console& console);
 
 // Runs convert(console) and returns when the run ended in one of its orderly ways: the
 // reader returned, it ended the program through EndProgram with the failure status, or

@@ -57,9 +57,11 @@ void CheckFailure(const InputError& failure) {
   }
 }
 
-// Reads the whole text by lines; a failure must name the file and the damage.
-void ReadToTheEnd(TextFile& file) {
+// Opens path and reads its whole text by lines; a failure, also one met by the check of
+// the whole file when it is opened, must name the file and the damage.
+void ReadToTheEnd(TextFile& file, const std::string& path) {
   try {
+    if (!file.Open(path)) Finding("a written file does not open");
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
   } catch (const InputError& failure) {
@@ -89,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (mode == 0) {
     WriteInputFile(path.c_str(), "\x1F\x8B" + std::string(payload));
-    if (!file.Open(path)) Finding("a written file does not open");
-    ReadToTheEnd(file);
+    ReadToTheEnd(file, path);
     return 0;
   }
 
@@ -120,13 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   compressed += garbage;
   WriteInputFile(path.c_str(), compressed);
-  if (!file.Open(path)) Finding("a written file does not open");
 
   TextModel model(text);
   static constexpr Drain kDrains[] = {Drain::kLines, Drain::kRecordLines, Drain::kChars,
                                       Drain::kLines};
   const Drain drain = mode == 1 ? kDrains[(data[0] >> 3) & 3] : Drain::kChars;
   try {
+    // A regular file is checked whole when it is opened: damage shows there already.
+    if (!file.Open(path)) Finding("a written file does not open");
     PlayScript(file, model, script, drain);
   } catch (const InputError& failure) {
     CheckFailure(failure);
