@@ -52,10 +52,17 @@ std::string OtherFormatMessage(std::string_view InFile, LineShape shape) {
   return message.append(database ? "the database" : "the comet file");
 }
 
-// Converts one input and ends it with its summary line. False when it failed in any way
-// (the exit status is then 1). A failure that ends the whole run goes on to the caller:
-// a block that does not decode, the end of the answers, a stop request.
-bool ConvertInput(const std::string& InFile, const CommandLine& line, ReaderContext context) {
+// How the conversion of one input ended.
+enum class Outcome {
+  kConverted,  // every element set met was written
+  kFailed,     // not so: the exit status is 1
+  kRunEnded,   // failed at a file the directory would refuse to every later input too
+};
+
+// Converts one input and ends it with its summary line. A failure that ends the whole
+// run otherwise goes on to the caller: a block that does not decode, the end of the
+// answers, a stop request.
+Outcome ConvertInput(const std::string& InFile, const CommandLine& line, ReaderContext context) {
   Console& console = context.console;
   ReaderResult tally;
   context.tally = &tally;
@@ -69,21 +76,22 @@ bool ConvertInput(const std::string& InFile, const CommandLine& line, ReaderCont
   try {
     Read(reader, InFile, context);
   } catch (const InputNotRead&) {
-    return false;
+    return Outcome::kFailed;
   } catch (const InputOfOtherFormat& other) {
     console.Warn(OtherFormatMessage(InFile, other.shape));
-    return false;
+    return Outcome::kFailed;
   } catch (const InputError& failure) {
     console.Warn(failure.what());
     summary();
-    return false;
+    return Outcome::kFailed;
   } catch (const ProgramEnd& end) {
     // After a keyboard break or a termination request the run ends at once.
     if (end.status == kExitFailure && !end.by_termination_signal) summary();
     throw;
   }
   summary();
-  return !tally.failed();
+  if (tally.run_ended) return Outcome::kRunEnded;
+  return tally.failed() ? Outcome::kFailed : Outcome::kConverted;
 }
 
 // The names of --only: the comma-separated list, or the lines of the file after "@".
@@ -144,7 +152,10 @@ int Convert(const CommandLine& line, Console& console) {
   context.quiet = line.quiet;
   bool failed = false;
   for (const std::string& input : line.inputs) {
-    if (!ConvertInput(input, line, context)) failed = true;
+    const Outcome outcome = ConvertInput(input, line, context);
+    if (outcome != Outcome::kConverted) failed = true;
+    // The names of --only are not looked for in what is left unread.
+    if (outcome == Outcome::kRunEnded) return kExitFailure;
   }
   for (const std::string& name : selection.Unmatched()) {
     console.Warn(" No object matched the name \"" + name + "\" of --only");

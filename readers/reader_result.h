@@ -8,6 +8,9 @@ struct ReaderResult {
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
+  // The run ended at a failure that every later file would meet too: an ELM file that
+  // could not be written, a directory that takes no file. No further input is read.
+  bool run_ended = false;
 
   // True when an element set met was not written: the exit status is then 1.
   bool failed() const { return sets_skipped > 0 || files_failed > 0; }

@@ -117,14 +117,17 @@ bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       if (written.scope == platform::Scope::kDirectory) {
         FileFailed("create", FileName,
                    written.reason + "; the directory takes no ELM file, the run stops");
+        result_.run_ended = true;
         return false;
       }
       FileFailed("create", FileName, written.reason);
       return true;
     case WriteResult::Status::kCannotWrite:
       FileFailed("write", FileName, written.reason);
+      result_.run_ended = true;
       return false;
   }
+  result_.run_ended = true;
   return false;
 }
 

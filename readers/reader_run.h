@@ -53,7 +53,7 @@ class ReaderRun {
   // the run goes on, unless the failure is one of the directory, which would refuse
   // every later file too; one that cannot be written is reported, " Can not write ELM
   // file <FileName>: <reason>", and the run must end at once.
-  // Returns: false when the run must end.
+  // Returns: false when the run must end; the result then says run_ended.
   bool Write(OrbitType& Elements, std::string_view FileName);
 
  private:
