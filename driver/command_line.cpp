@@ -67,8 +67,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     }
     if (!value) {
       if (k + 1 == args.size()) {
-        return Refused(" The option " + std::string(name) + " needs " +
-                       (output ? "a directory" : name == "--only" ? "a list of names" : "a format") +
+        const char* what = output             ? "a directory"
+                           : name == "--only" ? "a list of names"
+                                              : "a format";
+        return Refused(" The option " + std::string(name) + " needs " + what +
                        std::string(kSeeUsage));
       }
       value = args[++k];

@@ -122,7 +122,8 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
 // into one directory would tear each other's files. Null after a message.
 std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
                                                       Console& console) {
-  platform::OutputDirectory::Opened opened = platform::OutputDirectory::Open(line.output.value_or(""));
+  platform::OutputDirectory::Opened opened =
+      platform::OutputDirectory::Open(line.output.value_or(""));
   if (opened.directory) return std::move(opened.directory);
   const std::string where = line.output ? *line.output : std::string("this directory");
   if (opened.locked_by_other) {

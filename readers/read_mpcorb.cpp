@@ -101,9 +101,8 @@ class LineConverter {
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
-    if (!run_.Selected({Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)})) {
-      return true;
-    }
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
+    if (!run_.Selected(ids)) return true;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 

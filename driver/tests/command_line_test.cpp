@@ -209,8 +209,8 @@ TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
   EXPECT_EQ(MaskedTimes(bad.err), Summary("bad.txt", 0));
 
   RunResult full = Shell(
-      "{ (ulimit -f 0 && exec \"$K\" --only 1,1P MPCORB.DAT CometEls.txt) 2>&1; echo \"status $?\"; }"
-      " | cat");
+      "{ (ulimit -f 0 && exec \"$K\" --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
+      " echo \"status $?\"; } | cat");
   EXPECT_EQ(MaskedTimes(full.out), "\n\n Reading data for (1)... \n Can not write ELM file 00001: "
                                    "File too large\n" +
                                        Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
@@ -376,8 +376,9 @@ TEST(command_line, only_asks_for_the_blocks_selected) {
       RunKelvane({"--only", "Garradd", "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter Absolute "
-            "Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating C2009P1.ELM...\n");
+            "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
+            "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
+            "C2009P1.ELM...\n");
   EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}}));
 }
 

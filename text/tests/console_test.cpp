@@ -24,6 +24,7 @@
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/native_only.h"
+#include "text/testing/terminal.h"
 
 namespace kelvane {
 namespace {
@@ -173,6 +174,39 @@ TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
   }
   close(slave);
   close(master);
+}
+
+// The status line on a terminal standard error: drawn over itself, a shorter text padded
+// over the longer one, cut to its width, cleared before a warning; not drawn when standard
+// output is the same terminal (without quiet), nor when standard error is no terminal.
+TEST(console, StatusLineIsDrawnOverItselfAndClearedForAWarning) {
+  testkit::Terminal terminal;
+  AnonymousFile in, out, err;
+  {
+    Console console(in.fd(), out.fd(), terminal.far_end());
+    console.UseStatusLine(/*quiet=*/false);
+    ASSERT_TRUE(console.StatusLineUsed());
+    console.ShowStatus(" MPCORB.DAT: 10 objects");
+    console.ShowStatus(" MPCORB.DAT: 9");
+    console.ShowStatus(std::string(100, 'x'));
+    console.Warn(" Skipped");
+    console.ClearStatus();  // nothing shown: nothing written
+    EXPECT_EQ(terminal.Shown(50), "\r MPCORB.DAT: 10 objects\r MPCORB.DAT: 9         \r" +
+                                    std::string(Console::kStatusWidth, 'x') + "\r" +
+                                    std::string(Console::kStatusWidth, ' ') + "\r Skipped\n");
+  }
+  for (bool quiet : {false, true}) {
+    Console console(in.fd(), terminal.far_end(), terminal.far_end());
+    console.UseStatusLine(quiet);
+    console.ShowStatus(" shown");
+    EXPECT_EQ(console.StatusLineUsed(), quiet);
+    EXPECT_EQ(terminal.Shown(50), quiet ? "\r shown" : "") << quiet;
+  }
+  Console plain(in.fd(), out.fd(), err.fd());
+  plain.UseStatusLine(/*quiet=*/true);
+  plain.ShowStatus(" shown");
+  EXPECT_FALSE(plain.StatusLineUsed());
+  EXPECT_EQ(err.Contents(), "");
 }
 
 TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
