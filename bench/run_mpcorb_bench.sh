@@ -7,11 +7,15 @@
 #   plain, gz  kelvane on the database and on its gzip-compressed copy, in an empty
 #              directory;
 #   repeat     kelvane on the database again, over the files of its own earlier run;
-#   changed    kelvane on the next edition, over the files of the first edition.
+#   changed    kelvane on the next edition, over the files of the first edition;
+#   only       kelvane --only with ten objects spread over the database (named by packed
+#              designation, by number or provisional designation, and by number and name
+#              as the database writes them), in an empty directory.
 # Console output goes to a file. Reports the wall time (median of REPEATS runs, default
 # 3), the peak resident memory of each, and the ratios against the floor. Checks that a
-# repeat run leaves the same bytes as a fresh conversion of its input. Not part of the
-# test suite.
+# repeat run leaves the same bytes as a fresh conversion of its input, and that the
+# selection writes exactly the ten files, with the bytes of the full conversion. Not part
+# of the test suite.
 #
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
 # The scratch directory goes under KELVANE_BENCH_DIR, TMPDIR or /tmp and needs about
@@ -42,15 +46,36 @@ gzip -6 -c "$data/MPCORB.DAT" > "$data/MPCORB.DAT.gz"
 mkdir "$data/next"
 "$build/bench/make_mpcorb" "$lines" 1 > "$data/next/MPCORB.DAT"
 
+# Ten orbit lines spread evenly over the database: their packed designations (the ELM
+# file names) in $scratch/picked, and the names --only is given, in three forms in turn:
+# the packed designation; the number, or the provisional designation of an unnumbered
+# object; the readable designation whole, "(145455) Peka" or "2017 VS460".
+awk -v lines="$lines" -v picked="$scratch/picked" 'length($0) > 170 {
+  n++
+  if ((n - 1) % int(lines / 10) != 0 || taken == 10) next
+  packed = substr($0, 1, 7); gsub(/ /, "", packed)
+  readable = substr($0, 167, 28); gsub(/^ +| +$/, "", readable)
+  number = readable ~ /^\(/ ? substr(readable, 2, index(readable, ")") - 2) : readable
+  form = taken % 3
+  print (form == 0 ? packed : form == 1 ? number : readable)
+  print packed > picked
+  taken++
+}' "$data/MPCORB.DAT" | paste -sd, - > "$scratch/only"
+only_names=$(cat "$scratch/only")
+
 # Lists name and size of every file in the current directory, sorted.
 listing() { find . -type f -printf '%P %s\n' | LC_ALL=C sort; }
 # One checksum over the names and contents of every file in the current directory.
 content_sum() {
   { listing; find . -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
 }
+# The same over the picked files alone.
+picked_sum() {
+  LC_ALL=C sort "$scratch/picked" | while IFS= read -r f; do echo "$f"; cat -- "$f"; done | md5sum
+}
 
 # run LABEL REPEAT BEFORE COMMAND...: runs COMMAND in the directory $scratch/out with its
-# standard output in $scratch/LABEL.log; appends "wall_seconds peak_kilobytes" to
+# standard output in $scratch/LABEL.log (its summary line in LABEL.err); appends "wall_seconds peak_kilobytes" to
 # $scratch/LABEL.times. The directory is empty, or holds what kelvane makes of the
 # database BEFORE (not timed). The first repeat also keeps the listing and the content
 # checksum.
@@ -58,16 +83,22 @@ run() {
   local label=$1 repeat=$2 before=$3
   shift 3
   mkdir "$scratch/out"
-  if [ -n "$before" ]; then (cd "$scratch/out" && "$build/driver/kelvane" "$before" > /dev/null); fi
+  if [ -n "$before" ]; then
+    (cd "$scratch/out" && "$build/driver/kelvane" "$before" > /dev/null 2>&1)
+  fi
   sync
   local start=$EPOCHREALTIME
-  (cd "$scratch/out" && /usr/bin/time -f '%M' -o "$scratch/rss" "$@" > "$scratch/$label.log")
+  (cd "$scratch/out" &&
+    /usr/bin/time -f '%M' -o "$scratch/rss" "$@" > "$scratch/$label.log" 2> "$scratch/$label.err")
   local end=$EPOCHREALTIME
   echo "$start $end $(cat "$scratch/rss")" |
     awk '{ printf "%.3f %d\n", $2 - $1, $3 }' >> "$scratch/$label.times"
   if [ "$repeat" -eq 1 ]; then
     (cd "$scratch/out" && listing > "$scratch/$label.list")
     if [ "$label" != floor ]; then (cd "$scratch/out" && content_sum > "$scratch/$label.sum"); fi
+    if [ "$label" = plain ] || [ "$label" = only ]; then
+      (cd "$scratch/out" && picked_sum > "$scratch/$label.picked.sum")
+    fi
   fi
   rm -rf "$scratch/out"
 }
@@ -80,6 +111,7 @@ for repeat in $(seq 1 "$repeats"); do
   run gz "$repeat" "" "$build/driver/kelvane" "$db.gz"
   run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
+  run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
 done
 # The next edition converted fresh: what the changed run must have left.
 run next 1 "" "$build/driver/kelvane" "$next"
@@ -96,6 +128,7 @@ plain_s=$(median_wall plain)
 gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
 changed_s=$(median_wall changed)
+only_s=$(median_wall only)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
 echo "Database: $lines orbit lines after a 43-line header," \
@@ -103,8 +136,8 @@ echo "Database: $lines orbit lines after a 43-line header," \
   "$(mb "$(stat -c %s "$data/MPCORB.DAT.gz")") gzip-compressed"
 echo "Wall time: median of $repeats runs; peak RSS: the largest of them."
 awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed_s" \
-  -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
-  -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" 'BEGIN {
+  -v o="$only_s" -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
+  -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
   row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
@@ -112,7 +145,9 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "fresh MPCORB.DAT.gz", g, gr / 1024, g / f, "floor"
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
+  printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
 }'
+echo "--only $only_names"
 
 # The floor must have done the same file work, and the compressed input the same job.
 status=0
@@ -134,8 +169,14 @@ if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then
     "conversion of it" >&2
   status=1
 fi
+if [ "$(wc -l < "$scratch/only.list")" -ne 10 ] ||
+  ! cmp -s "$scratch/plain.picked.sum" "$scratch/only.picked.sum"; then
+  echo "MISMATCH: the selection of ten objects did not write exactly their ten files, with" \
+    "the bytes of the full conversion" >&2
+  status=1
+fi
 files=$(wc -l < "$scratch/plain.list")
 [ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
   "kelvane's; .gz gives the same files and console output; both repeat runs leave the" \
-  "bytes of a fresh conversion."
+  "bytes of a fresh conversion; the selection writes the ten files of a full one."
 exit "$status"

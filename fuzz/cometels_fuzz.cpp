@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c, platform::OutputDirectory& out) {
-    return ReadCometEls("input.txt", {c, out});
-  });
+  RunToOrderlyEnd(console.console(),
+                  [](Console& c) { return ReadCometEls("input.txt", ScratchContext(c)); });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console(answers);
-  RunToOrderlyEnd(console.console(), [](Console& c, platform::OutputDirectory& out) {
-    return ReadElems("input.txt", {c, out});
-  });
+  RunToOrderlyEnd(console.console(),
+                  [](Console& c) { return ReadElems("input.txt", ScratchContext(c)); });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "fuzz/elm_line_check.h"
+#include "text/platform.h"
 
 namespace kelvane::fuzz {
 namespace {
@@ -104,6 +105,15 @@ ScriptedConsole::ScriptedConsole(std::string_view answers) {
     Broken("cannot write the answers");
   }
   console_ = std::make_unique<Console>(files.answers, files.sink, files.sink);
+}
+
+ReaderContext ScratchContext(Console& console) {
+  static std::unique_ptr<platform::OutputDirectory> output = [] {
+    platform::OutputDirectory::Opened opened = platform::OutputDirectory::Open("");
+    if (!opened.directory) Broken("cannot open the scratch directory for output");
+    return std::move(opened.directory);
+  }();
+  return ReaderContext{console, *output};
 }
 
 void CheckAndRemoveElmFiles(std::string_view keep) {

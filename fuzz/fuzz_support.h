@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "readers/reader_context.h"
 #include "text/console.h"
-#include "text/platform.h"
 #include "text/input_error.h"
 #include "text/program_end.h"
 
@@ -45,8 +45,11 @@ class ScriptedConsole {
   std::unique_ptr<Console> console_;
 };
 
-// Runs convert(console, output), output the current directory, and returns when the run
-// ended in one of its orderly ways: the
+// What a reader is handed: console, and the current directory as the output directory,
+// opened (and locked) once per process.
+ReaderContext ScratchContext(Console& console);
+
+// Runs convert(console) and returns when the run ended in one of its orderly ways: the
 // reader returned, it ended the program through EndProgram with the failure status, or
 // its input failed with InputError. Any other status is a finding.
 template <typename Convert>
@@ -59,10 +62,8 @@ void CheckAndRemoveElmFiles(std::string_view keep);
 
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert) {
-  auto output = platform::OutputDirectory::Open("");
-  if (!output.directory) Finding("the scratch directory cannot be opened: " + output.reason);
   try {
-    convert(console, *output.directory);
+    convert(console);
   } catch (const ProgramEnd& end) {
     if (end.status != kExitFailure)
       Finding("the run ended with status " + std::to_string(end.status));

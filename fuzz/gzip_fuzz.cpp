@@ -57,9 +57,8 @@ void CheckFailure(const InputError& failure) {
   }
 }
 
-// Reads the whole text by lines; a failure must name the file and the damage.
-// Opens path and reads it to its end; a failure, at the open (a compressed file is
-// checked whole there) or later, must be an orderly one.
+// Opens path and reads its whole text by lines; a failure, also one met by the check of
+// the whole file when it is opened, must name the file and the damage.
 void ReadToTheEnd(TextFile& file, const std::string& path) {
   try {
     if (!file.Open(path)) Finding("a written file does not open");
@@ -128,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       Drain::kLines};
   const Drain drain = mode == 1 ? kDrains[(data[0] >> 3) & 3] : Drain::kChars;
   try {
-    // A compressed file is checked whole as it is opened: damage fails the open itself.
+    // A regular file is checked whole when it is opened: damage shows there already.
     if (!file.Open(path)) Finding("a written file does not open");
     PlayScript(file, model, script, drain);
   } catch (const InputError& failure) {

@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.dat", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c, platform::OutputDirectory& out) {
-    return ReadMPCOrb("input.dat", {c, out});
-  });
+  RunToOrderlyEnd(console.console(),
+                  [](Console& c) { return ReadMPCOrb("input.dat", ScratchContext(c)); });
   CheckAndRemoveElmFiles("input.dat");
   return 0;
 }

@@ -1,10 +1,12 @@
 #include "readers/comet_dialogue.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/console.h"
 #include "text/number_text.h"
+#include "text/program_end.h"
 #include "text/short_string.h"
 
 namespace kelvane {
@@ -23,10 +25,24 @@ constexpr Question kAbsoluteMagnitude = {
 constexpr Question kMagnitudeCoefficient = {" Enter Magnitude Coefficient (<ENTER> for 10.0): ",
                                             " Value must be in range 5 to 50!", 5.0f, 50.0f, 10.0f};
 
+// The run's end at an answer that is refused when the answers come from a file or a
+// pipe: the next line there answers the next question, so asking again would take it and
+// shift every later answer by one.
+[[noreturn]] void EndAtRefusedAnswer(Console& console, std::string_view prompt,
+                                     std::string_view answer) {
+  while (!prompt.empty() && prompt.front() == ' ') prompt.remove_prefix(1);
+  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+  std::string message(" The answer \"");
+  message.append(answer).append("\" to \"").append(prompt);
+  message.append("\" is refused; answers from a file or pipe cannot be given again, so the run");
+  message.append(" ends here");
+  console.Warn(message);
+  EndProgram(kExitFailure);
+}
+
 float Ask(Console& console, const Question& question) {
   LineText Data;
-  for (bool first = true;; first = false) {
-    if (!first) console.WriteLine(question.refusal);
+  for (;;) {
     console.Write(question.prompt);
     console.ReadAnswer(Data);
     float value = 0;
@@ -38,6 +54,8 @@ float Ask(Console& console, const Question& question) {
       accepted = ConvertNumber(Data.view(), value) == 0;
     }
     if (accepted && question.low <= value && value <= question.high) return value;
+    console.WriteLine(question.refusal);
+    if (!console.AnswersTyped()) EndAtRefusedAnswer(console, question.prompt, Data);
   }
 }
 

@@ -12,7 +12,10 @@ class Console;
 //          [5, 50], 10.0 for an empty answer. Both single precision.
 // Notes: 1. An answer is taken whole by the number-text rule (a sign and an exponent are
 //           allowed, a blank is not); one that is refused or out of range brings the range
-//           message and the same prompt again, as often as it takes.
+//           message ("Value must be in range -10 to 99!"). Typed at a terminal, the
+//           question is then asked again, as often as it takes; read from a file or a
+//           pipe, where the next line answers the next question, the run ends instead
+//           with a message naming the question and the answer (status 1).
 //        2. The bounds belong to the ranges and are compared with the single-precision
 //           value, so 99 is accepted and 99.5 is not.
 //        3. At the end of console input the console ends the program (status 1).

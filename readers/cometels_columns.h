@@ -3,7 +3,7 @@
 // file reader takes, in the 1-based, inclusive columns of the MPC's description of the
 // format. This table is the only description of the layout; the reader cuts every field
 // by one loop over it. Columns 1-12 (periodic number, orbit type, packed provisional
-// designation) are not used.
+// designation) only serve to find the comets a run is to convert.
 
 #include <array>
 #include <cstddef>
@@ -52,6 +52,10 @@ inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kCo
     {Field::kDesignation, 103, 158, "designation"},
     {Field::kReference, 160, kMaxLine, "reference"},
 }};
+
+// Columns 1-12 hold the packed designation: periodic number, orbit type, packed
+// provisional designation or fragment letter.
+inline constexpr std::size_t kPackedDesignationWidth = 12;
 
 // Lines shorter than this hold no orbit and are passed over without a message; the
 // shortest orbit line still holds every number, up to the slope parameter.

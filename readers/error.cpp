@@ -23,7 +23,7 @@ void CannotOpenInput(std::string_view InFile, Console& console) {
   message.append(InFile);
   console.WriteLine(message);
   console.WriteLine();
-  EndProgram(kExitFailure);
+  throw InputNotRead{};
 }
 
 }  // namespace kelvane

@@ -49,6 +49,10 @@ inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kCo
     {Field::kReadableDesignation, 166, kMaxLine},
 }};
 
+// The readable designation with the name, "(433) Eros", fills at most 29 columns from
+// column 166, up to the date of the last observation in column 195.
+inline constexpr std::size_t kReadableDesignationWidth = 29;
+
 // Lines shorter than this (headings, separators, empty lines: 170 characters or fewer)
 // hold no orbit.
 inline constexpr std::size_t kShortestOrbitLine = 171;

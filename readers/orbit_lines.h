@@ -7,28 +7,28 @@
 #include <cstddef>
 #include <string_view>
 
-#include "readers/error.h"
 #include "readers/reader_run.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
 namespace kelvane {
 
-// Reads InFile (plain or gzip-compressed) line by line by the database line rule and
-// hands every line of at least shortest_orbit_line characters to convert, in order.
+// Reads InFile (plain or gzip-compressed; "-" standard input) line by line by the
+// database line rule and hands every line of at least shortest_orbit_line characters to
+// convert, in order.
 //
 // Given: convert(const LineText& Line), returning false when the run must end at once.
-// Notes: 1. An input that cannot be opened ends the program (CannotOpenInput); a read
-//           failure throws InputError.
+// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
+//           throws InputError.
 template <typename ConvertLine>
 void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line, ReaderRun& run,
                     ConvertLine&& convert) {
   TextFile file;
-  if (!file.Open(InFile)) CannotOpenInput(InFile, run.console());
-  run.SetInput(file.id());
+  run.Open(file, InFile);
   LineText Line;
   while (!file.AtEndOfText()) {
     file.ReadRecordLine(Line);
+    run.Tick();
     if (Line.size() >= shortest_orbit_line && !convert(Line)) return;
   }
 }

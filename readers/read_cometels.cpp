@@ -11,10 +11,12 @@
 #include "readers/block_fields.h"
 #include "readers/cometels_columns.h"
 #include "readers/derived_elements.h"
+#include "readers/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/orbit_lines.h"
 #include "readers/perihelion_day.h"
 #include "readers/reader_run.h"
+#include "readers/selection.h"
 #include "text/routines.h"
 #include "text/short_string.h"
 
@@ -44,32 +46,13 @@ std::string_view WithoutLeadingBlanks(std::string_view s) {
 
 bool IsBlank(std::string_view field) { return WithoutTrailingBlanks(field).empty(); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-
-// Length of the designation of a numbered comet written "1P/Halley" or
-// "332P-A/Ikeya-Murakami": digits, the orbit type letter, optionally "-" and fragment
-// letters, then "/". 0 when text does not start so.
-std::size_t NumberedDesignationLength(std::string_view text) {
-  std::size_t k = 0;
-  while (k < text.size() && IsDigit(text[k])) ++k;
-  if (k == 0 || k >= text.size() || !IsCapital(text[k])) return 0;
-  ++k;
-  if (k < text.size() && text[k] == '-') {
-    std::size_t letters = ++k;
-    while (k < text.size() && IsCapital(text[k])) ++k;
-    if (k == letters) return 0;
-  }
-  return k < text.size() && text[k] == '/' ? k : 0;
-}
-
 // The designation within the designation-and-name text (without blanks at its ends):
 // "C/1995 O1 (Hale-Bopp)" gives "C/1995 O1", "332P-A/Ikeya-Murakami" "332P-A", and a
 // text of neither form ("A/2017 U7", "288P") stands whole.
 std::string_view DesignationOf(std::string_view text) {
   std::size_t paren = text.find(" (");
   if (paren != std::string_view::npos) return WithoutTrailingBlanks(text.substr(0, paren));
-  if (std::size_t n = NumberedDesignationLength(text); n > 0) return text.substr(0, n);
+  if (std::size_t n = NumberedCometDesignationLength(text); n > 0) return text.substr(0, n);
   return text;
 }
 
@@ -92,6 +75,14 @@ class LineConverter {
 
     std::string_view text =
         WithoutTrailingBlanks(WithoutLeadingBlanks(Text(texts_, Field::kDesignation)));
+    if (!run_.Selected({PackedDesignation(Line), text})) {
+      // Another comet: converted without a word and not written, so that the reference
+      // it carries on to the lines after it is the one a run over every line carries.
+      silent_ = true;
+      Fill();
+      silent_ = false;
+      return true;
+    }
     designation_ = DesignationOf(text);
     Elements.Name = ObjectName(text);
     Elements.ShortName = designation_;
@@ -190,16 +181,29 @@ class LineConverter {
   static constexpr std::string_view kNotANumber = "is not a number";
   static constexpr std::string_view kOutOfRange = "lies beyond the range of a number";
 
-  // Warns that the line is not written because of field f; always false.
+  // Warns that the line is not written because of field f (unless silent); always false.
   bool Skip(Field f, std::string_view reason) {
-    run_.Skipped(designation_, kUnnamed, Refusal(ColumnOf(f), Text(texts_, f), reason));
+    if (!silent_) {
+      run_.Skipped(designation_, kUnnamed, Refusal(ColumnOf(f), Text(texts_, f), reason));
+    }
     return false;
+  }
+
+  // Columns 1-12 without their blanks: the periodic number and orbit type, the packed
+  // provisional designation, a fragment letter ("0001P", "CJ95O010", "0003Da").
+  static ShortString<12> PackedDesignation(std::string_view Line) {
+    ShortString<12> packed;
+    for (char c : Line.substr(0, cometels::kPackedDesignationWidth)) {
+      if (c != ' ') packed.push_back(c);
+    }
+    return packed;
   }
 
   ReaderRun& run_;
   OrbitType Elements;  // one record for the run: Source carries over between lines
   FieldTexts texts_{};
   std::string_view designation_;  // within the current line
+  bool silent_ = false;           // a line of another comet: no warning
 };
 
 }  // namespace

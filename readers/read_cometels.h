@@ -11,7 +11,7 @@ class Console;
 // Converts the MPC's one-line comet file (CometEls.txt, plain or gzip-compressed) into
 // one comet ELM file per line, without questions.
 //
-// Given: InFile, the file's name as typed; console, for the progress lines and warnings.
+// Given: InFile, the file's name as typed ("-": standard input); context.
 // Effects: for every line of 100 characters or more, " Reading data for <Name>... " and
 //          the ELM file MakeFileName(Name) in the current directory (a later line of the
 //          same file name replaces the earlier file). Shorter lines are passed over
@@ -23,8 +23,9 @@ class Console;
 //           reference is not carried to the lines after it.
 //        2. An ELM file that cannot be created is reported and skipped; one that cannot
 //           be written ends the run at once.
-//        3. An input that cannot be opened ends the program with a message (status 1);
-//           a read failure throws InputError.
+//        3. An input that cannot be opened is reported (CannotOpenInput); a read failure
+//           throws InputError.
+//        4. With a selection, the lines of other comets are passed over without a word.
 [[nodiscard]] ReaderResult ReadCometEls(std::string_view InFile,
                                         const ReaderContext& context);
 }  // namespace kelvane

@@ -11,8 +11,10 @@
 #include "readers/comet_dialogue.h"
 #include "readers/derived_elements.h"
 #include "readers/error.h"
+#include "readers/line_shape.h"
 #include "readers/perihelion_day.h"
 #include "readers/reader_run.h"
+#include "readers/selection.h"
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/routines.h"
@@ -71,16 +73,20 @@ class BlockReader {
   void Run() {
     SkipEmptyLines(Lst_, Line_);
     while (!Lst_.AtEndOfText()) {
+      run_.Tick();
       if (!DecodeBlock()) return;
       SkipEmptyLines(Lst_, Line_);
     }
   }
 
  private:
-  // False when the run must end.
+  // False when the run must end. A block of an object not selected is decoded all the
+  // same, without questions and without a file: its lines and its reference then carry
+  // on to the blocks after it as in a run over every block.
   bool DecodeBlock() {
     TakeName();
-    AskDesignation();
+    selected_ = run_.Selected({{}, Line_});
+    if (selected_) AskDesignation();
     ReadEpoch();
     ReadTimeLine();
     if (Elements_.Comet) ReadPerihelionDistance();
@@ -190,7 +196,7 @@ class BlockReader {
   void ReadMagnitudes() {
     NextLine();
     if (Elements_.Comet) {
-      AskCometMagnitudes(console_, Elements_.m0, Elements_.kmag);
+      if (selected_) AskCometMagnitudes(console_, Elements_.m0, Elements_.kmag);
       return;
     }
     int h = Find("H", kMagnitude);
@@ -226,7 +232,8 @@ class BlockReader {
 
   // False when the run must end.
   bool WriteFile() {
-    console_.WriteLine(Text(" Creating ", FileName_, "..."));
+    if (!selected_) return true;
+    run_.Creating(FileName_);
     return run_.Write(Elements_, FileName_);
   }
 
@@ -277,15 +284,20 @@ class BlockReader {
   ShortString<12> FileName_;
   double M_ = 0;  // minor planet: mean anomaly, degrees
   double a_ = 0;  // minor planet: semimajor axis, AU
+  bool selected_ = true;  // the current block is converted
 };
 
 }  // namespace
 
 ReaderResult ReadElems(std::string_view InFile, const ReaderContext& context) {
   TextFile Lst;
-  if (!Lst.Open(InFile)) CannotOpenInput(InFile, context.console);
   ReaderRun run(context);
-  run.SetInput(Lst.id());
+  run.Open(Lst, InFile);
+  if (context.chosen_by_name) {
+    if (LineShape shape = ShapeOfFirstLines(Lst.Lookahead()); shape != LineShape::kOther) {
+      throw InputOfOtherFormat{shape};
+    }
+  }
   BlockReader(Lst, run).Run();
   Lst.Close();
   return run.result();

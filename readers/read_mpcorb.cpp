@@ -12,6 +12,7 @@
 #include "readers/mpcorb_columns.h"
 #include "readers/orbit_lines.h"
 #include "readers/reader_run.h"
+#include "readers/selection.h"
 #include "text/routines.h"
 #include "text/short_string.h"
 
@@ -98,7 +99,11 @@ class LineConverter {
     CutFields(Line, kColumns, texts);
 
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
-    TakeReadableDesignation(Text(texts, Field::kReadableDesignation), Elements.Name);
+    const std::string_view readable = Text(texts, Field::kReadableDesignation);
+    // Other objects are passed over without a word (a line keeps nothing for the next).
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
+    if (!run_.Selected(ids)) return true;
+    TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
     if (!Fill(texts)) return true;

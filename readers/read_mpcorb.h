@@ -11,12 +11,13 @@ class Console;
 // Converts the MPC orbit database (MPCORB.DAT, plain or gzip-compressed) into one ELM
 // file per orbit line, named by the packed designation, without questions.
 //
-// Given: InFile, the file's name as typed; console, for the progress lines and warnings.
+// Given: InFile, the file's name as typed ("-": standard input); context.
 // Returns: the tally of the run. A line without a usable orbit is skipped with a warning
 //          and the run goes on; so does an ELM file that cannot be created. One that
 //          cannot be written ends the run at once.
-// Notes: 1. An input that cannot be opened ends the program with a message (status 1);
-//           a read failure throws InputError.
+// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read
+//           failure throws InputError.
+//        2. With a selection, the lines of other objects are passed over without a word.
 [[nodiscard]] ReaderResult ReadMPCOrb(std::string_view InFile,
                                         const ReaderContext& context);
 }  // namespace kelvane

@@ -10,6 +10,9 @@ struct ReaderResult {
   int files_failed = 0;  // ELM files that could not be created or written
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
+  // The run ended at a failure that every later file would meet too: an ELM file that
+  // could not be written, a directory that takes no file. No further input is read.
+  bool run_ended = false;
 
   // True when an element set met was not written: the exit status is then 1.
   bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }

@@ -44,6 +44,7 @@ class PlainFileSource final : public ByteSource {
     switch (read.status) {
       case platform::Status::kOk:
       case platform::Status::kEnd:
+        file_bytes_read_ += read.size;
         return given + read.size;
       case platform::Status::kInterrupted:
         throw RunStopped{};
@@ -53,11 +54,14 @@ class PlainFileSource final : public ByteSource {
     throw InputError(ReadingMessage(path_, read.reason));
   }
 
+  std::uint64_t FileBytesRead() const override { return file_bytes_read_; }
+
   // Back to the first byte, for a second reading of a regular file.
   void Rewind() {
     std::string reason;
     if (!file_->Rewind(reason)) throw InputError(ReadingMessage(path_, reason));
     peeked_pos_ = peeked_size_ = 0;
+    file_bytes_read_ = 0;
     Peek();
   }
 
@@ -89,6 +93,7 @@ class PlainFileSource final : public ByteSource {
   char peeked_[2];
   std::size_t peeked_size_ = 0;
   std::size_t peeked_pos_ = 0;
+  std::uint64_t file_bytes_read_ = 0;
 };
 
 // The text inside a gzip file: every member inflated in turn, so a file made by joining
@@ -115,6 +120,8 @@ class GzipSource final : public ByteSource {
 
   // The compressed file, handed back after a reading of the whole text.
   std::unique_ptr<PlainFileSource> TakeCompressed() { return std::move(compressed_); }
+
+  std::uint64_t FileBytesRead() const override { return compressed_->FileBytesRead(); }
 
   std::size_t Read(char* data, std::size_t size) override {
     if (!failure_.empty()) throw InputError(failure_);

@@ -6,6 +6,7 @@
 // sees the text the file holds. OpenByteSource picks the form from the first two bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ class ByteSource {
   // Throws InputError, naming the file, when the file cannot be read further or its
   // compressed data is corrupt or truncated.
   virtual std::size_t Read(char* data, std::size_t size) = 0;
+
+  // Bytes of the file itself (compressed ones for the gzip form) read so far, for a
+  // share of the file done; counted from the start again after a rewind.
+  virtual std::uint64_t FileBytesRead() const = 0;
 };
 
 // The bytes of the opened file, or of the text inside it when it begins with the gzip

@@ -1,5 +1,6 @@
 #include "text/console.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "text/platform.h"
@@ -26,12 +27,15 @@ Console::Console(int in_fd, int out_fd, int err_fd)
     : in_fd_(in_fd),
       out_fd_(out_fd),
       err_fd_(err_fd),
-      out_is_terminal_(platform::IsTerminal(out_fd)) {
+      in_is_terminal_(platform::IsTerminal(in_fd)),
+      out_is_terminal_(platform::IsTerminal(out_fd)),
+      err_is_terminal_(platform::IsTerminal(err_fd)) {
   out_.reserve(kOutBufferSize);
 }
 
 Console::~Console() {
   try {
+    ClearStatus();
     Flush();
   } catch (const ProgramEnd&) {
     // The write failure has been reported; a destructor cannot end the program.
@@ -65,12 +69,13 @@ void Console::Put(const char* data, std::size_t size) {
 
 bool Console::WriteOut(bool wait) {
   if (out_.empty()) return true;
+  // Output to the terminal that shows the status line would be mixed into it.
+  if (out_is_terminal_ && status_shown_ > 0) ClearStatus();
   const platform::IoResult written = platform::WriteStream(out_fd_, out_.data(), out_.size(), wait);
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
-    std::string message = " Error writing to standard output: " + written.reason + '\n';
-    platform::WriteStream(err_fd_, message.data(), message.size(), wait);
+    WriteErr(" Error writing to standard output: " + written.reason + '\n', wait);
     EndProgram(kExitFailure);
   }
   return written.status == platform::Status::kOk;
@@ -86,12 +91,43 @@ void Console::Warn(std::string_view message) {
   Flush();
   std::string line(message);
   line += '\n';
-  platform::WriteStream(err_fd_, line.data(), line.size());
+  WriteErr(line, /*wait=*/true);
+}
+
+void Console::WriteErr(std::string_view bytes, bool wait) {
+  if (status_shown_ > 0) {
+    std::string cleared = '\r' + std::string(status_shown_, ' ') + '\r';
+    status_shown_ = 0;
+    cleared.append(bytes);
+    platform::WriteStream(err_fd_, cleared.data(), cleared.size(), wait);
+    return;
+  }
+  platform::WriteStream(err_fd_, bytes.data(), bytes.size(), wait);
+}
+
+void Console::UseStatusLine(bool quiet) {
+  status_used_ = err_is_terminal_ && (quiet || !out_is_terminal_);
+}
+
+void Console::ShowStatus(std::string_view text) {
+  if (!status_used_) return;
+  text = text.substr(0, kStatusWidth);
+  // Output waiting for a terminal that is also standard output goes first.
+  if (out_is_terminal_) Flush();
+  std::string line = '\r' + std::string(text);
+  if (text.size() < status_shown_) line.append(status_shown_ - text.size(), ' ');
+  status_shown_ = std::max(status_shown_, text.size());
+  platform::WriteStream(err_fd_, line.data(), line.size(), /*wait=*/false);
+}
+
+void Console::ClearStatus() {
+  if (status_shown_ > 0) WriteErr({}, /*wait=*/false);
 }
 
 void Console::ActOnStop() {
   if (!platform::StopRequested()) return;
   const platform::Stop stop = platform::TakeStop();
+  ClearStatus();
   if (stop == platform::Stop::kBreak) out_.append("^C\n");
   try {
     WriteOut(/*wait=*/false);
@@ -124,6 +160,7 @@ void Console::FillInput() {
 std::size_t Console::ReadAnswerInto(char* out, std::size_t n) {
   ActOnStop();
   Flush();
+  if (in_is_terminal_) ClearStatus();  // the answer is typed where the status line stands
   if (n > kMaxAnswer) n = kMaxAnswer;
   std::size_t taken = 0;
   bool line_begun = false;

@@ -48,10 +48,30 @@ class Console {
   template <std::size_t Max>
   void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
 
+  // Whether the answers are typed at a terminal (standard input is one) rather than read
+  // from a file or a pipe, where a refused answer cannot be typed again.
+  bool AnswersTyped() const { return in_is_terminal_; }
+
   // A message the user must see: flushes standard output first, then writes message and
   // a line end to standard error. Does not act on a keyboard break, so it is safe in a
   // handler that reports a failure.
   void Warn(std::string_view message);
+
+  // The status line: one line on standard error, drawn over itself with a carriage
+  // return, for a run whose progress would otherwise go unseen. It is used when standard
+  // error is a terminal and standard output is not, or with quiet (no progress lines on
+  // standard output) whatever standard output is. Anything else written to that terminal
+  // (a warning, a prompt, output when standard output is the same terminal) clears it
+  // first; the next ShowStatus draws it again.
+  void UseStatusLine(bool quiet);
+  bool StatusLineUsed() const { return status_used_; }
+  // Draws text (cut to kStatusWidth characters) as the status line, when it is used.
+  void ShowStatus(std::string_view text);
+  // Removes the status line from the terminal, when one is shown.
+  void ClearStatus();
+
+  // The most characters of a status line: within the narrowest usual terminal.
+  static constexpr std::size_t kStatusWidth = 79;
 
   // Writes the buffered output now. Does not act on a stop request.
   void Flush();
@@ -69,8 +89,15 @@ class Console {
   void Put(const char* data, std::size_t size);
   void FillInput();
 
+  // Writes bytes to standard error, the status line cleared first.
+  void WriteErr(std::string_view bytes, bool wait);
+
   int in_fd_, out_fd_, err_fd_;
+  bool in_is_terminal_;
   bool out_is_terminal_;
+  bool err_is_terminal_;
+  bool status_used_ = false;
+  std::size_t status_shown_ = 0;  // characters of the status line on the terminal
   long long last_flush_ns_ = 0;
   std::string out_;
   std::string in_;          // bytes read ahead from the input

@@ -118,6 +118,11 @@ class InputFile {
   // arrives meanwhile.
   static Opened Open(const std::string& path);
 
+  // Standard input as an input file, for the name "-". The stream stays open for the
+  // process; this object reads it through a descriptor of its own. Regular (and then
+  // sized and rewindable) only when it is a regular file read from its first byte.
+  static Opened OpenStandardInput();
+
   InputFile(InputFile&&) noexcept;
   InputFile& operator=(InputFile&&) noexcept;
   ~InputFile();
@@ -135,6 +140,9 @@ class InputFile {
   bool Rewind(std::string& reason);
 
  private:
+  // The input file on an open handle, which it then owns; the handle is closed when it
+  // is refused (a directory, a failure to look at it).
+  static Opened OpenedOn(std::intptr_t handle);
   InputFile(std::intptr_t handle, bool regular, FileId id, std::uint64_t size)
       : handle_(handle), regular_(regular), id_(id), size_(size) {}
   std::intptr_t handle_;  // descriptor or HANDLE

@@ -193,13 +193,26 @@ InputFile::Opened InputFile::Open(const std::string& path) {
     if (StopPending()) return {Status::kInterrupted, nullptr, {}};
   }
   if (fd < 0) return {Status::kFailed, nullptr, Reason(errno)};
+  return OpenedOn(fd);
+}
+
+InputFile::Opened InputFile::OpenStandardInput() {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return {Status::kFailed, nullptr, Reason(errno)};
+  return OpenedOn(fd);
+}
+
+InputFile::Opened InputFile::OpenedOn(std::intptr_t handle) {
+  const int fd = Descriptor(handle);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return {Status::kFailed, nullptr, Reason(error)};
   }
-  const bool regular = S_ISREG(st.st_mode);
+  // A regular file read from elsewhere than its start (standard input after another
+  // reader) is read on as a stream: its size and a rewind would be wrong.
+  const bool regular = S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0;
   const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
   return {Status::kOk, std::unique_ptr<InputFile>(new InputFile(fd, regular, IdentityOf(st), size)),
           {}};

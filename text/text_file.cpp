@@ -29,15 +29,26 @@ bool TextFile::Open(std::string_view path) {
   Close();
   std::string name(path);
   platform::InputFile::Opened opened = platform::InputFile::Open(name);
+  return OpenOn(std::move(opened), std::move(name));
+}
+
+bool TextFile::OpenStandardInput() {
+  Close();
+  return OpenOn(platform::InputFile::OpenStandardInput(), "-");
+}
+
+bool TextFile::OpenOn(platform::InputFile::Opened opened, std::string path) {
   if (opened.status == platform::Status::kInterrupted) throw RunStopped{};
   if (!opened.file) return false;
   const platform::FileId id = opened.file->Id();
-  std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.file), name);
+  const std::uint64_t size = opened.file->Size();
+  std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.file), path);
   if (!source) return false;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   source_ = std::move(source);
-  path_ = std::move(name);
+  path_ = std::move(path);
   id_ = id;
+  file_size_ = size;
   return true;
 }
 
@@ -46,6 +57,14 @@ void TextFile::Close() {
   begin_ = end_ = 0;
   exhausted_ = false;
   path_.clear();
+  file_size_ = 0;
+}
+
+std::uint64_t TextFile::FileBytesRead() const { return source_ ? source_->FileBytesRead() : 0; }
+
+std::string_view TextFile::Lookahead() {
+  if (!Fill()) return {};
+  return std::string_view(buffer_.get() + begin_, end_ - begin_);
 }
 
 bool TextFile::Fill() {

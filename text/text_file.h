@@ -38,6 +38,8 @@ class TextFile {
   // is a directory or cannot be read; the file then stays closed. A closed file reads as
   // an empty text.
   bool Open(std::string_view path);
+  // Opens standard input in the same way; path() is then "-".
+  bool OpenStandardInput();
   void Close();
 
   // Line-reading rule: takes characters up to the next CR, LF or Ctrl-Z, at most n of
@@ -67,6 +69,18 @@ class TextFile {
 
   const std::string& path() const { return path_; }
 
+  // The size in bytes of the file opened, when it is a regular file; 0 when it is not (a
+  // pipe, a FIFO, a device) or none is open.
+  std::uint64_t FileSize() const { return file_size_; }
+  // Bytes of the file (compressed ones for a compressed file) read so far, the block read
+  // ahead included: with FileSize, the share of the input done.
+  std::uint64_t FileBytesRead() const;
+
+  // The text read ahead and not yet taken: at least the next block's bytes unless the
+  // text has ended, so at the start of the file the first lines, to look at before they
+  // are read. Throws InputError when the file cannot be read.
+  std::string_view Lookahead();
+
   // The identity of the open file, which no output may overwrite; null when none is open.
   const platform::FileId* id() const { return source_ ? &id_ : nullptr; }
 
@@ -85,8 +99,12 @@ class TextFile {
   bool exhausted_ = false;
   std::size_t cr_at_ = 0;  // caches of Find for the current block
   std::size_t lf_at_ = 0;
+  // Opens the source of the file opened, named path.
+  bool OpenOn(platform::InputFile::Opened opened, std::string path);
+
   std::string path_;
   platform::FileId id_;
+  std::uint64_t file_size_ = 0;
 };
 
 template <std::size_t Max>

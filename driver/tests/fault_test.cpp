@@ -85,9 +85,19 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
   WriteFileBytes("MPCORB.DAT", RandomBytes(64 * 1024, 8));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  ASSERT_FALSE(run.err.empty());
-  for (const std::string& line : Lines(run.err)) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
-  for (const std::string& name : Outputs(dir, "MPCORB.DAT")) ExpectCompleteElmFile(name);
+  std::vector<std::string> lines = Lines(testkit::MaskedTimes(run.err));
+  ASSERT_GE(lines.size(), 2u);
+  const std::string summary = lines.back();
+  lines.pop_back();
+  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
+  const Files files = Outputs(dir, "MPCORB.DAT");
+  for (const std::string& name : files) ExpectCompleteElmFile(name);
+  // The summary counts every skipped line, and an ELM line for every file (random lines
+  // may share a file name).
+  ASSERT_TRUE(summary.starts_with(" MPCORB.DAT: ")) << summary;
+  EXPECT_GE(std::stoul(summary.substr(13)), files.size()) << summary;
+  EXPECT_TRUE(summary.ends_with(std::to_string(lines.size()) + " skipped, 0 failed in # s"))
+      << summary;
 }
 
 // Random bytes as a block file: the first line that is no block line ends the run with
@@ -102,7 +112,7 @@ TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
   EXPECT_NE(run.out.find(": \n\nError while decoding Perihelion Time for "), std::string::npos)
       << run.out;
   EXPECT_TRUE(run.out.ends_with("\n\n"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 0));
   EXPECT_EQ(Outputs(dir, "blocks.txt"), Files{});
 }
 
@@ -138,7 +148,7 @@ TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
     ASSERT_EQ(clean.status, 0) << c.name << clean.err;
     EXPECT_EQ(dirty.status, 0) << c.name;
     EXPECT_EQ(dirty.out, clean.out) << c.name;
-    EXPECT_EQ(dirty.err, "") << c.name;
+    EXPECT_EQ(testkit::MaskedTimes(dirty.err), testkit::Summary(c.name, 2)) << c.name;
     const Files files = Outputs(clean_dir, c.name);
     ASSERT_EQ(files.size(), 2u) << c.name;
     EXPECT_EQ(Outputs(dirty_dir, c.name), files) << c.name;
@@ -180,7 +190,7 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
     RunResult run = RunKelvane({"blocks.txt"}, c.answers, dir.path());
     EXPECT_EQ(Outputs(dir, "blocks.txt"), c.files) << c.what;
     for (const std::string& name : c.files) ExpectCompleteElmFile(name);
-    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 1)) << c.what;
     if (c.message.empty()) {
       // A last name line is not decoded: the input has ended there, nothing is lost.
       EXPECT_EQ(run.status, 0) << c.what;
@@ -206,7 +216,9 @@ TEST(fault, truncated_compressed_database_writes_nothing) {
   WriteFileBytes("MPCORB.DAT.gz", compressed.substr(0, compressed.size() - member.size() / 2));
   RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error reading MPCORB.DAT.gz: the compressed data is truncated\n");
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            "Error reading MPCORB.DAT.gz: the compressed data is truncated\n" +
+                testkit::Summary("MPCORB.DAT.gz", 0));
   EXPECT_EQ(run.out, "\n\n");
   EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
 }
@@ -229,7 +241,10 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
     ASSERT_EQ(std::filesystem::create_directory(c.blocked.c_str()), true);
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
-    EXPECT_EQ(run.err, " Can not create ELM file " + c.blocked + ": it is a directory\n") << c.input;
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
+              " Can not create ELM file " + c.blocked + ": it is a directory\n" +
+                  testkit::Summary(c.input, 1, 0, 0, 1))
+        << c.input;
     Files expected = {c.blocked, c.written};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Outputs(dir, c.input), expected) << c.input;
@@ -264,7 +279,9 @@ TEST(fault, full_file_system_leaves_no_partial_elm_file) {
         "sh", "-c", "{ (ulimit -f 0 && exec \"$@\") 2>&1; echo \"status $?\"; } | cat", "sh"};
     for (const std::string& word : testkit::KelvaneCommand({c.input})) command.push_back(word);
     RunResult run = testkit::RunCommand(command, c.answers, dir.path());
-    EXPECT_EQ(run.out, c.console + "status 1\n") << c.input;
+    EXPECT_EQ(testkit::MaskedTimes(run.out),
+              c.console + testkit::Summary(c.input, 0, 0, 0, 1) + "status 1\n")
+        << c.input;
     EXPECT_EQ(Outputs(dir, c.input), Files{}) << c.input;
   }
 }

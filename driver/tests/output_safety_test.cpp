@@ -162,7 +162,9 @@ TEST(output_safety, failed_write_keeps_the_old_file) {
     // The limit is the child's alone; its output goes through a pipe, which it does not touch.
     RunResult run = Shell(
         "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat", dir.path());
-    EXPECT_TRUE(run.out.ends_with(" Can not write ELM file 00001: File too large\nstatus 1\n"))
+    EXPECT_TRUE(testkit::MaskedTimes(run.out)
+                    .ends_with(" Can not write ELM file 00001: File too large\n" +
+                               testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n"))
         << run.out;
     EXPECT_EQ(ReadFileBytes("00001"), old);
     EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 1u) << "no staging file stays";
@@ -247,14 +249,15 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
               " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
               "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the "
-              "directory ignores letter case\n");
+              "directory ignores letter case\n" +
+                  testkit::Summary("MPCORB.DAT", 6, 1));
     EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 6, 1));
     EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 5u);
   }
 }

@@ -191,9 +191,10 @@ TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
       " \"$K\" comets.txt > ../log 2> ../err & k=$!; cd ..; sleep 0.2; rm -rf out;"
       " wait $k; echo \"status $?\"; }");
   EXPECT_EQ(run.out, "status 1\n");
-  EXPECT_EQ(ReadFileBytes("err"),
+  EXPECT_EQ(testkit::MaskedTimes(ReadFileBytes("err")),
             " Can not create ELM file C2010X1.ELM: No such file or directory; the directory "
-            "takes no ELM file, the run stops\n");
+            "takes no ELM file, the run stops\n" +
+                testkit::Summary("comets.txt", 0, 0, 0, 1));
   EXPECT_EQ(ReadFileBytes("log").find("C/2009P1"), std::string::npos) << "no second question";
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "readers/error.h"
 #include "text/platform.h"
 #include "text/program_end.h"
 
@@ -28,8 +29,9 @@ ReaderResult ReadHere(Reader read, const std::string& path, Console& console) {
 }  // namespace
 
 Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& path,
-                                  std::string_view answers, Errors errors) const {
-  CapturedConsole console(answers, errors);
+                                  std::string_view answers, Errors errors,
+                                  Answers from) const {
+  CapturedConsole console(answers, errors, from);
   Conversion c;
   try {
     c.result = ReadHere(read_, path, console);
@@ -53,10 +55,10 @@ Conversion Converter::ConvertFile(const std::string& path, std::string_view answ
 }
 
 Conversion Converter::ConvertBytes(std::string_view text, std::string_view answers,
-                                   Errors errors) const {
+                                   Errors errors, Answers from) const {
   ScopedTempDir dir;
   WriteFileBytes(std::string(input_name_), text);
-  return ConvertHere(dir, std::string(input_name_), answers, errors);
+  return ConvertHere(dir, std::string(input_name_), answers, errors, from);
 }
 
 std::string Converter::ConvertOne(const std::string& line) const {
@@ -69,8 +71,7 @@ std::string Converter::ConvertUnopenable(const std::string& path) const {
   try {
     ReadHere(read_, path, console);
     ADD_FAILURE() << "the run went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, kExitFailure);
+  } catch (const InputNotRead&) {
   }
   EXPECT_TRUE(dir.Files().empty());
   return console.Out();

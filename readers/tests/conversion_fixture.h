@@ -38,6 +38,7 @@ using Reader = ReaderResult (*)(std::string_view InFile, const ReaderContext& co
 class Converter {
  public:
   using Errors = testkit::CapturedConsole::Errors;
+  using Answers = testkit::CapturedConsole::Answers;
 
   // input_name: the name an input from bytes is stored under in the working directory;
   // it is not counted among the files.
@@ -47,17 +48,19 @@ class Converter {
   // Converts the input at path (absolute, or relative to the current directory) in the
   // current directory, which the caller's dir holds; answers are the console input.
   Conversion ConvertHere(const testkit::ScopedTempDir& dir, const std::string& path,
-                         std::string_view answers = {}, Errors errors = Errors::kSeparate) const;
+                         std::string_view answers = {}, Errors errors = Errors::kSeparate,
+                         Answers from = Answers::kFromFile) const;
   // The input at path, converted in a fresh directory.
   Conversion ConvertFile(const std::string& path, std::string_view answers = {}) const;
   // text as the input, stored under the input name in a fresh directory.
   Conversion ConvertBytes(std::string_view text, std::string_view answers = {},
-                          Errors errors = Errors::kSeparate) const;
+                          Errors errors = Errors::kSeparate,
+                          Answers from = Answers::kFromFile) const;
   // The single ELM file of one line (an LF is added).
   std::string ConvertOne(const std::string& line) const;
   // What the reader wrote to the console before path, which cannot be opened, ended the
-  // run; a test failure when the run went on, ended with another status than
-  // kExitFailure or left a file in its fresh directory.
+  // run; a test failure when the run went on, ended otherwise than by InputNotRead or
+  // left a file in its fresh directory.
   std::string ConvertUnopenable(const std::string& path) const;
 
  private:

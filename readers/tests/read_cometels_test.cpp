@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -347,8 +349,11 @@ TEST(read_cometels, program_converts_the_comet_file_plain_and_compressed_alike) 
     SCOPED_TRACE(name);
     ProgramRun run = RunOn(ReadFileBytes(kCometData + file), name);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.out, "\n\n" + ReadFileBytes(golden + ".console.txt"));
-    EXPECT_EQ(run.result.err, "");
+    const std::string console = ReadFileBytes(golden + ".console.txt");
+    EXPECT_EQ(run.result.out, "\n\n" + console);
+    // Every line converted: as many ELM lines written as progress lines.
+    const auto lines = static_cast<int>(std::count(console.begin(), console.end(), '\n'));
+    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, lines));
     EXPECT_EQ(Listing(run.files), ReadFileBytes(golden + ".files.txt"));
   }
 }
@@ -359,9 +364,9 @@ TEST(read_cometels, program_ends_with_status_1_after_a_refused_line) {
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(run.result.out,
             "\n\n Reading data for C/1995O1... \n Reading data for 1P/Halley... \n");
-  EXPECT_EQ(run.result.err,
+  EXPECT_EQ(testkit::MaskedTimes(run.result.err),
             " Skipped C/1995 O1: the perihelion distance \"0,922046 \" (columns 31-39) is not a"
-            " number; no ELM line written\n");
+            " number; no ELM line written\n" + testkit::Summary("in/CometEls.txt", 1, 0, 1));
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files.begin()->first, "1PH.ELM");
 }

@@ -399,6 +399,29 @@ TEST(ReadElems, DesignationIsTheFirstTenCharactersTyped) {
   }
 }
 
+// The same answers from a file: the first refused one (the first line of question_answers
+// when there is a refusal) ends the run after the refusal line, with a message naming the
+// question and the answer, and without a file; the later answers are never taken.
+void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view question,
+                                  std::string_view question_answers, int refusals,
+                                  std::string_view prompt, std::string_view refusal) {
+  Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
+  if (refusals == 0) {
+    EXPECT_TRUE(piped.clean()) << question_answers;
+    return;
+  }
+  const std::string_view refused = question_answers.substr(0, question_answers.find('\n'));
+  EXPECT_EQ(piped.ended, kExitFailure) << question_answers;
+  EXPECT_TRUE(piped.out.ends_with(std::string(prompt) + std::string(refusal)))
+      << question_answers << "\n" << piped.out;
+  EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
+                           std::string(question) +
+                           "\" is refused; answers from a file or pipe cannot be given again, "
+                           "so the run ends here\n")
+      << question_answers;
+  EXPECT_TRUE(piped.files.empty()) << question_answers;
+}
+
 TEST(ReadElems, AbsoluteMagnitudeDialogue) {
   constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
   constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
@@ -416,14 +439,18 @@ TEST(ReadElems, AbsoluteMagnitudeDialogue) {
       {"1.5E1\n", 0, "  100015.0"},    {"+2.5\n", 0, "  100002.5"},
   };
   for (const Case& c : cases) {
-    Conversion run =
-        kReader.ConvertBytes(Join(kComet), "1995 O1\n" + std::string(c.answers) + "\n");
+    const std::string answers = "1995 O1\n" + std::string(c.answers) + "\n";
+    // Typed at a terminal, a refused answer is asked again.
+    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
+                                          Converter::Answers::kTyped);
     ASSERT_TRUE(run.clean()) << c.answers;
     std::string expected = " Enter Designation for C/1995O1: " + std::string(kPrompt);
     for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
     expected += " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
     EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
     EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
+    ExpectPipedRefusalEndsTheRun(answers, "Enter Absolute Magnitude:", c.answers, c.refusals,
+                                 kPrompt, kRefusal);
   }
 }
 
@@ -441,13 +468,17 @@ TEST(ReadElems, MagnitudeCoefficientDialogue) {
       {"50.01\n\n", 1, "  100005.5"}, {"x\n7 \n7.25\n", 2, "   72505.5"},
   };
   for (const Case& c : cases) {
-    Conversion run = kReader.ConvertBytes(Join(kComet), "1995 O1\n5.5\n" + std::string(c.answers));
+    const std::string answers = "1995 O1\n5.5\n" + std::string(c.answers);
+    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
+                                          Converter::Answers::kTyped);
     ASSERT_TRUE(run.clean()) << c.answers;
     std::string expected = " Enter Absolute Magnitude: " + std::string(kPrompt);
     for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
     expected += " Creating C1995O1.ELM...\n";
     EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
     EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
+    ExpectPipedRefusalEndsTheRun(answers, "Enter Magnitude Coefficient (<ENTER> for 10.0):",
+                                 c.answers, c.refusals, kPrompt, kRefusal);
   }
 }
 

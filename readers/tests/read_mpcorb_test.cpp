@@ -417,7 +417,7 @@ TEST(read_mpcorb, program_converts_the_database_plain_and_compressed_alike) {
     ProgramRun run = RunOn(ReadFileBytes(kMpcorbData + file), name);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "\n\n" + ReadFileBytes(golden + "console.txt"));
-    EXPECT_EQ(run.result.err, "");
+    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, 12));
     ASSERT_EQ(run.files.size(), 12u);
     for (const auto& [elm, bytes] : run.files) EXPECT_EQ(bytes, ReadFileBytes(golden + elm)) << elm;
   }
@@ -427,9 +427,9 @@ TEST(read_mpcorb, program_ends_with_status_1_after_a_skipped_orbit) {
   ProgramRun run = RunOn(WithColumns(kCeres, 81, 91, "0") + "\n" + kVesta + "\n", "MPCORB.DAT");
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(run.result.out, "\n\n Reading data for (1)... \n Reading data for (4)... \n");
-  EXPECT_EQ(run.result.err,
+  EXPECT_EQ(testkit::MaskedTimes(run.result.err),
             " Skipped 00001: the mean daily motion \"0          \" (columns 81-91) is 0;"
-            " no ELM line written\n");
+            " no ELM line written\n" + testkit::Summary("in/MPCORB.DAT", 1, 0, 1));
   EXPECT_EQ(run.files.size(), 1u);
 }
 

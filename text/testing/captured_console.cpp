@@ -2,10 +2,22 @@
 
 namespace kelvane::testkit {
 
-CapturedConsole::CapturedConsole(std::string_view input, Errors errors)
+namespace {
+
+std::unique_ptr<Terminal> TypedInto(std::string_view input) {
+  auto terminal = std::make_unique<Terminal>();
+  terminal->Type(input);
+  return terminal;
+}
+
+}  // namespace
+
+CapturedConsole::CapturedConsole(std::string_view input, Errors errors, Answers answers)
     : merged_(errors == Errors::kIntoOut),
-      in_(input),
-      console_(in_.fd(), out_.fd(), errors == Errors::kIntoOut ? out_.fd() : err_.fd()) {}
+      terminal_(answers == Answers::kTyped ? TypedInto(input) : nullptr),
+      in_(answers == Answers::kTyped ? std::string_view() : input),
+      console_(terminal_ ? terminal_->far_end() : in_.fd(), out_.fd(),
+               errors == Errors::kIntoOut ? out_.fd() : err_.fd()) {}
 
 std::string CapturedConsole::Out() {
   console_.Flush();

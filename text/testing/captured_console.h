@@ -2,11 +2,13 @@
 // A console for tests: its input is a given text, its output and its errors go to files
 // that the test can read back at any time.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "text/console.h"
 #include "text/testing/anonymous_file.h"
+#include "text/testing/terminal.h"
 
 namespace kelvane::testkit {
 
@@ -16,8 +18,13 @@ class CapturedConsole {
   // so that the order of output and messages can be checked.
   enum class Errors { kSeparate, kIntoOut };
 
+  // Where the answers come from: a file (as from a pipe or a redirection), or a
+  // terminal they are typed at.
+  enum class Answers { kFromFile, kTyped };
+
   // A console whose input holds input (an empty input has ended at once).
-  explicit CapturedConsole(std::string_view input = {}, Errors errors = Errors::kSeparate);
+  explicit CapturedConsole(std::string_view input = {}, Errors errors = Errors::kSeparate,
+                           Answers answers = Answers::kFromFile);
 
   Console& console() { return console_; }
   operator Console&() { return console_; }  // NOLINT: passes where a Console& is wanted
@@ -31,6 +38,7 @@ class CapturedConsole {
 
  private:
   bool merged_;
+  std::unique_ptr<Terminal> terminal_;  // for typed answers
   AnonymousFile in_;
   AnonymousFile out_;
   AnonymousFile err_;

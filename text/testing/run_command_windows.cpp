@@ -101,16 +101,9 @@ class StreamFile {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    std::size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
+TerminalRun RunOnTerminal(const std::vector<std::string>&, TerminalStreams,
+                          std::optional<std::string_view>, const std::string&) {
+  throw std::runtime_error("no pseudo-terminal on Windows");
 }
 
 RunResult RunCommand(const std::vector<std::string>& command,

@@ -24,6 +24,38 @@ RunResult RunCommand(const std::vector<std::string>& command,
                      std::optional<std::string_view> stdin_text = std::nullopt,
                      const std::string& cwd = {});
 
+// Which standard streams of a program are a terminal.
+struct TerminalStreams {
+  bool in = false;
+  bool out = false;
+  bool err = false;
+};
+
+// What a program run with some of its streams on a terminal left: the streams that were
+// not on it in result (empty for those that were), and what the terminal showed.
+struct TerminalRun {
+  RunResult result;
+  std::string shown;
+};
+
+// Runs command as RunCommand does, with the streams of on_terminal on one pseudo-terminal
+// (testkit::Terminal: no echo, output as written). input is typed at the terminal when
+// standard input is on it (then the end of input is typed), else it is the content of
+// standard input.
+TerminalRun RunOnTerminal(const std::vector<std::string>& command, TerminalStreams on_terminal,
+                          std::optional<std::string_view> input = std::nullopt,
+                          const std::string& cwd = {});
+
+// text with the time of every summary line (" ... failed in 0.31 s") written "#": the
+// time a run takes varies, its counts must not.
+std::string MaskedTimes(std::string_view text);
+
+// The summary line of an input with its time masked as MaskedTimes does, line end
+// included: " <input>: <written> ELM files written (<unchanged> unchanged), <skipped>
+// skipped, <failed> failed in # s".
+std::string Summary(std::string_view input, int written, int unchanged = 0, int skipped = 0,
+                    int failed = 0);
+
 // The blank-separated words of text (a command prefix such as an emulator and its options).
 std::vector<std::string> SplitWords(std::string_view text);
 

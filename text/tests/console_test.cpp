@@ -29,6 +29,9 @@
 #include "text/testing/captured_console.h"
 #include "text/testing/keyboard_break.h"
 #include "text/testing/native_only.h"
+#ifndef _WIN32
+#include "text/testing/terminal.h"
+#endif
 
 namespace kelvane {
 namespace {
@@ -180,6 +183,42 @@ TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
   }
   close(slave);
   close(master);
+#endif
+}
+
+// The status line on a terminal standard error: drawn over itself, a shorter text padded
+// over the longer one, cut to its width, cleared before a warning; not drawn when standard
+// output is the same terminal (without quiet), nor when standard error is no terminal.
+TEST(console, StatusLineIsDrawnOverItselfAndClearedForAWarning) {
+  KELVANE_POSIX_ONLY("a pseudo-terminal");
+#ifndef _WIN32
+  testkit::Terminal terminal;
+  AnonymousFile in, out, err;
+  {
+    Console console(in.fd(), out.fd(), terminal.far_end());
+    console.UseStatusLine(/*quiet=*/false);
+    ASSERT_TRUE(console.StatusLineUsed());
+    console.ShowStatus(" MPCORB.DAT: 10 objects");
+    console.ShowStatus(" MPCORB.DAT: 9");
+    console.ShowStatus(std::string(100, 'x'));
+    console.Warn(" Skipped");
+    console.ClearStatus();  // nothing shown: nothing written
+    EXPECT_EQ(terminal.Shown(50), "\r MPCORB.DAT: 10 objects\r MPCORB.DAT: 9         \r" +
+                                    std::string(Console::kStatusWidth, 'x') + "\r" +
+                                    std::string(Console::kStatusWidth, ' ') + "\r Skipped\n");
+  }
+  for (bool quiet : {false, true}) {
+    Console console(in.fd(), terminal.far_end(), terminal.far_end());
+    console.UseStatusLine(quiet);
+    console.ShowStatus(" shown");
+    EXPECT_EQ(console.StatusLineUsed(), quiet);
+    EXPECT_EQ(terminal.Shown(50), quiet ? "\r shown" : "") << quiet;
+  }
+  Console plain(in.fd(), out.fd(), err.fd());
+  plain.UseStatusLine(/*quiet=*/true);
+  plain.ShowStatus(" shown");
+  EXPECT_FALSE(plain.StatusLineUsed());
+  EXPECT_EQ(err.Contents(), "");
 #endif
 }
 

@@ -1,0 +1,675 @@
+// The command line through the real program: options, several inputs, the output
+// directory, the selection of objects, quiet runs, the status and summary lines, the
+// format chosen by option and standard input, the word before a nonsense question, and
+// answers from a pipe that are refused.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/testing/native_only.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+// Whether a program can be run on a pseudo-terminal here (not under an emulator, not on
+// Windows).
+#if defined(KELVANE_EMULATOR) || defined(_WIN32)
+constexpr bool kTerminals = false;
+#else
+constexpr bool kTerminals = true;
+#endif
+
+namespace fs = std::filesystem;
+using testkit::MaskedTimes;
+using testkit::ReadFileBytes;
+using testkit::RunCommand;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::Summary;
+using testkit::WriteFileBytes;
+using Files = std::map<std::string, std::string>;
+
+const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
+const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
+
+// The answers samples/comets.txt asks for: C/2010 X1, then C/2009 P1.
+constexpr std::string_view kCometsAnswers = "2010 X1\n10.0\n\n2009 P1\n6.5\n8\n";
+
+// A shell script run with "$K" the kelvane executable, in the current directory.
+RunResult Shell(const std::string& script) {
+  return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt,
+                    fs::current_path().string());
+}
+
+// The regular files of dir (the current directory by default) but those named in inputs,
+// with their bytes.
+Files ElmFiles(const std::vector<std::string>& inputs = {}, const std::string& dir = ".") {
+  Files files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() &&
+        std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
+      files[name] = ReadFileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> Names(const Files& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  return names;
+}
+
+// line with columns first..last (1-based, inclusive) replaced by text, blank-filled.
+std::string WithColumns(std::string line, std::size_t first, std::size_t last,
+                        std::string_view text) {
+  std::string field(text);
+  field.resize(last - first + 1, ' ');
+  return line.replace(first - 1, field.size(), field);
+}
+
+// The first line of the file at path that holds text.
+std::string LineWith(const std::string& path, std::string_view text) {
+  const std::string all = ReadFileBytes(path);
+  const std::size_t at = all.find(text);
+  const std::size_t begin = all.rfind('\n', at) + 1;
+  return all.substr(begin, all.find('\n', at) - begin);
+}
+
+// The sample database and two orbit lines made from Ceres's: number 360001 (packed
+// a0001) and the provisional 2019 AB1 (packed K19A01B), as the MPC writes them.
+std::string SelectionDatabase() {
+  const std::string ceres = LineWith(kSamples + "MPCORB.DAT", "(1) Ceres");
+  const std::string high = WithColumns(WithColumns(ceres, 1, 7, "a0001"), 166, 194,
+                                       "   (360001) Testname");
+  const std::string provisional =
+      WithColumns(WithColumns(ceres, 1, 7, "K19A01B"), 166, 194, " 2019 AB1");
+  return ReadFileBytes(kSamples + "MPCORB.DAT") + "\n" + high + "\n" + provisional + "\n";
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// --- Options ------------------------------------------------------------------------------
+
+TEST(command_line, help_version_and_refused_options) {
+  for (const char* help : {"--help", "-h"}) {
+    RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_TRUE(run.out.starts_with("Usage: kelvane [OPTION]... INPUT...\n")) << run.out;
+    for (const char* item : {"--output DIR", "--only LIST", "--format KIND", "--quiet",
+                             "--version", "Exit status", "gzip"}) {
+      EXPECT_NE(run.out.find(item), std::string::npos) << item;
+    }
+    EXPECT_EQ(run.err, "");
+  }
+  RunResult version = RunKelvane({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kelvane 2.0\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string see_help = "; kelvane --help lists the options\n";
+  const Case cases[] = {
+      {{"--bogus", "MPCORB.DAT"}, " Unknown option --bogus" + see_help},
+      {{"-x"}, " Unknown option -x" + see_help},
+      {{"-q", "--verbose", "MPCORB.DAT"}, " Unknown option --verbose" + see_help},
+      {{"-o"}, " The option -o needs a directory" + see_help},
+      {{"--only"}, " The option --only needs a list of names" + see_help},
+      {{"--format"}, " The option --format needs a format" + see_help},
+      {{"--format", "xml", "MPCORB.DAT"},
+       " Unknown format \"xml\" for --format: it is database, comets or blocks\n"},
+      {{"-q"}, " No input file named" + see_help},
+      {{"-o", "out", "--"}, " No input file named" + see_help},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    RunResult run = RunKelvane(c.args, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, c.message) << c.args[0];
+  }
+  EXPECT_TRUE(dir.Files().empty());
+}
+
+// Options come before the inputs: "--" ends them, and every argument from the first
+// input on is an input, also one that starts with "-".
+TEST(command_line, arguments_after_the_options_are_inputs) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\n\nCan not open input file -q\n\nCan not open input file --help\n\n");
+  EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT"}).size(), 12u);
+}
+
+// --- Several inputs -----------------------------------------------------------------------
+
+// Each input by its own reader into the one directory, the two empty lines once; an input
+// that cannot be opened is reported and the next one converted; status 1 if any failed.
+TEST(command_line, several_inputs_are_converted_in_turn) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  const std::vector<std::string> inputs = {"MPCORB.DAT", "CometEls.txt", "comets.txt"};
+  // Each alone, in a directory of its own: what the run of all must add up to.
+  std::string alone_out = "\n\n", alone_err;
+  Files alone_files;
+  for (const std::string& input : inputs) {
+    ScopedTempDir own;
+    WriteFileBytes(input, ReadFileBytes(dir.path() + "/" + input));
+    RunResult run = RunKelvane({input}, kCometsAnswers, own.path());
+    ASSERT_EQ(run.status, 0) << input << run.err;
+    ASSERT_TRUE(run.out.starts_with("\n\n"));
+    alone_out += run.out.substr(2);
+    alone_err += MaskedTimes(run.err);
+    for (auto& [name, bytes] : ElmFiles({input})) alone_files[name] = bytes;
+  }
+  RunResult all = RunKelvane(
+      {"MPCORB.DAT", "missing.txt", "CometEls.txt", "comets.txt"}, kCometsAnswers, dir.path());
+  EXPECT_EQ(all.status, 1);
+  const std::string missing = "Can not open input file missing.txt\n\n";
+  std::string expected_out = alone_out;
+  expected_out.insert(expected_out.find(" Reading data for C/1942EA"), missing);
+  EXPECT_EQ(all.out, expected_out);
+  EXPECT_EQ(MaskedTimes(all.err), alone_err);
+  EXPECT_EQ(ElmFiles(inputs), alone_files);
+
+  RunResult again = RunKelvane(inputs, kCometsAnswers, dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, alone_out);
+}
+
+// A failure that ends a run of one input ends a run of several: a block that does not
+// decode, an ELM file that cannot be written (a file-size limit of 0 in the child). The
+// inputs after it are not read, and names of --only are not looked for in them.
+TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
+  ScopedTempDir dir;
+  WriteFileBytes("bad.txt", "(1) Ceres\r\nnothing of a block\r\n");
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  RunResult bad = RunKelvane({"--only", "(1),1P", "bad.txt", "MPCORB.DAT"}, "1\n", dir.path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
+  EXPECT_EQ(MaskedTimes(bad.err), Summary("bad.txt", 0));
+
+  RunResult full = Shell(
+      "{ (ulimit -f 0 && exec \"$K\" --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
+      " echo \"status $?\"; } | cat");
+  EXPECT_EQ(MaskedTimes(full.out), "\n\n Reading data for (1)... \n Can not write ELM file 00001: "
+                                   "File too large\n" +
+                                       Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
+  EXPECT_TRUE(ElmFiles({"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
+}
+
+// One lock for the whole run: while it waits at a question of its second input, a second
+// run into the same directory is refused.
+TEST(command_line, one_lock_holds_for_every_input) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  RunResult runs = Shell(
+      "(sleep 1; printf '" + std::string("2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n") +
+      "') | \"$K\" MPCORB.DAT comets.txt > first.txt 2>&1 & f=$!; sleep 0.4;"
+      " \"$K\" MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
+      " echo \"first $?\"");
+  EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
+  EXPECT_EQ(ReadFileBytes("second.txt"),
+            " Can not write ELM files into this directory: another run of Kelvane is "
+            "writing into it; nothing written\n");
+}
+
+// --- The output directory -----------------------------------------------------------------
+
+TEST(command_line, output_directory_takes_the_files) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  const Files fresh = [] {
+    ScopedTempDir own;
+    WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+    EXPECT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, own.path()).status, 0);
+    return ElmFiles({"MPCORB.DAT"});
+  }();
+  fs::create_directories("out/a");
+  fs::create_directories("out/b");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "out/a", "MPCORB.DAT"}, {"--output=out/b", "MPCORB.DAT"}}) {
+    RunResult run = RunKelvane(args, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 0) << args[0] << run.err;
+    EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
+  }
+  EXPECT_EQ(ElmFiles({}, "out/a"), fresh);
+  EXPECT_EQ(ElmFiles({}, "out/b"), fresh);
+  EXPECT_EQ(ElmFiles(), (Files{{"MPCORB.DAT", ReadFileBytes(kTwelve)}}));
+}
+
+// A directory that is not there (or no directory) is reported before any input is looked
+// at: the missing input gets no message.
+TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
+  ScopedTempDir dir;
+  WriteFileBytes("a-file", "");
+  struct Case {
+    std::string dir, reason;
+  };
+  for (const Case& c : {Case{"nowhere", "No such file or directory"},
+                        Case{"a-file", "Not a directory"}}) {
+    RunResult run = RunKelvane({"-o", c.dir, "missing.txt"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << c.dir;
+    EXPECT_EQ(run.out, "\n\n") << c.dir;
+    EXPECT_EQ(run.err, " Can not open the output directory " + c.dir + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"a-file"});
+}
+
+// --- The selection ------------------------------------------------------------------------
+
+// Every form of name picks out its object from the database and the comet file, and only
+// it: the other lines are passed over without a progress line, and the file written is
+// the one a full run writes.
+TEST(command_line, only_converts_the_objects_named_in_every_form) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
+  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  const std::vector<std::string> inputs = {"MPCORB.DAT", "CometEls.txt"};
+  Files full;
+  {
+    ScopedTempDir own;
+    for (const std::string& input : inputs) {
+      WriteFileBytes(input, ReadFileBytes(dir.path() + "/" + input));
+    }
+    ASSERT_EQ(RunKelvane(inputs, std::nullopt, own.path()).status, 0);
+    full = ElmFiles(inputs);
+  }
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* progress;  // the one progress line
+  };
+  const Case cases[] = {
+      {"00433", "00433", "(433)"},          {"433", "00433", "(433)"},
+      {"(433)", "00433", "(433)"},          {"Eros", "00433", "(433)"},
+      {"eros", "00433", "(433)"},           {"a0001", "a0001", "(360001)"},
+      {"360001", "a0001", "(360001)"},      {"K19A01B", "K19A01B", "2019 AB1  "},
+      {"2019 AB1", "K19A01B", "2019 AB1  "}, {"CJ95O010", "C1995O1.ELM", "C/1995O1"},
+      {"C/1995 O1", "C1995O1.ELM", "C/1995O1"}, {"Hale-Bopp", "C1995O1.ELM", "C/1995O1"},
+      {"1P", "1PH.ELM", "1P/Halley"},       {"1P/Halley", "1PH.ELM", "1P/Halley"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir own;
+    RunResult run = RunKelvane({"--only", c.name, dir.path() + "/MPCORB.DAT",
+                                dir.path() + "/CometEls.txt"},
+                               std::nullopt, own.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "\n\n Reading data for " + std::string(c.progress) + "... \n");
+    const Files files = ElmFiles();
+    EXPECT_EQ(Names(files), std::vector<std::string>{c.file});
+    EXPECT_EQ(files.begin()->second, full[c.file]);
+  }
+}
+
+// A name that matches nothing is reported at the end, and the status is 1; the names of
+// a list file are taken a line each.
+TEST(command_line, only_reports_names_that_matched_nothing) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
+  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes("names.txt", "Eros\r\n 2019 AB1 \n\nC/2099 Z9\n");
+  struct Case {
+    std::string only;
+    std::vector<std::string> files;
+    int comets;  // of them from the comet file
+    std::string unmatched;
+  };
+  const Case cases[] = {
+      {"Eros,nothing,1P", {"00433", "1PH.ELM"}, 1, "nothing"},
+      {"@names.txt", {"00433", "K19A01B"}, 0, "C/2099 Z9"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory("out");
+    RunResult run =
+        RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
+                   dir.path());
+    EXPECT_EQ(run.status, 1) << c.only;
+    EXPECT_TRUE(MaskedTimes(run.err).ends_with(
+        Summary("CometEls.txt", c.comets) + " No object matched the name \"" +
+        c.unmatched + "\" of --only\n"))
+        << MaskedTimes(run.err);
+    EXPECT_EQ(Names(ElmFiles({}, "out")), c.files) << c.only;
+    fs::remove_all("out");
+  }
+  for (const char* only : {"@missing.txt", " , "}) {
+    RunResult run = RunKelvane({"--only", only, "MPCORB.DAT"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << only;
+    EXPECT_EQ(run.out, "") << only;
+    EXPECT_EQ(run.err, only[0] == '@' ? " Can not open the list of names missing.txt\n"
+                                      : " The option --only names no object\n");
+  }
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt"}), Files{});
+}
+
+// The block reader asks its questions only for the blocks selected; the file equals the
+// one of a full run.
+TEST(command_line, only_asks_for_the_blocks_selected) {
+  ScopedTempDir dir;
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  ASSERT_EQ(RunKelvane({"comets.txt"}, kCometsAnswers, dir.path()).status, 0);
+  const std::string garradd = ReadFileBytes("C2009P1.ELM");
+  fs::create_directory("out");
+  RunResult run =
+      RunKelvane({"--only", "Garradd", "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
+            "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
+            "C2009P1.ELM...\n");
+  EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}}));
+}
+
+// A set without a reference takes the one the sets before it carry on: also when those are
+// not selected, for the comet file (where a refused line carries none) and for blocks.
+TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
+  ScopedTempDir dir;
+  const std::string comets = kSamples + "CometEls.txt";
+  WriteFileBytes("CometEls.txt",
+                 LineWith(comets, "(Lagerkvist)") + "\n" +
+                     WithColumns(LineWith(comets, "1P/Halley"), 31, 39, "0,571129") + "\n" +
+                     LineWith(comets, "(Hale-Bopp)").substr(0, 159) + "\n");
+  std::string blocks;
+  for (const std::string& line : testkit::kComet) blocks += line + "\r\n";
+  blocks += "\r\n";
+  for (std::size_t k = 0; k + 1 < testkit::kMinorPlanet.size(); ++k) {
+    blocks += testkit::kMinorPlanet[k] + "\r\n";  // all but its reference line
+  }
+  WriteFileBytes("blocks.txt", blocks);
+  struct Case {
+    std::string input, only, answers, file, reference;
+    int full_status;
+  };
+  const Case cases[] = {
+      // Lagerkvist's reference: Halley's line, refused for its q, carries none.
+      {"CometEls.txt", "Hale-Bopp", "", "C1995O1.ELM", "Ref. MPC194092", 1},
+      {"blocks.txt", "Ceres", std::string(testkit::kMinorPlanetAnswers), "1.ELM",
+       "Ref. example reference", 0},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory("full");
+    fs::create_directory("only");
+    RunResult full = RunKelvane(
+        {"-o", "full", c.input},
+        std::string(testkit::kCometAnswers) + std::string(testkit::kMinorPlanetAnswers),
+        dir.path());
+    EXPECT_EQ(full.status, c.full_status) << c.input << full.err;
+    RunResult only = RunKelvane({"-o", "only", "--only", c.only, c.input}, c.answers, dir.path());
+    EXPECT_EQ(only.status, 0) << c.input << only.err;
+    const std::string file = ReadFileBytes("full/" + c.file);
+    EXPECT_TRUE(file.ends_with(" " + c.reference + "\r\n")) << file;
+    EXPECT_EQ(ElmFiles({}, "only"), (Files{{c.file, file}})) << c.input;
+    fs::remove_all("full");
+    fs::remove_all("only");
+  }
+}
+
+// --- Quiet runs, the summary and the status line -----------------------------------------
+
+TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
+  ScopedTempDir dir;
+  std::string database = ReadFileBytes(kTwelve);
+  const std::size_t ceres = database.find("00001 ");
+  database.replace(ceres + 80, 11, "      0    ");  // no mean daily motion: skipped
+  WriteFileBytes("MPCORB.DAT", database);
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  RunResult run = RunKelvane({"-q", "MPCORB.DAT", "comets.txt"}, kCometsAnswers, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "\n\n\n Enter Designation for C/2010X1:  Enter Absolute Magnitude:  Enter Magnitude "
+            "Coefficient (<ENTER> for 10.0): \n Enter Designation for C/2009P1:  Enter Absolute "
+            "Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0): ");
+  EXPECT_EQ(MaskedTimes(run.err),
+            " Skipped 00001: the mean daily motion \"      0    \" (columns 81-91) is 0; no ELM "
+            "line written\n" +
+                Summary("MPCORB.DAT", 11, 0, 1) + Summary("comets.txt", 2));
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "comets.txt"}).size(), 13u);
+}
+
+// The summary counts the files written, those of them unchanged, and takes its time in
+// seconds with two decimals.
+TEST(command_line, summary_line_ends_every_conversion) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  RunResult first = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_TRUE(std::regex_match(
+      first.err, std::regex(" MPCORB\\.DAT: 4998 ELM files written \\(0 unchanged\\), 0 skipped, "
+                            "0 failed in [0-9]+\\.[0-9]{2} s\n")))
+      << first.err;
+  RunResult second = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", 4998, 4998));
+  RunResult quiet = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(quiet.out, "\n\n");
+  EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", 4998, 4998));
+}
+
+// The status line shows on standard error when it is a terminal and standard output is
+// not, or with -q: objects done and share read, drawn over itself at most ten times a
+// second and cleared before the summary. Standard output stays as it is.
+TEST(command_line, status_line_on_a_terminal) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  // Twenty copies of the sample database: long enough to be drawn a few times.
+  std::string database;
+  for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
+  WriteFileBytes("MPCORB.DAT", database);
+  const std::vector<std::string> kelvane = testkit::KelvaneCommand({"MPCORB.DAT"});
+  const std::vector<std::string> quiet = testkit::KelvaneCommand({"-q", "MPCORB.DAT"});
+  const std::regex drawn("\r MPCORB\\.DAT: [0-9]+ objects, [0-9]+% read");
+  const std::regex cleared("\r +\r MPCORB\\.DAT: 99960 ELM files written \\([0-9]+ unchanged\\), "
+                           "0 skipped, 0 failed in ([0-9.]+) s\n$");
+
+  struct Case {
+    const char* what;
+    const std::vector<std::string>& command;
+    testkit::TerminalStreams streams;
+    bool status_line;
+  };
+  const Case cases[] = {
+      {"standard error a terminal, standard output a file", kelvane, {false, false, true}, true},
+      {"both on the terminal, quiet", quiet, {false, true, true}, true},
+      {"both on the terminal", kelvane, {false, true, true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TerminalRun run = testkit::RunOnTerminal(c.command, c.streams, {}, dir.path());
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const std::string& shown = run.shown;
+    const auto draws = static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(shown.begin(), shown.end(), drawn), {}));
+    std::smatch summary;
+    if (c.status_line) {
+      ASSERT_TRUE(std::regex_search(shown, summary, cleared)) << shown.substr(shown.size() - 300);
+      EXPECT_GE(draws, 1u);
+      EXPECT_LE(draws, 10 * std::stod(summary[1]) + 1) << "drawn more than ten times a second";
+    } else {
+      EXPECT_EQ(draws, 0u);
+      EXPECT_EQ(shown.find('\r'), std::string::npos);
+    }
+    const std::string& out = c.streams.out ? shown : run.result.out;
+    EXPECT_EQ(Count(out, " Reading data for "), c.command.size() > kelvane.size() ? 0 : 99960);
+  }
+  // Without a terminal, -q draws no status line either.
+  RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(plain.out, "\n\n");
+  EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
+}
+
+// --- The format by option, and standard input -------------------------------------------
+
+TEST(command_line, format_option_and_standard_input) {
+  ScopedTempDir dir;
+  WriteFileBytes("orbits.txt", ReadFileBytes(kTwelve));
+  WriteFileBytes("orbits.gz", ReadFileBytes(kTwelve + ".gz"));
+  WriteFileBytes("comets.dat", ReadFileBytes(kSamples + "CometEls.txt"));
+  const Files database = [] {
+    ScopedTempDir own;
+    WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+    EXPECT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, own.path()).status, 0);
+    return ElmFiles({"MPCORB.DAT"});
+  }();
+  const Files comets = [] {
+    ScopedTempDir own;
+    WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+    EXPECT_EQ(RunKelvane({"CometEls.txt"}, std::nullopt, own.path()).status, 0);
+    return ElmFiles({"CometEls.txt"});
+  }();
+  struct Case {
+    const char* what;
+    std::string script;  // kelvane writing into out/
+    const Files& files;
+    const char* input;  // as the summary names it
+  };
+  const Case cases[] = {
+      {"database by option", "\"$K\" -o out --format database orbits.txt", database,
+       "orbits.txt"},
+      {"comet file by option", "\"$K\" -o out --format=comets comets.dat", comets, "comets.dat"},
+      {"database from a pipe, compressed",
+       "cat orbits.gz | \"$K\" -o out --format database -", database, "standard input"},
+      {"comet file redirected", "\"$K\" -o out --format comets - < comets.dat", comets,
+       "standard input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory("out");
+    RunResult run = Shell(c.script + " 2> err.txt; echo \"status $?\"");
+    EXPECT_TRUE(run.out.ends_with("status 0\n")) << run.out;
+    const std::string err = MaskedTimes(ReadFileBytes("err.txt"));
+    EXPECT_EQ(err.find(std::string(c.input) + ": "), 1u) << err;
+    EXPECT_EQ(ElmFiles({}, "out"), c.files);
+    fs::remove_all("out");
+  }
+  // Element blocks need standard input for their answers.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-"}, {"--format", "blocks", "-"}, {"orbits.txt", "-"}}) {
+    RunResult run = RunKelvane(args, "", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              " Standard input (\"-\") is read only with --format database or --format comets: "
+              "element blocks need standard input for their answers\n");
+  }
+  // Asked for, the block reader reads whatever it is given: no word about the format.
+  RunResult blocks = RunKelvane({"--format", "blocks", "orbits.txt"}, "X\n", dir.path());
+  EXPECT_EQ(blocks.status, 1);
+  EXPECT_TRUE(blocks.out.starts_with("\n\n\n Reading data for MINORPLANE... \n Enter Designation"))
+      << blocks.out;
+}
+
+// --- The early word -----------------------------------------------------------------------
+
+// The block reader, chosen by the name, stops before its first question when the first
+// lines are database or comet-file lines, and names the option that reads them; the run
+// goes on with the next input.
+TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_question) {
+  ScopedTempDir dir;
+  WriteFileBytes("skychart-2019-10-13-first12.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes("sample.dat.gz", ReadFileBytes(kTwelve + ".gz"));
+  WriteFileBytes("MPCORB-2019.txt", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  WriteFileBytes("comets-2026.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  struct Case {
+    const char* input;
+    bool database;
+  };
+  const Case cases[] = {
+      {"skychart-2019-10-13-first12.DAT", true},
+      {"sample.dat.gz", true},
+      {"MPCORB-2019.txt", true},  // after its 43 lines of heading
+      {"comets-2026.txt", false},
+  };
+  for (const Case& c : cases) {
+    const std::string input = c.input;
+    fs::create_directory("out");
+    RunResult run = RunKelvane({"-o", "out", input, "MPCORB.DAT"}, "answers\n", dir.path());
+    fs::remove_all("out");
+    EXPECT_EQ(run.status, 1) << input;
+    EXPECT_TRUE(run.out.starts_with("\n\n Reading data for (1)... \n")) << run.out;
+    EXPECT_EQ(run.out.find("Enter"), std::string::npos) << input;
+    const std::string message =
+        c.database ? " " + input + " looks like the orbit database, not element blocks: not "
+                                   "converted; \"kelvane --format database " + input +
+                         "\" reads it as the database\n"
+                   : " " + input + " looks like the comet file, not element blocks: not "
+                                   "converted; \"kelvane --format comets " + input +
+                         "\" reads it as the comet file\n";
+    EXPECT_EQ(MaskedTimes(run.err), message + Summary("MPCORB.DAT", 12)) << input;
+  }
+}
+
+// --- Answers from a pipe ------------------------------------------------------------------
+
+// From a pipe, a refused answer gets its refusal line and ends the run, so no later answer
+// shifts; the files written before stay. At a terminal it is asked again.
+TEST(command_line, refused_answer_from_a_pipe_ends_the_run_at_a_terminal_is_asked_again) {
+  ScopedTempDir dir;
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  struct Case {
+    std::string answers;
+    std::string refusal, message;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"2010 X1\n150\n10\n\n2009 P1\n6.5\n8\n", " Value must be in range -10 to 99!\n",
+       " The answer \"150\" to \"Enter Absolute Magnitude:\" is refused", {}},
+      {"2010 X1\n10\n\n2009 P1\n6.5\n4\n8\n", " Value must be in range 5 to 50!\n",
+       " The answer \"4\" to \"Enter Magnitude Coefficient (<ENTER> for 10.0):\" is refused",
+       {"C2010X1.ELM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    fs::create_directory("out");
+    RunResult piped = RunKelvane({"-o", "out", "comets.txt"}, c.answers, dir.path());
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_TRUE(piped.out.ends_with(c.refusal)) << piped.out;
+    EXPECT_EQ(MaskedTimes(piped.err),
+              c.message + "; answers from a file or pipe cannot be given again, so the run "
+                          "ends here\n" +
+                  Summary("comets.txt", static_cast<int>(c.files.size())));
+    EXPECT_EQ(Names(ElmFiles({}, "out")), c.files);
+    fs::remove_all("out");
+    if (!kTerminals) continue;
+
+    fs::create_directory("out");
+    testkit::TerminalRun typed = testkit::RunOnTerminal(
+        testkit::KelvaneCommand({"-o", "out", "comets.txt"}), {true, false, false}, c.answers,
+        dir.path());
+    EXPECT_EQ(typed.result.status, 0) << typed.result.err;
+    EXPECT_NE(typed.result.out.find(c.refusal + " Enter "), std::string::npos) << typed.result.out;
+    EXPECT_EQ(Names(ElmFiles({}, "out")), (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
+    fs::remove_all("out");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,59 @@
+#include "driver/usage.h"
+
+#include <string>
+#include <string_view>
+
+#include "text/console.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::string_view kUsage[] = {
+    "Usage: kelvane [OPTION]... INPUT...",
+    "Converts the orbital elements of comets and minor planets, as the Minor Planet",
+    "Center publishes them, into one-line ELM files, one file per object.",
+    "",
+    "Inputs, each read as its file name says (in any directory and letter case):",
+    "  MPCORB.DAT      the MPC orbit database, also MPCORB.DAT.gz: no questions",
+    "  CometEls.txt    the MPC one-line comet file: no questions",
+    "  any other name  MPC element blocks: asks for each designation, and for a",
+    "                  comet's absolute magnitude and magnitude coefficient",
+    "  -               standard input, with --format database or --format comets",
+    "Any input may be gzip-compressed.",
+    "",
+    "Options, before the inputs (-- ends them):",
+    "  -o, --output DIR   write the ELM files into DIR, which must exist (default:",
+    "                     the current directory)",
+    "      --only LIST    convert only the objects named in LIST, comma-separated,",
+    "                     or in @FILE, one name a line: a packed designation",
+    "                     (00433, K19A01B, CJ95O010), a number (433, (433)), a",
+    "                     designation (2019 AB1, C/1995 O1, 1P, 1P/Halley) or a",
+    "                     name (Eros, Hale-Bopp; letter case ignored)",
+    "      --format KIND  read every input as KIND: database, comets or blocks",
+    "  -q, --quiet        no line per object on standard output; warnings and",
+    "                     errors stay",
+    "  -h, --help         show this text",
+    "      --version      show the version",
+    "",
+    "Each input ends with a summary line on standard error. While it is converted,",
+    "a status line there shows the progress, when standard error is a terminal and",
+    "standard output is not, or with -q.",
+    "",
+    "Exit status: 0 when every element set met was written; 1 for any failure (an",
+    "input that cannot be read or decoded, an ELM file not written, an element set",
+    "skipped, a name of --only that matched nothing, a refused answer from a file",
+    "or pipe); 255 after Ctrl-C.",
+    "",
+    "kelvane /? (also -? and /help) shows the help text of earlier versions.",
+};
+
+}  // namespace
+
+void PrintUsage(Console& console) {
+  for (std::string_view line : kUsage) console.WriteLine(line);
+}
+
+void PrintVersion(Console& console) { console.WriteLine("kelvane " KELVANE_VERSION); }
+
+}  // namespace kelvane

@@ -1,0 +1,103 @@
+#include "readers/designation_text.h"
+
+#include <charconv>
+
+namespace kelvane {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
+
+// The value of a base-62 digit, or -1.
+int Base62(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (IsCapital(c)) return c - 'A' + 10;
+  if (IsSmall(c)) return c - 'a' + 36;
+  return -1;
+}
+
+std::string_view WithoutBlanksAtEnds(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The first number the packed forms cannot hold: "~zzzz" is 620000 + 62^4 - 1.
+constexpr std::uint32_t kBeyondPacked = 620000 + 62u * 62 * 62 * 62;
+
+}  // namespace
+
+std::size_t NumberedCometDesignationLength(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && IsDigit(text[k])) ++k;
+  if (k == 0 || k >= text.size() || !IsCapital(text[k])) return 0;
+  ++k;
+  if (k < text.size() && text[k] == '-') {
+    std::size_t letters = ++k;
+    while (k < text.size() && IsCapital(text[k])) ++k;
+    if (k == letters) return 0;
+  }
+  return k < text.size() && text[k] == '/' ? k : 0;
+}
+
+DesignationParts SplitDesignation(std::string_view text) {
+  DesignationParts parts{text, {}, {}};
+  if (text.starts_with('(')) {
+    const std::size_t close = text.find(')');
+    if (close != std::string_view::npos) {
+      if (std::optional<std::uint32_t> n = WrittenNumber(text.substr(0, close + 1))) {
+        return {text.substr(0, close + 1), WithoutBlanksAtEnds(text.substr(close + 1)), n};
+      }
+    }
+    return parts;
+  }
+  if (std::size_t paren = text.find(" ("); paren != std::string_view::npos) {
+    std::string_view name = text.substr(paren + 2);
+    if (name.ends_with(')')) name.remove_suffix(1);
+    return {WithoutBlanksAtEnds(text.substr(0, paren)), WithoutBlanksAtEnds(name), {}};
+  }
+  if (std::size_t n = NumberedCometDesignationLength(text); n > 0) {
+    return {text.substr(0, n), text.substr(n + 1), {}};
+  }
+  return parts;
+}
+
+std::optional<std::uint32_t> UnpackedNumber(std::string_view packed) {
+  if (packed.size() != 5) return std::nullopt;
+  std::uint32_t value = 0;
+  if (packed[0] == '~') {
+    for (char c : packed.substr(1)) {
+      const int digit = Base62(c);
+      if (digit < 0) return std::nullopt;
+      value = value * 62 + static_cast<std::uint32_t>(digit);
+    }
+    return 620000 + value;
+  }
+  const int high = Base62(packed[0]);
+  if (high < 0) return std::nullopt;
+  for (char c : packed.substr(1)) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return static_cast<std::uint32_t>(high) * 10000 + value;
+}
+
+std::optional<std::uint32_t> WrittenNumber(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    text = text.substr(1, text.size() - 2);
+  }
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value >= kBeyondPacked) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace kelvane

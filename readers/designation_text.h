@@ -1,0 +1,42 @@
+#pragma once
+// How the MPC writes the designation of an object, packed and readable: the parts of a
+// designation-and-name text and the packed form of a minor planet's number.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kelvane {
+
+// Length of the designation of a numbered comet written "1P/Halley" or
+// "332P-A/Ikeya-Murakami": digits, the orbit type letter, optionally "-" and fragment
+// letters, then "/". 0 when text does not start so.
+std::size_t NumberedCometDesignationLength(std::string_view text);
+
+// The parts of a designation-and-name text, as the comet file, an element block's name
+// line or the database's readable designation writes it.
+struct DesignationParts {
+  std::string_view designation;         // "(433)", "2019 AB1", "C/1995 O1", "1P"
+  std::string_view name;                // "Eros", "Hale-Bopp", "Halley"; empty when none
+  std::optional<std::uint32_t> number;  // a minor planet's number: 433 of "(433) Eros"
+};
+
+// Given: text, without blanks at its ends.
+// Returns: "(433) Eros" the number 433, designation "(433)" and the name after it;
+//          "C/1995 O1 (Hale-Bopp)" the designation before " (" and the name inside the
+//          parentheses; "1P/Halley" the designation before "/" and the name after it;
+//          any other text ("2019 AB1", "P/2004 V5-B") is the designation alone.
+DesignationParts SplitDesignation(std::string_view text);
+
+// The number of a minor planet in its packed form: five digits up to 99999, a letter
+// A-Z (10-35) or a-z (36-61) for the ten thousands and four digits up to 619999, then "~"
+// and four base-62 digits (0-9, A-Z, a-z) from 620000 on: "00433" 433, "A0001" 100001,
+// "a0001" 360001, "~0000" 620000. None for any other text.
+std::optional<std::uint32_t> UnpackedNumber(std::string_view packed);
+
+// The number written in decimal digits alone, or in parentheses: "433", "(433)". None
+// for any other text, and for a number beyond the packed forms' range.
+std::optional<std::uint32_t> WrittenNumber(std::string_view text);
+
+}  // namespace kelvane

@@ -1,0 +1,83 @@
+// The shapes the block reader looks for in the first lines of its input: real database and
+// comet-file lines are told from headers, element blocks and lines that only look alike.
+
+#include "readers/line_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "readers/tests/conversion_fixture.h"
+#include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane::reader_tests {
+namespace {
+
+using testkit::ReadFileBytes;
+
+const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
+const std::string kHaleBopp =
+    "    CJ95O010  1997 03 29.0299  0.922046  0.994905  130.6979  281.7618   89.7572  "
+    "20260531  -2.0  4.0  C/1995 O1 (Hale-Bopp)                                    MPC194091";
+
+TEST(line_shape, real_lines_and_lines_that_only_look_alike) {
+  struct Case {
+    const char* what;
+    std::string line;
+    LineShape shape;
+  };
+  const Case cases[] = {
+      {"database line", testkit::kCeres, LineShape::kDatabase},
+      {"database line cut after column 171", testkit::kCeres.substr(0, 171), LineShape::kDatabase},
+      {"database line of 170 characters", testkit::kCeres.substr(0, 170), LineShape::kOther},
+      {"database line without designation", WithColumns(testkit::kCeres, 1, 5, ""),
+       LineShape::kOther},
+      {"database line, a letter in the eccentricity", WithColumns(testkit::kCeres, 71, 79, "0.07x"),
+       LineShape::kOther},
+      {"database line, blanks in the epoch", WithColumns(testkit::kCeres, 21, 25, "K20"),
+       LineShape::kOther},
+      {"comet-file line", kHaleBopp, LineShape::kCometFile},
+      {"comet-file line up to its designation", kHaleBopp.substr(0, 103), LineShape::kCometFile},
+      {"comet-file line, a letter in q", WithColumns(kHaleBopp, 31, 39, "0.9x"),
+       LineShape::kOther},
+      {"comet-file line without its designation", kHaleBopp.substr(0, 102), LineShape::kOther},
+      {"database header", "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)", LineShape::kOther},
+      {"database separator", std::string(160, '-'), LineShape::kOther},
+      {"block name line", "C/1995 O1", LineShape::kOther},
+      {"block line", "e   0.99        Incl.   89.5", LineShape::kOther},
+      {"long block line",
+       "From 2058 observations 2010 Dec. 10-2011 Aug. 1, mean residual 0\".5." +
+           std::string(120, ' '),
+       LineShape::kOther},
+      {"empty line", "", LineShape::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapeOfLine(c.line), c.shape) << c.what;
+}
+
+// The first bytes of the samples, as the block reader's look ahead gives them: the
+// database after its 43 header lines, the comet file at once, the blocks never.
+TEST(line_shape, first_lines_of_the_samples) {
+  struct Case {
+    std::string path;
+    LineShape shape;
+  };
+  const Case cases[] = {
+      {kSamples + "MPCORB.DAT", LineShape::kDatabase},
+      {kSamples + "CometEls.txt", LineShape::kCometFile},
+      {KELVANE_TESTDATA "/cometels/skychart-Cometsample-2006-02-16.dat", LineShape::kCometFile},
+      {kSamples + "comets.txt", LineShape::kOther},
+      {KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt", LineShape::kOther},
+      {KELVANE_TESTDATA "/blocks/starjs-C2009P1-Garradd.txt", LineShape::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShapeOfFirstLines(ReadFileBytes(c.path).substr(0, 64 * 1024)), c.shape) << c.path;
+  }
+  // CR, LF and CR LF end lines alike; a line cut off by the end of the bytes counts.
+  EXPECT_EQ(ShapeOfFirstLines("Header\r\n\r" + kHaleBopp), LineShape::kCometFile);
+  EXPECT_EQ(ShapeOfFirstLines("Header\n" + testkit::kCeres + "\r\n"), LineShape::kDatabase);
+  EXPECT_EQ(ShapeOfFirstLines(""), LineShape::kOther);
+}
+
+}  // namespace
+}  // namespace kelvane::reader_tests

@@ -1,0 +1,190 @@
+// The names of --only against the identifiers the three inputs give: packed designations,
+// numbers in every packed form, designations and names.
+
+#include "readers/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "readers/designation_text.h"
+
+namespace kelvane {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Identifiers as the readers take them from real lines: the database's packed designation
+// and readable designation, the comet file's columns 1-12 and designation-and-name
+// column, an element block's name line (no packed form).
+constexpr ObjectIds kEros = {"00433", "(433) Eros"};
+constexpr ObjectIds kNumber360001 = {"a0001", "(360001)"};
+constexpr ObjectIds kNumber620061 = {"~000z", ""};
+constexpr ObjectIds kNumber100001 = {"A0001", ""};
+constexpr ObjectIds k2019AB1 = {"K19A01B", "2019 AB1"};
+constexpr ObjectIds kHaleBopp = {"CJ95O010", "C/1995 O1 (Hale-Bopp)"};
+constexpr ObjectIds kHalley = {"0001P", "1P/Halley"};
+constexpr ObjectIds kBiela = {"0003Da", "3D-A/Biela"};
+constexpr ObjectIds kFragment = {"PK04V05B", "P/2004 V5-B"};
+constexpr ObjectIds kCeresBlock = {"", "(1) Ceres"};
+constexpr ObjectIds kEleninBlock = {"", "  C/2010 X1 (Elenin)  "};
+constexpr ObjectIds kProvisionalBlock = {"", "1997 XF11"};
+
+TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
+  struct Case {
+    std::string_view name;
+    ObjectIds ids;
+    bool selected;
+  };
+  const Case cases[] = {
+      // Packed designations, exactly as written: letter case tells numbers apart.
+      {"00433", kEros, true},
+      {"a0001", kNumber360001, true},
+      {"A0001", kNumber360001, false},
+      {"K19A01B", k2019AB1, true},
+      {"k19a01b", k2019AB1, false},
+      {"CJ95O010", kHaleBopp, true},
+      {"0001P", kHalley, true},
+      // Numbers, plain or in parentheses, match every packed form of the number.
+      {"433", kEros, true},
+      {"(433)", kEros, true},
+      {"0433", kEros, true},
+      {"434", kEros, false},
+      {"43", kEros, false},
+      {"360001", kNumber360001, true},
+      {"360001", {"a0001", ""}, true},
+      {"100001", kNumber100001, true},
+      {"360001", kNumber100001, false},
+      {"620061", kNumber620061, true},
+      {"620062", kNumber620061, false},
+      {"1", kCeresBlock, true},
+      {"00001", kCeresBlock, true},
+      {"1", kHalley, false},  // a number is a minor planet's
+      // Designations; blank runs count as one, letter case does not count.
+      {"2019 AB1", k2019AB1, true},
+      {"2019  AB1", k2019AB1, true},
+      {" 2019 ab1 ", k2019AB1, true},
+      {"2019 AB", k2019AB1, false},
+      {"C/1995 O1", kHaleBopp, true},
+      {"c/1995 o1", kHaleBopp, true},
+      {"1995 O1", kHaleBopp, false},
+      {"C/1995", kHaleBopp, false},
+      {"1P", kHalley, true},
+      {"2P", kHalley, false},
+      {"3D-A", kBiela, true},
+      {"3D", kBiela, false},
+      {"P/2004 V5-B", kFragment, true},
+      {"P/2004 V5", kFragment, false},
+      {"C/2010 X1", kEleninBlock, true},
+      {"1997 XF11", kProvisionalBlock, true},
+      // Designation and name as written.
+      {"(433) Eros", kEros, true},
+      {"1P/Halley", kHalley, true},
+      {"C/1995 O1 (Hale-Bopp)", kHaleBopp, true},
+      {"(1) Ceres", kCeresBlock, true},
+      // Names, in any letter case.
+      {"Eros", kEros, true},
+      {"EROS", kEros, true},
+      {"Ero", kEros, false},
+      {"Hale-Bopp", kHaleBopp, true},
+      {"hale-bopp", kHaleBopp, true},
+      {"Hale", kHaleBopp, false},
+      {"Halley", kHalley, true},
+      {"Biela", kBiela, true},
+      {"Ceres", kCeresBlock, true},
+      {"Elenin", kEleninBlock, true},
+      {"Ceres", kEros, false},
+  };
+  for (const Case& c : cases) {
+    Selection selection;
+    selection.Add(c.name);
+    EXPECT_EQ(selection.Selects(c.ids), c.selected)
+        << "\"" << c.name << "\" for " << c.ids.packed << " \"" << c.ids.text << "\"";
+    EXPECT_EQ(selection.Unmatched().empty(), c.selected) << c.name;
+  }
+}
+
+// The list is split at commas, its names lose the blanks at their ends and empty ones are
+// dropped; the names that matched nothing are given back as written, in their order, and
+// a name matched once stays matched.
+TEST(selection, names_that_matched_nothing_are_kept_in_their_order) {
+  Selection selection;
+  selection.AddList(" Eros ,433,,nothing, 1P ,C/2099 A1,");
+  EXPECT_FALSE(selection.empty());
+  EXPECT_EQ(selection.Unmatched(), (Names{"Eros", "433", "nothing", "1P", "C/2099 A1"}));
+  EXPECT_TRUE(selection.Selects(kEros));  // both "Eros" and "433"
+  EXPECT_FALSE(selection.Selects(kHaleBopp));
+  EXPECT_TRUE(selection.Selects(kHalley));
+  EXPECT_FALSE(selection.Selects(kEleninBlock));
+  EXPECT_EQ(selection.Unmatched(), (Names{"nothing", "C/2099 A1"}));
+  EXPECT_TRUE(selection.Selects(kEros));
+  EXPECT_EQ(selection.Unmatched(), (Names{"nothing", "C/2099 A1"}));
+
+  Selection blank;
+  blank.AddList(" , ,");
+  EXPECT_TRUE(blank.empty());
+}
+
+TEST(designation_text, packed_numbers_in_every_form) {
+  struct Case {
+    std::string_view packed;
+    std::optional<std::uint32_t> number;
+  };
+  const Case cases[] = {
+      {"00001", 1},       {"00433", 433},     {"99999", 99999},   {"A0000", 100000},
+      {"A0001", 100001},  {"Z9999", 359999},  {"a0000", 360000},  {"a0001", 360001},
+      {"z9999", 619999},  {"~0000", 620000},  {"~0001", 620001},  {"~000z", 620061},
+      {"~0010", 620062},  {"~zzzz", 620000 + 62u * 62 * 62 * 62 - 1},
+      {"0433", {}},       {"004330", {}},     {"0043a", {}},      {"~00!0", {}},
+      {"K19A01B", {}},    {"0001P", {}},      {" 0433", {}},      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnpackedNumber(c.packed), c.number) << c.packed;
+}
+
+TEST(designation_text, written_numbers) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint32_t> number;
+  };
+  const Case cases[] = {
+      {"433", 433},   {"(433)", 433},     {"0", 0},         {"00433", 433},
+      {"15396335", 15396335},  // "~zzzz", the highest packed number
+      {"15396336", {}}, {"(433", {}},     {"433)", {}},     {"4 33", {}},
+      {"()", {}},       {"", {}},         {"-1", {}},       {"99999999999", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrittenNumber(c.text), c.number) << c.text;
+}
+
+TEST(designation_text, designation_name_and_number_of_a_text) {
+  struct Case {
+    std::string_view text, designation, name;
+    std::optional<std::uint32_t> number;
+  };
+  const Case cases[] = {
+      {"(433) Eros", "(433)", "Eros", 433},
+      {"(433)", "(433)", "", 433},
+      {"(1) Ceres", "(1)", "Ceres", 1},
+      {"(12a) X", "(12a) X", "", {}},
+      {"2019 AB1", "2019 AB1", "", {}},
+      {"C/1995 O1 (Hale-Bopp)", "C/1995 O1", "Hale-Bopp", {}},
+      {"C/2010 X1 (Elenin)", "C/2010 X1", "Elenin", {}},
+      {"1P/Halley", "1P", "Halley", {}},
+      {"332P-A/Ikeya-Murakami", "332P-A", "Ikeya-Murakami", {}},
+      {"P/2004 V5-B", "P/2004 V5-B", "", {}},
+      {"A/2017 U7", "A/2017 U7", "", {}},
+      {"288P", "288P", "", {}},
+  };
+  for (const Case& c : cases) {
+    const DesignationParts parts = SplitDesignation(c.text);
+    EXPECT_EQ(parts.designation, c.designation) << c.text;
+    EXPECT_EQ(parts.name, c.name) << c.text;
+    EXPECT_EQ(parts.number, c.number) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
