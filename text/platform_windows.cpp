@@ -617,9 +617,23 @@ InputFile::Opened InputFile::Open(const std::string& path) {
     }
     return Opened{Status::kFailed, nullptr, Reason(error)};
   }
+  return OpenedOn(FromHandle(handle));
+}
+
+InputFile::Opened InputFile::OpenStandardInput() {
+  HANDLE own = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(),
+                       &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return Opened{Status::kFailed, nullptr, Reason(GetLastError())};
+  }
+  return OpenedOn(FromHandle(own));
+}
+
+InputFile::Opened InputFile::OpenedOn(std::intptr_t opened) {
+  HANDLE handle = AsHandle(opened);
   FileId id;
   std::uint64_t size = 0;
-  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   if (disk) {
     DWORD attributes = 0;
     LARGE_INTEGER bytes;
@@ -632,7 +646,11 @@ InputFile::Opened InputFile::Open(const std::string& path) {
       CloseHandle(handle);
       return Opened{Status::kFailed, nullptr, "Is a directory"};
     }
-    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    // A file read from elsewhere than its start (standard input after another reader) is
+    // read on as a stream: its size and a rewind would be wrong.
+    LARGE_INTEGER zero{}, at{};
+    disk = SetFilePointerEx(handle, zero, &at, FILE_CURRENT) && at.QuadPart == 0;
+    size = disk ? static_cast<std::uint64_t>(bytes.QuadPart) : 0;
   }
   return Opened{Status::kOk,
                 std::unique_ptr<InputFile>(new InputFile(FromHandle(handle), disk, id, size)),

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ namespace {
 constexpr bool kTerminals = false;
 #else
 constexpr bool kTerminals = true;
+#endif
+
+// Whether there is a POSIX shell to run the program in a pipe or under a resource limit.
+#ifdef _WIN32
+constexpr bool kPosixShell = false;
+#else
+constexpr bool kPosixShell = true;
 #endif
 
 namespace fs = std::filesystem;
@@ -215,6 +223,7 @@ TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
   EXPECT_EQ(MaskedTimes(bad.err), Summary("bad.txt", 0));
+  if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(
       "{ (ulimit -f 0 && exec \"$K\" --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
@@ -275,8 +284,13 @@ TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
   struct Case {
     std::string dir, reason;
   };
+#ifdef _WIN32  // the system's own wording
+  for (const Case& c : {Case{"nowhere", "The system cannot find the file specified"},
+                        Case{"a-file", "Not a directory"}}) {
+#else
   for (const Case& c : {Case{"nowhere", "No such file or directory"},
                         Case{"a-file", "Not a directory"}}) {
+#endif
     RunResult run = RunKelvane({"-o", c.dir, "missing.txt"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << c.dir;
     EXPECT_EQ(run.out, "\n\n") << c.dir;
@@ -559,7 +573,7 @@ TEST(command_line, format_option_and_standard_input) {
       {"comet file redirected", "\"$K\" -o out --format comets - < comets.dat", comets,
        "standard input"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : kPosixShell ? std::span(cases) : std::span<const Case>()) {
     SCOPED_TRACE(c.what);
     fs::create_directory("out");
     RunResult run = Shell(c.script + " 2> err.txt; echo \"status $?\"");

@@ -423,6 +423,7 @@ void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view q
 }
 
 TEST(ReadElems, AbsoluteMagnitudeDialogue) {
+  KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
   constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
   constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
   struct Case {
@@ -455,6 +456,7 @@ TEST(ReadElems, AbsoluteMagnitudeDialogue) {
 }
 
 TEST(ReadElems, MagnitudeCoefficientDialogue) {
+  KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
   constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
   constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
   struct Case {
