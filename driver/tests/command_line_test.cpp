@@ -55,10 +55,16 @@ const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first1
 // The answers samples/comets.txt asks for: C/2010 X1, then C/2009 P1.
 constexpr std::string_view kCometsAnswers = "2010 X1\n10.0\n\n2009 P1\n6.5\n8\n";
 
-// A shell script run with "$K" the kelvane executable, in the current directory.
+// A shell script run in the current directory, where the command kelvane runs the built
+// executable (behind the emulator of a cross build).
 RunResult Shell(const std::string& script) {
-  return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt,
-                    fs::current_path().string());
+  std::string emulator;
+  for (const std::string& word : testkit::KelvaneCommand({})) {
+    if (word != KELVANE_EXE) emulator += word + " ";
+  }
+  return RunCommand({"sh", "-c", "K=\"$1\"; E=\"$2\"; kelvane() { $E \"$K\" \"$@\"; }; " + script,
+                     "sh", KELVANE_EXE, emulator},
+                    std::nullopt, fs::current_path().string());
 }
 
 // The regular files of dir (the current directory by default) but those named in inputs,
@@ -226,7 +232,7 @@ TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
   if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(
-      "{ (ulimit -f 0 && exec \"$K\" --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
+      "{ (ulimit -f 0 && kelvane --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
       " echo \"status $?\"; } | cat");
   EXPECT_EQ(MaskedTimes(full.out), "\n\n Reading data for (1)... \n Can not write ELM file 00001: "
                                    "File too large\n" +
@@ -243,8 +249,8 @@ TEST(command_line, one_lock_holds_for_every_input) {
   WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
   RunResult runs = Shell(
       "(sleep 1; printf '" + std::string("2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n") +
-      "') | \"$K\" MPCORB.DAT comets.txt > first.txt 2>&1 & f=$!; sleep 0.4;"
-      " \"$K\" MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
+      "') | kelvane MPCORB.DAT comets.txt > first.txt 2>&1 & f=$!; sleep 0.4;"
+      " kelvane MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
       " echo \"first $?\"");
   EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
   EXPECT_EQ(ReadFileBytes("second.txt"),
@@ -565,12 +571,12 @@ TEST(command_line, format_option_and_standard_input) {
     const char* input;  // as the summary names it
   };
   const Case cases[] = {
-      {"database by option", "\"$K\" -o out --format database orbits.txt", database,
+      {"database by option", "kelvane -o out --format database orbits.txt", database,
        "orbits.txt"},
-      {"comet file by option", "\"$K\" -o out --format=comets comets.dat", comets, "comets.dat"},
+      {"comet file by option", "kelvane -o out --format=comets comets.dat", comets, "comets.dat"},
       {"database from a pipe, compressed",
-       "cat orbits.gz | \"$K\" -o out --format database -", database, "standard input"},
-      {"comet file redirected", "\"$K\" -o out --format comets - < comets.dat", comets,
+       "cat orbits.gz | kelvane -o out --format database -", database, "standard input"},
+      {"comet file redirected", "kelvane -o out --format comets - < comets.dat", comets,
        "standard input"},
   };
   for (const Case& c : kPosixShell ? std::span(cases) : std::span<const Case>()) {
