@@ -14,23 +14,27 @@
 namespace kelvane {
 
 // Reads InFile (plain or gzip-compressed; "-" standard input) line by line by the
-// database line rule and hands every line of at least shortest_orbit_line characters to
-// convert, in order.
+// database line rule and hands every line of at least shortest_orbit_line characters to a
+// LineConverter of the run, in order; returns the run's tally.
 //
-// Given: convert(const LineText& Line), returning false when the run must end at once.
+// Given: LineConverter(ReaderRun&), with bool Convert(const LineText& Line) returning
+//   false when the run must end at once.
 // Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
 //           throws InputError.
-template <typename ConvertLine>
-void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line, ReaderRun& run,
-                    ConvertLine&& convert) {
+template <typename LineConverter>
+ReaderResult ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
+                            const ReaderContext& context) {
+  ReaderRun run(context);
+  LineConverter converter(run);
   TextFile file;
   run.Open(file, InFile);
   LineText Line;
   while (!file.AtEndOfText()) {
     file.ReadRecordLine(Line);
     run.Tick();
-    if (Line.size() >= shortest_orbit_line && !convert(Line)) return;
+    if (Line.size() >= shortest_orbit_line && !converter.Convert(Line)) break;
   }
+  return run.result();
 }
 
 }  // namespace kelvane

@@ -209,11 +209,7 @@ class LineConverter {
 }  // namespace
 
 ReaderResult ReadCometEls(std::string_view InFile, const ReaderContext& context) {
-  ReaderRun run(context);
-  LineConverter converter(run);
-  ReadOrbitLines(InFile, cometels::kShortestOrbitLine, run,
-                 [&converter](const LineText& Line) { return converter.Convert(Line); });
-  return run.result();
+  return ReadOrbitLines<LineConverter>(InFile, cometels::kShortestOrbitLine, context);
 }
 
 }  // namespace kelvane

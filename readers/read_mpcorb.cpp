@@ -169,11 +169,7 @@ class LineConverter {
 }  // namespace
 
 ReaderResult ReadMPCOrb(std::string_view InFile, const ReaderContext& context) {
-  ReaderRun run(context);
-  LineConverter converter(run);
-  ReadOrbitLines(InFile, mpcorb::kShortestOrbitLine, run,
-                 [&converter](const LineText& Line) { return converter.Convert(Line); });
-  return run.result();
+  return ReadOrbitLines<LineConverter>(InFile, mpcorb::kShortestOrbitLine, context);
 }
 
 }  // namespace kelvane
