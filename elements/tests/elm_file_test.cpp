@@ -84,10 +84,8 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
       {"dangling", "it is a symbolic link"},
       {"folder", "it is a directory"},
   };
-#ifndef _WIN32
   ASSERT_EQ(::mkfifo("fifo", 0666), 0);
   refusals.push_back({"fifo", "it is not a regular file"});  // and the run is not blocked by it
-#endif
   auto out = OpenHere();
 
   for (const auto& [name, reason] : refusals) {
