@@ -7,6 +7,9 @@
 #include <limits>
 #include <system_error>
 
+#include "text/ascii.h"
+#include "text/routines.h"
+
 namespace kelvane {
 namespace {
 
@@ -30,16 +33,10 @@ struct Reading {
   bool hexadecimal = false;   // the exponent was written with "$"
 };
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Value of c as a digit of base 10 or 16; -1 when it is none.
 constexpr int DigitValue(char c, int base) {
-  if (IsDigit(c)) return c - '0';
-  if (base == 16) {
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  }
-  return -1;
+  if (base == 16) return HexDigitValue(c);
+  return IsDigit(c) ? c - '0' : -1;
 }
 
 // The code for a conversion that stopped in front of the 0-based index.
@@ -51,8 +48,7 @@ constexpr std::int16_t StopCode(std::size_t index) {
 // Reads text by the accepted form into r. Returns 0, or the code of the refusal.
 std::int16_t Scan(std::string_view text, Reading& r) {
   const std::size_t n = text.size();
-  std::size_t p = 0;
-  while (p < n && text[p] == ' ') ++p;
+  std::size_t p = LeadingBlanks(text);
   if (p < n && (text[p] == '+' || text[p] == '-')) r.negative = text[p++] == '-';
 
   const std::size_t mantissa = p;

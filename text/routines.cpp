@@ -1,14 +1,10 @@
 #include "text/routines.h"
 
+#include "text/ascii.h"
 #include "text/number_text.h"
 #include "text/text_file.h"
 
 namespace kelvane {
-namespace {
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 void SkipEmptyLines(TextFile& Lst, LineText& Line) {
   for (;;) {
@@ -39,7 +35,7 @@ ShortString<12> MakeFileName(std::string_view Name) {
   ShortString<12> FileName;
   for (std::size_t i = 0; i < Name.size() && FileName.size() < 8; ++i) {
     char c = Name[i];
-    if (IsDigit(c) || (c >= 'A' && c <= 'Z')) FileName.push_back(c);
+    if (IsDigit(c) || IsUpper(c)) FileName.push_back(c);
   }
   FileName.append(".ELM");
   return FileName;
@@ -60,7 +56,7 @@ std::uint8_t ToNum(char ch) {
 
 LineText UpCaseStr(std::string_view s) {
   LineText upper;  // keeps the first kMaxLine characters
-  for (char c : s) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  for (char c : s) upper.push_back(ToUpper(c));
   return upper;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Line and field routines shared by the readers and the driver.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,12 +11,37 @@ namespace kelvane {
 
 class TextFile;
 
-// Removes the blanks (code 32 only) at the start of Str.
+// The blanks of a text are code 32 only: tabs, NULs and other control characters are
+// text like any other in the helpers below.
+
+// The number of blanks at the start of s.
+constexpr std::size_t LeadingBlanks(std::string_view s) {
+  std::size_t n = 0;
+  while (n < s.size() && s[n] == ' ') ++n;
+  return n;
+}
+
+// s without the blanks at its start; a view into s.
+constexpr std::string_view WithoutLeadingBlanks(std::string_view s) {
+  return s.substr(LeadingBlanks(s));
+}
+
+// s without the blanks at its end; a view into s.
+constexpr std::string_view WithoutTrailingBlanks(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// s without the blanks at either end; a view into s.
+constexpr std::string_view WithoutBlanksAtEnds(std::string_view s) {
+  return WithoutTrailingBlanks(WithoutLeadingBlanks(s));
+}
+
+// Removes the blanks at the start of Str, in place.
 template <std::size_t Max>
 void DeleteLeadingBlanks(ShortString<Max>& Str) {
-  std::size_t n = 0;
-  while (n < Str.size() && Str.at(n + 1) == ' ') ++n;
-  Str.erase_front(n);
+  Str.erase_front(LeadingBlanks(Str));
 }
 
 // Reads lines until one holds anything besides blanks; Line receives it without its

@@ -15,6 +15,26 @@ namespace {
 
 using namespace std::string_literals;  // "\0" inside texts
 
+// The blank helpers take code 32 only, unlike Trim, which takes NULs too.
+TEST(routines, blank_helpers) {
+  struct Case {
+    std::string text, leading, trailing, both;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"  a b  ", "a b  ", "  a b", "a b"},  // blanks inside stay
+           {"\0 x \0"s, "\0 x \0"s, "\0 x \0"s, "\0 x \0"s},  // a NUL is no blank
+           {"\t x\t", "\t x\t", "\t x\t", "\t x\t"},  // nor is a tab
+           {"   ", "", "", ""},
+           {"", "", "", ""},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(LeadingBlanks(c.text), c.text.size() - c.leading.size());
+    EXPECT_EQ(WithoutLeadingBlanks(c.text), c.leading);
+    EXPECT_EQ(WithoutTrailingBlanks(c.text), c.trailing);
+    EXPECT_EQ(WithoutBlanksAtEnds(c.text), c.both);
+  }
+}
+
 TEST(routines, DeleteLeadingBlanks) {
   struct Case {
     std::string text, expected;
