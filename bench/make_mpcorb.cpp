@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr std::string_view kHeader[] = {
@@ -185,7 +187,7 @@ std::string ObjectName(Random& random) {
   for (int s = 0, n = 2 + static_cast<int>(random.Below(3)); s < n; ++s) {
     name += kSyllables[random.Below(std::size(kSyllables))];
   }
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  name[0] = kelvane::ToUpper(name[0]);
   return name;
 }
 

@@ -16,21 +16,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/ascii.h"
+#include "text/routines.h"
+
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kLongestNonOrbitLine = 170;
 constexpr std::size_t kFixedElmColumns = 125;  // name through epoch and the separator blank
 
-bool IsDesignationChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~';
-}
+bool IsDesignationChar(char c) { return kelvane::IsLetterOrDigit(c) || c == '~'; }
 
 std::size_t TrimmedLength(std::string_view line, std::size_t first, std::size_t last) {
-  std::string_view s = line.substr(first - 1, last - first + 1);
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return 0;
-  return s.find_last_not_of(' ') - b + 1;
+  return kelvane::WithoutBlanksAtEnds(line.substr(first - 1, last - first + 1)).size();
 }
 
 char g_filler[kMaxLine + 2];

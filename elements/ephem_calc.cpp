@@ -4,6 +4,7 @@
 
 #include "elements/elm_line.h"
 #include "text/console.h"
+#include "text/routines.h"
 
 namespace kelvane {
 
@@ -40,7 +41,7 @@ WriteResult OrbitType::Write(std::string_view FileName, const ElmDestination& to
     }
   }
 
-  while (!Name.empty() && Name.back() == ' ') Name.pop_back();
+  Name = ShortString<10>(WithoutTrailingBlanks(Name));
   return result;
 }
 

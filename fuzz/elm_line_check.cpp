@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "elements/elm_line.h"
+#include "text/ascii.h"
+#include "text/routines.h"
 
 namespace kelvane::fuzz {
 namespace {
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits in the scientific form after "d.", and after "E" and its sign.
 constexpr std::size_t kScientificDecimals = 17;
@@ -25,7 +25,7 @@ bool DigitsAt(std::string_view s, std::size_t p, std::size_t count) {
 // Moves p over one number written for column c; false when the text there is none.
 bool SkipNumber(std::string_view s, std::size_t& p, const ElmNumberColumn& c) {
   const std::size_t start = p;
-  while (p < s.size() && s[p] == ' ') ++p;
+  p += LeadingBlanks(s.substr(p));
   if (p < s.size() && s[p] == '-') ++p;
   const std::size_t integer = p;
   while (p < s.size() && IsDigit(s[p])) ++p;

@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "readers/block_fields.h"
+#include "text/ascii.h"
 #include "text/number_text.h"
 #include "text/routines.h"
 #include "text/short_string.h"
@@ -22,7 +23,7 @@
 namespace kelvane::fuzz {
 namespace {
 
-constexpr bool IsRunChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+constexpr bool IsRunChar(char c) { return IsDigit(c) || c == '.'; }
 
 // The run from 1-based position i, as the routine's description gives it.
 std::string_view RunFrom(std::string_view line, int i) {

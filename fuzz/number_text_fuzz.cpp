@@ -14,19 +14,12 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "text/ascii.h"
 #include "text/number_text.h"
+#include "text/routines.h"
 
 namespace kelvane::fuzz {
 namespace {
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The rule read afresh: accepted tells whether the text has the form; stop is the
 // 0-based index of the first character not consumed; decimal is the number rewritten
@@ -39,8 +32,7 @@ struct Reading {
 
 Reading Read(std::string_view t) {
   Reading r;
-  std::size_t p = 0;
-  while (p < t.size() && t[p] == ' ') ++p;
+  std::size_t p = LeadingBlanks(t);
   if (p < t.size() && (t[p] == '+' || t[p] == '-')) {
     if (t[p] == '-') r.decimal += '-';
     ++p;
@@ -63,7 +55,7 @@ Reading Read(std::string_view t) {
     const std::size_t first = p;
     long long exponent = 0;
     for (; p < t.size(); ++p) {
-      int v = hex ? HexValue(t[p]) : (IsDigit(t[p]) ? t[p] - '0' : -1);
+      int v = hex ? HexDigitValue(t[p]) : (IsDigit(t[p]) ? t[p] - '0' : -1);
       if (v < 0) break;
       exponent = std::min(exponent * (hex ? 16 : 10) + v, 1000000LL);
     }

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "text/ascii.h"
+
 namespace kelvane {
 namespace {
 
 // Slots to begin with: a power of two, grown by doubling at three quarters full.
 constexpr std::size_t kFirstSlots = 1024;
 
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameFolded(const std::array<char, CaseLedger::kMaxName>& a,
                 const std::array<char, CaseLedger::kMaxName>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+  return std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return ToUpper(x) == ToUpper(y); });
 }
 
 std::size_t FoldedHash(const std::array<char, CaseLedger::kMaxName>& name) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded characters
-  for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(ToUpper(c))) * 1099511628211ull;
   return static_cast<std::size_t>(h);
 }
 

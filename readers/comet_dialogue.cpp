@@ -7,6 +7,7 @@
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/program_end.h"
+#include "text/routines.h"
 #include "text/short_string.h"
 
 namespace kelvane {
@@ -30,10 +31,8 @@ constexpr Question kMagnitudeCoefficient = {" Enter Magnitude Coefficient (<ENTE
 // shift every later answer by one.
 [[noreturn]] void EndAtRefusedAnswer(Console& console, std::string_view prompt,
                                      std::string_view answer) {
-  while (!prompt.empty() && prompt.front() == ' ') prompt.remove_prefix(1);
-  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
   std::string message(" The answer \"");
-  message.append(answer).append("\" to \"").append(prompt);
+  message.append(answer).append("\" to \"").append(WithoutBlanksAtEnds(prompt));
   message.append("\" is refused; answers from a file or pipe cannot be given again, so the run");
   message.append(" ends here");
   console.Warn(message);

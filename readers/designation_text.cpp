@@ -2,26 +2,19 @@
 
 #include <charconv>
 
+#include "text/ascii.h"
+#include "text/routines.h"
+
 namespace kelvane {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-
 // The value of a base-62 digit, or -1.
 int Base62(char c) {
   if (IsDigit(c)) return c - '0';
-  if (IsCapital(c)) return c - 'A' + 10;
-  if (IsSmall(c)) return c - 'a' + 36;
+  if (IsUpper(c)) return c - 'A' + 10;
+  if (IsLower(c)) return c - 'a' + 36;
   return -1;
-}
-
-std::string_view WithoutBlanksAtEnds(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // The first number the packed forms cannot hold: "~zzzz" is 620000 + 62^4 - 1.
@@ -32,11 +25,11 @@ constexpr std::uint32_t kBeyondPacked = 620000 + 62u * 62 * 62 * 62;
 std::size_t NumberedCometDesignationLength(std::string_view text) {
   std::size_t k = 0;
   while (k < text.size() && IsDigit(text[k])) ++k;
-  if (k == 0 || k >= text.size() || !IsCapital(text[k])) return 0;
+  if (k == 0 || k >= text.size() || !IsUpper(text[k])) return 0;
   ++k;
   if (k < text.size() && text[k] == '-') {
     std::size_t letters = ++k;
-    while (k < text.size() && IsCapital(text[k])) ++k;
+    while (k < text.size() && IsUpper(text[k])) ++k;
     if (k == letters) return 0;
   }
   return k < text.size() && text[k] == '/' ? k : 0;

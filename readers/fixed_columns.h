@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text/number_text.h"
+#include "text/routines.h"
 
 namespace kelvane::fixed_columns {
 
@@ -48,12 +49,6 @@ void CutFields(std::string_view line, const std::array<Column<Field>, N>& column
   for (const Column<Field>& c : columns) {
     texts[static_cast<std::size_t>(c.field)] = Columns(line, c.first, c.last);
   }
-}
-
-inline std::string_view WithoutTrailingBlanks(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
 }
 
 // The number in a field, by the number-text rule; false (value 0) when it is refused.

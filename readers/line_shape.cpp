@@ -6,14 +6,11 @@
 #include "readers/cometels_columns.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
+#include "text/ascii.h"
 
 namespace kelvane {
 
 namespace {
-
-bool IsAlphanumeric(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 template <typename Field, std::size_t N>
 bool AreNumbers(std::string_view line, const std::array<fixed_columns::Column<Field>, N>& table,
@@ -33,7 +30,7 @@ bool IsDatabaseLine(std::string_view line) {
   if (line.size() < mpcorb::kShortestOrbitLine || line[0] == ' ') return false;
   const mpcorb::Column& epoch = mpcorb::ColumnOf(Field::kEpoch);
   for (char c : fixed_columns::Columns(line, epoch.first, epoch.last)) {
-    if (!IsAlphanumeric(c)) return false;
+    if (!IsLetterOrDigit(c)) return false;
   }
   return AreNumbers(line, mpcorb::kColumns,
                     {Field::kMeanAnomaly, Field::kPerihelionArgument, Field::kNode,

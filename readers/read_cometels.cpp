@@ -30,19 +30,12 @@ using cometels::kColumns;
 using fixed_columns::CutFields;
 using fixed_columns::ReadNumber;
 using fixed_columns::Refusal;
-using fixed_columns::WithoutTrailingBlanks;
 
 using FieldTexts = std::array<std::string_view, kColumns.size()>;
 
 // The slope parameter G of m = H + 5 log(delta) + 2.5 G log(r) becomes the ELM line's
 // magnitude coefficient 2.5 G.
 const Extended kCoefficientPerSlope(2.5);
-
-std::string_view WithoutLeadingBlanks(std::string_view s) {
-  std::size_t n = 0;
-  while (n < s.size() && s[n] == ' ') ++n;
-  return s.substr(n);
-}
 
 bool IsBlank(std::string_view field) { return WithoutTrailingBlanks(field).empty(); }
 
@@ -73,8 +66,7 @@ class LineConverter {
   bool Convert(const LineText& Line) {
     CutFields(Line, kColumns, texts_);
 
-    std::string_view text =
-        WithoutTrailingBlanks(WithoutLeadingBlanks(Text(texts_, Field::kDesignation)));
+    std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
     if (!run_.Selected({PackedDesignation(Line), text})) {
       // Another comet: converted without a word and not written, so that the reference
       // it carries on to the lines after it is the one a run over every line carries.

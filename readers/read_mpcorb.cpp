@@ -13,6 +13,7 @@
 #include "readers/orbit_lines.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "text/ascii.h"
 #include "text/routines.h"
 #include "text/short_string.h"
 
@@ -40,12 +41,10 @@ std::string_view Text(const FieldTexts& texts, Field f) {
 // from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
 // characters; provisional designations with a cycle count of 360 and more hold a
 // lower-case letter.
-bool IsPackedDesignationChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '~';
-}
+bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~'; }
 
 bool IsReadableDesignationChar(char c) {
-  return c == ' ' || c == '(' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+  return c == ' ' || c == '(' || IsDigit(c) || IsUpper(c);
 }
 
 void TakePackedDesignation(std::string_view field, ShortString<kMaxDesignation>& ShortName) {
@@ -60,10 +59,9 @@ void TakePackedDesignation(std::string_view field, ShortString<kMaxDesignation>&
 // designation and the blanks after it up to 10 characters.
 void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation>& Name) {
   Name.clear();
-  std::size_t k = 0;
-  while (k < field.size() && field[k] == ' ') ++k;
-  for (; k < field.size() && !Name.full() && IsReadableDesignationChar(field[k]); ++k) {
-    Name.push_back(field[k]);
+  for (char c : WithoutLeadingBlanks(field)) {
+    if (Name.full() || !IsReadableDesignationChar(c)) break;
+    Name.push_back(c);
   }
   if (!Name.empty() && Name.front() == '(') Name.push_back(')');
 }

@@ -3,24 +3,16 @@
 #include <optional>
 
 #include "readers/designation_text.h"
+#include "text/ascii.h"
+#include "text/routines.h"
 
 namespace kelvane {
-
-namespace {
-
-std::string_view WithoutBlanksAtEnds(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 void Selection::Fold(std::string_view text, std::string& folded) {
   folded.clear();
   for (char c : WithoutBlanksAtEnds(text)) {
     if (c == ' ' && !folded.empty() && folded.back() == ' ') continue;
-    folded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    folded.push_back(ToUpper(c));
   }
 }
 

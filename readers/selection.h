@@ -50,7 +50,7 @@ class Selection {
   // Marks the names under key in keys; false when there are none.
   template <typename Key, typename Keys>
   bool Mark(const Keys& keys, const Key& key);
-  // text folded for comparison: blank runs as one blank, ASCII letters in lower case.
+  // text folded for comparison: blank runs as one blank, ASCII letters as capitals.
   static void Fold(std::string_view text, std::string& folded);
 
   std::vector<std::string> names_;

@@ -8,6 +8,7 @@
 #include "readers/error.h"
 #include "text/platform.h"
 #include "text/program_end.h"
+#include "text/routines.h"
 
 namespace kelvane::reader_tests {
 
@@ -97,10 +98,7 @@ std::string WithColumns(std::string line, std::size_t first, std::size_t last,
 }
 
 std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
-  std::string_view f = elm.substr(first - 1, last - first + 1);
-  std::size_t b = f.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(f.substr(b, f.find_last_not_of(' ') - b + 1));
+  return std::string(WithoutBlanksAtEnds(elm.substr(first - 1, last - first + 1)));
 }
 
 std::string ElmSource(std::string_view elm) {

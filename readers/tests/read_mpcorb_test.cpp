@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "readers/tests/conversion_fixture.h"
+#include "text/routines.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -257,8 +258,8 @@ TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
     Conversion c = kReader.ConvertBytes(line + "\n");
     EXPECT_EQ(c.out, std::string(t.line) + "\n");
     // The ELM line carries the name without trailing blanks, filled to 10.
-    std::string name(t.line + 18, std::string_view(t.line).size() - 22);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string_view progress(t.line);
+    std::string name(WithoutTrailingBlanks(progress.substr(18, progress.size() - 22)));
     name.resize(10, ' ');
     EXPECT_EQ(OnlyFile(c).substr(0, 10), name);
   }
