@@ -1,6 +1,7 @@
 #pragma once
 // Lines of fixed columns, as the MPC's one-line files are laid out: a table of where each
-// field stands, the cut of a field from a line and the blanks rule for a number field.
+// field stands, the cut of a field from a line, the text of a cut field and the blanks
+// rule for a number field.
 // Each format keeps its own table of fields (cometels_columns.h, mpcorb_columns.h).
 
 #include <algorithm>
@@ -49,6 +50,12 @@ void CutFields(std::string_view line, const std::array<Column<Field>, N>& column
   for (const Column<Field>& c : columns) {
     texts[static_cast<std::size_t>(c.field)] = Columns(line, c.first, c.last);
   }
+}
+
+// The text of field f among the texts CutFields gave.
+template <typename Field, std::size_t N>
+std::string_view Text(const std::array<std::string_view, N>& texts, Field f) {
+  return texts[static_cast<std::size_t>(f)];
 }
 
 // The number in a field, by the number-text rule; false (value 0) when it is refused.

@@ -30,6 +30,7 @@ using cometels::kColumns;
 using fixed_columns::CutFields;
 using fixed_columns::ReadNumber;
 using fixed_columns::Refusal;
+using fixed_columns::Text;
 
 using FieldTexts = std::array<std::string_view, kColumns.size()>;
 
@@ -51,10 +52,6 @@ std::string_view DesignationOf(std::string_view text) {
 
 // How a warning names a line whose designation is empty.
 constexpr std::string_view kUnnamed = "the line without designation";
-
-std::string_view Text(const FieldTexts& texts, Field f) {
-  return texts[static_cast<std::size_t>(f)];
-}
 
 // Converts comet lines one at a time into the reader's one record.
 class LineConverter {

@@ -25,6 +25,7 @@ using fixed_columns::CutFields;
 using fixed_columns::NumberOr0;
 using fixed_columns::ReadNumber;
 using fixed_columns::Refusal;
+using fixed_columns::Text;
 using mpcorb::ColumnOf;
 using mpcorb::Field;
 using mpcorb::kColumns;
@@ -32,10 +33,6 @@ using mpcorb::kColumns;
 using FieldTexts = std::array<std::string_view, kColumns.size()>;
 
 constexpr std::size_t kMaxDesignation = 10;
-
-std::string_view Text(const FieldTexts& texts, Field f) {
-  return texts[static_cast<std::size_t>(f)];
-}
 
 // Today's packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
 // from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
