@@ -1,7 +1,6 @@
 #include "readers/block_fields.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 namespace kelvane {
@@ -15,20 +14,6 @@ constexpr std::array<std::string_view, 12> kMonthForms = {
 
 }  // namespace
 
-ShortString<10> ObjectName(std::string_view Line) {
-  ShortString<10> name;
-  int blanks = 0;
-  for (char c : Line) {
-    if (c == ' ') {
-      if (++blanks == 2) break;
-    } else {
-      name.push_back(c);
-      if (c == ')') break;
-    }
-  }
-  return name;
-}
-
 int MonthOfForm(std::string_view form) {
   for (std::size_t m = 0; m < kMonthForms.size(); ++m) {
     if (form == kMonthForms[m]) return static_cast<int>(m) + 1;
@@ -40,11 +25,6 @@ std::string_view CutAfterHundredths(std::string_view run) {
   std::size_t point = run.find('.');
   if (point == std::string_view::npos) return run;
   return run.substr(0, point + 3);  // the point and at most two digits after it
-}
-
-bool StoreSingle(double value, float& single) {
-  single = static_cast<float>(value);
-  return std::isfinite(single);
 }
 
 }  // namespace kelvane

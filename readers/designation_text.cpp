@@ -57,6 +57,20 @@ DesignationParts SplitDesignation(std::string_view text) {
   return parts;
 }
 
+ShortString<10> ObjectName(std::string_view Line) {
+  ShortString<10> name;
+  int blanks = 0;
+  for (char c : Line) {
+    if (c == ' ') {
+      if (++blanks == 2) break;
+    } else {
+      name.push_back(c);
+      if (c == ')') break;
+    }
+  }
+  return name;
+}
+
 std::optional<std::uint32_t> UnpackedNumber(std::string_view packed) {
   if (packed.size() != 5) return std::nullopt;
   std::uint32_t value = 0;

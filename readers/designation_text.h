@@ -1,11 +1,14 @@
 #pragma once
 // How the MPC writes the designation of an object, packed and readable: the parts of a
-// designation-and-name text and the packed form of a minor planet's number.
+// designation-and-name text, the object name taken from it and the packed form of a minor
+// planet's number.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "text/short_string.h"
 
 namespace kelvane {
 
@@ -28,6 +31,18 @@ struct DesignationParts {
 //          parentheses; "1P/Halley" the designation before "/" and the name after it;
 //          any other text ("2019 AB1", "P/2004 V5-B") is the designation alone.
 DesignationParts SplitDesignation(std::string_view text);
+
+// The object name of a designation-and-name text, as a block's name line or the comet
+// file writes it.
+//
+// Given: Line, the text without its leading blanks.
+// Returns: its characters other than blanks, at most 10 kept, up to and including the
+//          first ")" or up to the second blank, whichever comes first.
+// Notes: 1. "(1) Ceres" gives "(1)", "C/1995 O1 (Xyz)" gives "C/1995O1", "1997 XF11"
+//           gives "1997XF11".
+//        2. Characters past the tenth are dropped while the scan goes on, so a ")" or a
+//           second blank further on still ends it.
+ShortString<10> ObjectName(std::string_view Line);
 
 // The number of a minor planet in its packed form: five digits up to 99999, a letter
 // A-Z (10-35) or a-z (36-61) for the ten thousands and four digits up to 619999, then "~"

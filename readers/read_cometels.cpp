@@ -8,7 +8,6 @@
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
-#include "readers/block_fields.h"
 #include "readers/cometels_columns.h"
 #include "readers/derived_elements.h"
 #include "readers/designation_text.h"
@@ -17,6 +16,7 @@
 #include "readers/perihelion_day.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/single_precision.h"
 #include "text/routines.h"
 #include "text/short_string.h"
 
