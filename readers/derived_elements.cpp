@@ -1,5 +1,7 @@
 #include "readers/derived_elements.h"
 
+#include <cmath>
+
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
 
@@ -18,6 +20,16 @@ double PerihelionDistance(double e, double a) {
 double MeanDailyMotion(double a) {
   const Extended axis(a);
   return (kGauss / (Sqrt(axis) * axis) / C0).ToDouble();
+}
+
+PerihelionDay SplitPerihelionDay(double day) {
+  // The fractions are exact in double precision and each product rounds once, as it
+  // would in extended precision before its store.
+  double hr = (day - std::trunc(day)) * 24;
+  double dy = std::trunc(day);
+  double mi = (hr - std::trunc(hr)) * 60;
+  hr = std::trunc(hr);
+  return {dy, hr, mi};
 }
 
 }  // namespace kelvane

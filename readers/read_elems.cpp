@@ -13,7 +13,6 @@
 #include "readers/designation_text.h"
 #include "readers/error.h"
 #include "readers/line_shape.h"
-#include "readers/perihelion_day.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "readers/single_precision.h"
