@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/path_split.h"
+#include "driver/reader_choice.h"
 
 namespace kelvane {
 

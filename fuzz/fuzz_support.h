@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
+#include "readers/reader_run.h"
 #include "text/console.h"
 #include "text/input_error.h"
 #include "text/program_end.h"

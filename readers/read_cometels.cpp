@@ -13,7 +13,6 @@
 #include "readers/derived_elements.h"
 #include "readers/designation_text.h"
 #include "readers/fixed_columns.h"
-#include "readers/orbit_lines.h"
 #include "readers/perihelion_day.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"

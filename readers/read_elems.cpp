@@ -10,7 +10,6 @@
 #include "readers/block_fields.h"
 #include "readers/comet_dialogue.h"
 #include "readers/derived_elements.h"
-#include "readers/error.h"
 #include "readers/line_shape.h"
 #include "readers/perihelion_day.h"
 #include "readers/reader_run.h"

@@ -1,9 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "readers/reader_context.h"
-
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
 
 namespace kelvane {
 class Console;

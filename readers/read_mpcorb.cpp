@@ -10,7 +10,6 @@
 #include "readers/derived_elements.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
-#include "readers/orbit_lines.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "text/routines.h"

@@ -7,9 +7,10 @@
 
 #include "elements/ephem_calc.h"
 #include "readers/case_ledger.h"
-#include "readers/error.h"
+#include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "text/console.h"
+#include "text/program_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
@@ -23,16 +24,27 @@ constexpr std::string_view kStandardInput = "-";
 // How often the status line is drawn at most.
 constexpr std::chrono::milliseconds kStatusInterval(100);
 
-// The most characters of the input's name in the status line; a longer one keeps its end.
-constexpr std::size_t kStatusNameWidth = 32;
+}  // namespace
 
-std::string Duration(long long seconds) {
-  if (seconds < 60) return std::to_string(seconds) + " s";
-  std::string s = std::to_string(seconds % 60);
-  return std::to_string(seconds / 60) + " min " + (s.size() < 2 ? "0" : "") + s + " s";
+void Error(std::string_view Name, std::string_view Element, Console& console) {
+  console.WriteLine();
+  console.WriteLine();
+  LineText message("Error while decoding ");
+  message.append(Element);
+  message.append(" for ");
+  message.append(Name);
+  console.WriteLine(message);
+  console.WriteLine();
+  EndProgram(kExitFailure);
 }
 
-}  // namespace
+void CannotOpenInput(std::string_view InFile, Console& console) {
+  LineText message("Can not open input file ");
+  message.append(InFile);
+  console.WriteLine(message);
+  console.WriteLine();
+  throw InputNotRead{};
+}
 
 ReaderRun::ReaderRun(const ReaderContext& context)
     : console_(context.console),
@@ -49,10 +61,7 @@ void ReaderRun::Open(TextFile& file, std::string_view InFile) {
   if (!opened) CannotOpenInput(InFile, console_);
   input_ = file.id();
   file_ = &file;
-  input_name_ = InFile == kStandardInput ? std::string("standard input") : std::string(InFile);
-  if (input_name_.size() > kStatusNameWidth) {
-    input_name_ = "..." + input_name_.substr(input_name_.size() - (kStatusNameWidth - 3));
-  }
+  input_name_ = InFile;
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids) {
@@ -64,25 +73,10 @@ void ReaderRun::Tick() {
   const Clock::time_point now = Clock::now();
   if (now - last_status_ < kStatusInterval) return;
   last_status_ = now;
-  console_.ShowStatus(StatusText(now));
-}
-
-std::string ReaderRun::StatusText(Clock::time_point now) const {
-  const int objects = result_.sets_written + result_.sets_skipped + result_.files_failed;
-  std::string text = " " + input_name_ + ": " + std::to_string(objects) +
-                     (objects == 1 ? " object" : " objects");
-  const long long elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
-  const std::uint64_t size = file_ != nullptr ? file_->FileSize() : 0;
-  if (size == 0) return text + ", " + Duration(elapsed / 1000);
-  const double share =
-      std::min(1.0, static_cast<double>(file_->FileBytesRead()) / static_cast<double>(size));
-  text += ", " + std::to_string(static_cast<int>(share * 100)) + "% read";
-  if (share > 0 && elapsed >= 1000) {
-    const double left = static_cast<double>(elapsed) / 1000 * (1 - share) / share;
-    text += ", " + Duration(static_cast<long long>(left + 0.5)) + " left";
-  }
-  return text;
+  // Called only after Open, so the input is there.
+  console_.ShowStatus(StatusText(
+      input_name_, result_, file_->FileBytesRead(), file_->FileSize(),
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - start_)));
 }
 
 void ReaderRun::Reading(std::string_view Name) {

@@ -1,23 +1,77 @@
 #pragma once
-// What every reader tells the user about its input and the element sets it meets, and
-// the tally of them that it returns: the input opened, the selection asked, the progress
-// line, the status line, the warning for a set that is skipped, and the ELM file written
-// with its failure reported.
+// One reader run: what the program entry hands every reader, the tally the run keeps,
+// and what every reader tells the user about its input and the element sets it meets
+// (the input opened, the selection asked, the progress and status lines, the warning for
+// a set that is skipped, the ELM file written with its failure reported, the reports that
+// end the run), with the run of a one-line file.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
-#include "readers/reader_result.h"
+#include "readers/line_shape.h"
 #include "text/platform.h"
+#include "text/short_string.h"
+#include "text/text_file.h"
 
 namespace kelvane {
 
+class CaseLedger;
 class Console;
-class TextFile;
+class Selection;
 struct ObjectIds;
 struct OrbitType;
+struct ReaderResult;
+
+struct ReaderContext {
+  Console& console;                    // progress, questions and messages
+  platform::OutputDirectory& output;   // where the ELM files go, locked for the run
+  CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
+                                       // letter case; null when it respects it
+  Selection* selection = nullptr;      // the objects to convert; null: every one
+  bool quiet = false;                  // no progress lines on standard output
+  // The block reader was chosen by the input's name, not asked for: it first looks
+  // whether the input has the lines of another reader's format.
+  bool chosen_by_name = false;
+  // Where the run's tally is kept as it grows, so that the caller has it also when the
+  // run ends by an exception; null: only the reader's return value tells it.
+  ReaderResult* tally = nullptr;
+};
+
+// What one reader run came to, handed back to the program entry.
+struct ReaderResult {
+  int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
+  int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
+  int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
+  int files_failed = 0;  // ELM files that could not be created or written
+  int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
+                         // letter case only, in a directory that ignores letter case
+  // The run ended at a failure that every later file would meet too: an ELM file that
+  // could not be written, a directory that takes no file. No further input is read.
+  bool run_ended = false;
+
+  // True when an element set met was not written: the exit status is then 1.
+  bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
+};
+
+// An input that is not converted at all (it cannot be opened, or it is of another
+// format), after its message: the program goes on with its next input.
+struct InputNotRead {};
+
+// An input given to the block reader by its name whose first lines have the shape of
+// another format's lines: nothing has been asked or written. The caller says so.
+struct InputOfOtherFormat {
+  LineShape shape;
+};
+
+// The decoding-error report: two empty lines, "Error while decoding <Element> for <Name>",
+// one empty line; then the program ends with status 1. ELM files already written stay.
+[[noreturn]] void Error(std::string_view Name, std::string_view Element, Console& console);
+
+// The message for an input that cannot be opened, "Can not open input file <InFile>" and
+// an empty line, on standard output; then InputNotRead is thrown.
+[[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
 
 class ReaderRun {
  public:
@@ -64,8 +118,6 @@ class ReaderRun {
 
   // " Can not <what> ELM file <FileName>: <reason>", counted.
   void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
-  // "<input>: <objects> objects, <share>% read, <time> left".
-  std::string StatusText(Clock::time_point now) const;
 
   Console& console_;
   platform::OutputDirectory& output_;
@@ -76,9 +128,36 @@ class ReaderRun {
   ReaderResult own_result_;
   ReaderResult& result_;  // the context's tally, or own_result_
   const TextFile* file_ = nullptr;
-  std::string input_name_;
+  std::string input_name_;  // as typed
   Clock::time_point start_;
   Clock::time_point last_status_;
 };
+
+// The run of a one-line file, where every orbit stands on a line of its own (the orbit
+// database, the comet file): reads InFile (plain or gzip-compressed; "-" standard input)
+// line by line by the database line rule and hands every line of at least
+// shortest_orbit_line characters to a LineConverter of the run, in order; shorter lines
+// (headings, separators, empty lines) are passed over without a message. Returns the
+// run's tally.
+//
+// Given: LineConverter(ReaderRun&), with bool Convert(const LineText& Line) returning
+//   false when the run must end at once.
+// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
+//           throws InputError.
+template <typename LineConverter>
+ReaderResult ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
+                            const ReaderContext& context) {
+  ReaderRun run(context);
+  LineConverter converter(run);
+  TextFile file;
+  run.Open(file, InFile);
+  LineText Line;
+  while (!file.AtEndOfText()) {
+    file.ReadRecordLine(Line);
+    run.Tick();
+    if (Line.size() >= shortest_orbit_line && !converter.Convert(Line)) break;
+  }
+  return run.result();
+}
 
 }  // namespace kelvane

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "readers/error.h"
+#include "readers/reader_run.h"
 #include "text/platform.h"
 #include "text/program_end.h"
 

@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
 #include "text/console.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/run_kelvane.h"
