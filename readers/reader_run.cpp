@@ -10,7 +10,7 @@
 #include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "text/console.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
@@ -35,7 +35,7 @@ void Error(std::string_view Name, std::string_view Element, Console& console) {
   message.append(Name);
   console.WriteLine(message);
   console.WriteLine();
-  EndProgram(kExitFailure);
+  throw ConversionEnd(EndReach::kRunEnds, "");
 }
 
 void CannotOpenInput(std::string_view InFile, Console& console) {
@@ -43,16 +43,16 @@ void CannotOpenInput(std::string_view InFile, Console& console) {
   message.append(InFile);
   console.WriteLine(message);
   console.WriteLine();
-  throw InputNotRead{};
+  throw ConversionEnd(EndReach::kInputNotConverted, "");
 }
 
-ReaderRun::ReaderRun(const ReaderContext& context)
+ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
       output_(context.output),
       case_ledger_(context.case_ledger),
       selection_(context.selection),
       quiet_(context.quiet),
-      result_(context.tally != nullptr ? *context.tally : own_result_),
+      tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {}
 
@@ -75,7 +75,7 @@ void ReaderRun::Tick() {
   last_status_ = now;
   // Called only after Open, so the input is there.
   console_.ShowStatus(StatusText(
-      input_name_, result_, file_->FileBytesRead(), file_->FileSize(),
+      input_name_, tally_, file_->FileBytesRead(), file_->FileSize(),
       std::chrono::duration_cast<std::chrono::milliseconds>(now - start_)));
 }
 
@@ -98,35 +98,31 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   std::string message(" Skipped ");
   message.append(designation.empty() ? unnamed : designation).append(": ").append(why);
   console_.Warn(message.append("; no ELM line written"));
-  ++result_.sets_skipped;
+  ++tally_.sets_skipped;
 }
 
-bool ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
     case WriteResult::Status::kUnchanged:
-      ++result_.files_unchanged;
+      ++tally_.files_unchanged;
       [[fallthrough]];
     case WriteResult::Status::kWritten:
-      ++result_.sets_written;
+      ++tally_.sets_written;
       NoteName(FileName);
-      return true;
+      return;
     case WriteResult::Status::kCannotCreate:
       if (written.scope == platform::Scope::kDirectory) {
-        FileFailed("create", FileName,
-                   written.reason + "; the directory takes no ELM file, the run stops");
-        result_.run_ended = true;
-        return false;
+        throw ConversionEnd(
+            EndReach::kRunEnds,
+            FileFailed("create", FileName,
+                       written.reason + "; the directory takes no ELM file, the run stops"));
       }
-      FileFailed("create", FileName, written.reason);
-      return true;
+      console_.Warn(FileFailed("create", FileName, written.reason));
+      return;
     case WriteResult::Status::kCannotWrite:
-      FileFailed("write", FileName, written.reason);
-      result_.run_ended = true;
-      return false;
+      throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
   }
-  result_.run_ended = true;
-  return false;
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
@@ -137,16 +133,15 @@ void ReaderRun::NoteName(std::string_view FileName) {
     std::string message(" Lost ");
     message.append(*lost).append(": its ELM file ").append(*lost).append(" now holds ");
     console_.Warn(message.append(FileName).append(", as the directory ignores letter case"));
-    ++result_.files_lost;
+    ++tally_.files_lost;
   }
 }
 
-void ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
-                           std::string_view reason) {
+std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
+                                  std::string_view reason) {
+  ++tally_.files_failed;
   std::string message(" Can not ");
-  message.append(what).append(" ELM file ").append(FileName).append(": ").append(reason);
-  console_.Warn(message);
-  ++result_.files_failed;
+  return message.append(what).append(" ELM file ").append(FileName).append(": ").append(reason);
 }
 
 }  // namespace kelvane

@@ -1,16 +1,18 @@
 #pragma once
-// One reader run: what the program entry hands every reader, the tally the run keeps,
-// and what every reader tells the user about its input and the element sets it meets
-// (the input opened, the selection asked, the progress and status lines, the warning for
-// a set that is skipped, the ELM file written with its failure reported, the reports that
+// One reader run: what the program entry hands every reader, the tally it keeps, and
+// what every reader tells the user about its input and the element sets it meets (the
+// input opened, the selection asked, the progress and status lines, the warning for a
+// set that is skipped, the ELM file written with its failure reported, the reports that
 // end the run), with the run of a one-line file.
+//
+// A run that cannot go on throws ConversionEnd (text/run_end.h) from where it fails; the
+// tally, the caller's own, keeps what was counted up to there.
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "readers/line_shape.h"
 #include "text/platform.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
@@ -22,7 +24,6 @@ class Console;
 class Selection;
 struct ObjectIds;
 struct OrbitType;
-struct ReaderResult;
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
@@ -34,51 +35,37 @@ struct ReaderContext {
   // The block reader was chosen by the input's name, not asked for: it first looks
   // whether the input has the lines of another reader's format.
   bool chosen_by_name = false;
-  // Where the run's tally is kept as it grows, so that the caller has it also when the
-  // run ends by an exception; null: only the reader's return value tells it.
-  ReaderResult* tally = nullptr;
 };
 
-// What one reader run came to, handed back to the program entry.
-struct ReaderResult {
+// What one reader run came to, counted as it goes into the caller's tally.
+struct ReaderTally {
   int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
-  // The run ended at a failure that every later file would meet too: an ELM file that
-  // could not be written, a directory that takes no file. No further input is read.
-  bool run_ended = false;
 
   // True when an element set met was not written: the exit status is then 1.
   bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
 };
 
-// An input that is not converted at all (it cannot be opened, or it is of another
-// format), after its message: the program goes on with its next input.
-struct InputNotRead {};
-
-// An input given to the block reader by its name whose first lines have the shape of
-// another format's lines: nothing has been asked or written. The caller says so.
-struct InputOfOtherFormat {
-  LineShape shape;
-};
-
-// The decoding-error report: two empty lines, "Error while decoding <Element> for <Name>",
-// one empty line; then the program ends with status 1. ELM files already written stay.
+// The decoding-error report on standard output: two empty lines, "Error while decoding
+// <Element> for <Name>", one empty line; then the run ends (ConversionEnd, kRunEnds, the
+// exit status 1). ELM files already written stay.
 [[noreturn]] void Error(std::string_view Name, std::string_view Element, Console& console);
 
 // The message for an input that cannot be opened, "Can not open input file <InFile>" and
-// an empty line, on standard output; then InputNotRead is thrown.
+// an empty line, on standard output; then the input ends unconverted (ConversionEnd,
+// kInputNotConverted): the program goes on with its next input.
 [[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
 
 class ReaderRun {
  public:
-  explicit ReaderRun(const ReaderContext& context);
+  // A run that counts into tally, which must outlive it.
+  ReaderRun(const ReaderContext& context, ReaderTally& tally);
 
   Console& console() { return console_; }
-  const ReaderResult& result() const { return result_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
   // file may overwrite it, and the status line tells how much of it is read. One that
@@ -104,11 +91,13 @@ class ReaderRun {
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
-  // the run goes on, unless the failure is one of the directory, which would refuse
-  // every later file too; one that cannot be written is reported, " Can not write ELM
-  // file <FileName>: <reason>", and the run must end at once.
-  // Returns: false when the run must end; the result then says run_ended.
-  bool Write(OrbitType& Elements, std::string_view FileName);
+  // the run goes on.
+  // Notes: 1. A failure that every later file would meet too ends the run at once
+  //           (ConversionEnd, kRunEnds), counted among the failed files: a directory
+  //           that takes no file, " Can not create ELM file <FileName>: <reason>; the
+  //           directory takes no ELM file, the run stops", and a file that cannot be
+  //           written, " Can not write ELM file <FileName>: <reason>".
+  void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
   // Records FileName in the case ledger; warns, and counts, when it has replaced the file
@@ -116,8 +105,10 @@ class ReaderRun {
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
-  // " Can not <what> ELM file <FileName>: <reason>", counted.
-  void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
+  // Counts a failed file; returns its report, " Can not <what> ELM file <FileName>:
+  // <reason>".
+  std::string FileFailed(std::string_view what, std::string_view FileName,
+                         std::string_view reason);
 
   Console& console_;
   platform::OutputDirectory& output_;
@@ -125,8 +116,7 @@ class ReaderRun {
   Selection* selection_;
   bool quiet_;
   const platform::FileId* input_ = nullptr;
-  ReaderResult own_result_;
-  ReaderResult& result_;  // the context's tally, or own_result_
+  ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed
   Clock::time_point start_;
@@ -137,17 +127,16 @@ class ReaderRun {
 // database, the comet file): reads InFile (plain or gzip-compressed; "-" standard input)
 // line by line by the database line rule and hands every line of at least
 // shortest_orbit_line characters to a LineConverter of the run, in order; shorter lines
-// (headings, separators, empty lines) are passed over without a message. Returns the
-// run's tally.
+// (headings, separators, empty lines) are passed over without a message. Counts into
+// tally.
 //
-// Given: LineConverter(ReaderRun&), with bool Convert(const LineText& Line) returning
-//   false when the run must end at once.
+// Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line).
 // Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
-//           throws InputError.
+//           ends the input (ConversionEnd, kInputFailed).
 template <typename LineConverter>
-ReaderResult ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
-                            const ReaderContext& context) {
-  ReaderRun run(context);
+void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
+                    const ReaderContext& context, ReaderTally& tally) {
+  ReaderRun run(context, tally);
   LineConverter converter(run);
   TextFile file;
   run.Open(file, InFile);
@@ -155,9 +144,8 @@ ReaderResult ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_
   while (!file.AtEndOfText()) {
     file.ReadRecordLine(Line);
     run.Tick();
-    if (Line.size() >= shortest_orbit_line && !converter.Convert(Line)) break;
+    if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
   }
-  return run.result();
 }
 
 }  // namespace kelvane

@@ -24,7 +24,7 @@ std::string Duration(long long seconds) {
 
 }  // namespace
 
-std::string StatusText(std::string_view input, const ReaderResult& tally,
+std::string StatusText(std::string_view input, const ReaderTally& tally,
                        std::uint64_t bytes_read, std::uint64_t size,
                        std::chrono::milliseconds elapsed) {
   std::string name(InputName(input));
@@ -46,7 +46,7 @@ std::string StatusText(std::string_view input, const ReaderResult& tally,
   return text;
 }
 
-std::string SummaryLine(std::string_view input, const ReaderResult& result, double seconds) {
+std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds) {
   std::string line(" ");
   line.append(InputName(input)).append(": ");
   line.append(std::to_string(result.sets_written));

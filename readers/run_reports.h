@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace kelvane {
-struct ReaderResult;
+struct ReaderTally;
 
 // " <input>: <n> objects, <p>% read, <t> left", such as " MPCORB.DAT: 1200 objects, 37%
 // read, 5 s left" ("1 object" for one); the time left is given from the first second
@@ -21,7 +21,7 @@ struct ReaderResult;
 //        2. An input of unknown size (size 0: a pipe) gives the time elapsed instead,
 //           " <input>: <n> objects, <t>".
 //        3. A time is " <s> s" below a minute, else " <m> min <ss> s".
-std::string StatusText(std::string_view input, const ReaderResult& tally,
+std::string StatusText(std::string_view input, const ReaderTally& tally,
                        std::uint64_t bytes_read, std::uint64_t size,
                        std::chrono::milliseconds elapsed);
 
@@ -30,6 +30,6 @@ std::string StatusText(std::string_view input, const ReaderResult& tally,
 // 0.31 s" ("1 ELM file" for one).
 // Given: input, the input's name ("-" is named "standard input"); result, its tally;
 //        seconds, the wall time its conversion took, written with two decimals.
-std::string SummaryLine(std::string_view input, const ReaderResult& result, double seconds);
+std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds);
 
 }  // namespace kelvane

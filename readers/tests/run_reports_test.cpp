@@ -17,9 +17,9 @@ namespace {
 using std::chrono::milliseconds;
 
 TEST(run_reports, status_text) {
-  ReaderResult one_object;
+  ReaderTally one_object;
   one_object.sets_written = 1;
-  ReaderResult mixed;  // written, skipped and failed sets all count as objects
+  ReaderTally mixed;  // written, skipped and failed sets all count as objects
   mixed.sets_written = 1200;
   mixed.files_unchanged = 1000;
   mixed.sets_skipped = 3;
@@ -29,7 +29,7 @@ TEST(run_reports, status_text) {
   struct Case {
     const char* what;
     std::string input;
-    const ReaderResult& tally;
+    const ReaderTally& tally;
     std::uint64_t read, size;
     long long ms;
     std::string text;
