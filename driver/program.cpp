@@ -168,8 +168,7 @@ int Run(const CommandLine& line, Console& console) {
 
 }  // namespace
 
-int RunProgram(int argc, const char* const* argv, Console& console) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RunProgram(const std::vector<std::string>& args, Console& console) {
   try {
     const int status = Run(ParseCommandLine(args), console);
     console.ClearStatus();
