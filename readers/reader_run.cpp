@@ -1,7 +1,5 @@
 #include "readers/reader_run.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
 
