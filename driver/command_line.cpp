@@ -28,7 +28,7 @@ std::optional<Reader> FormatNamed(std::string_view kind) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty() || IsEarlierHelpSwitch(args[0])) {
     line.action = CommandLine::Action::kEarlierHelp;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/path_split.h"
+#include "driver/reader_choice.h"
 
 namespace kelvane {
 
@@ -39,6 +39,6 @@ struct CommandLine {
 //          (it names the option and points to --help), an option without its value, an
 //          unknown format, no input, or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
-CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace kelvane

@@ -1,6 +1,3 @@
-#include <string>
-#include <vector>
-
 #include "driver/program.h"
 #include "text/console.h"
 #include "text/platform.h"
@@ -8,9 +5,6 @@
 int main(int argc, char** argv) {
   kelvane::platform::OpenClosedStandardStreams();
   kelvane::platform::CatchStopSignals();
-  std::vector<std::string> args = kelvane::platform::Arguments(argc, argv);
-  std::vector<const char*> arg_pointers{"kelvane"};
-  for (const std::string& arg : args) arg_pointers.push_back(arg.c_str());
   kelvane::Console console(0, 1, 2);
-  return kelvane::RunProgram(static_cast<int>(arg_pointers.size()), arg_pointers.data(), console);
+  return kelvane::RunProgram(kelvane::platform::Arguments(argc, argv), console);
 }

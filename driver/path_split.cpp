@@ -1,7 +1,5 @@
 #include "driver/path_split.h"
 
-#include "text/routines.h"
-
 namespace kelvane {
 
 SplitPath FSplit(std::string_view path) {
@@ -15,16 +13,6 @@ SplitPath FSplit(std::string_view path) {
   parts.Name = rest.substr(0, dot);
   parts.Ext = rest.substr(dot);
   return parts;
-}
-
-Reader ChooseReader(std::string_view InFile) {
-  SplitPath parts = FSplit(InFile);
-  LineText file_name(parts.Name);
-  file_name.append(parts.Ext);
-  LineText Name = UpCaseStr(file_name);
-  if (Name == "MPCORB.DAT") return Reader::kOrbitDatabase;
-  if (Name == "COMETELS.TXT") return Reader::kCometFile;
-  return Reader::kElementBlocks;
 }
 
 }  // namespace kelvane

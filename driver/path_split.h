@@ -1,6 +1,5 @@
 #pragma once
-// Splitting the input file argument into directory, base name and extension, and the
-// choice of reader that rests on it.
+// Splitting the input file argument into directory, base name and extension.
 
 #include <string_view>
 
@@ -16,12 +15,5 @@ struct SplitPath {
 
 // Each part is cut to its maximum length, so MPCORB.DAT.gz has the extension ".DAT".
 SplitPath FSplit(std::string_view path);
-
-enum class Reader { kElementBlocks, kOrbitDatabase, kCometFile };
-
-// The reader for an input file: by the upper-cased base name and extension, in any
-// directory: "MPCORB.DAT" the orbit database, "COMETELS.TXT" the one-line comet file,
-// every other name element blocks.
-Reader ChooseReader(std::string_view InFile);
 
 }  // namespace kelvane

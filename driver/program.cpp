@@ -8,92 +8,63 @@
 
 #include "driver/command_line.h"
 #include "driver/help.h"
-#include "driver/path_split.h"
-#include "driver/summary.h"
+#include "driver/reader_choice.h"
 #include "driver/usage.h"
 #include "elements/elm_file.h"
 #include "readers/case_ledger.h"
-#include "readers/error.h"
-#include "readers/line_shape.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
+#include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "text/console.h"
-#include "text/input_error.h"
 #include "text/platform.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 #include "text/text_file.h"
 
 namespace kelvane {
 
 namespace {
 
-ReaderResult Read(Reader reader, std::string_view InFile, const ReaderContext& context) {
+// Exit statuses a script can rely on.
+constexpr int kExitOk = 0;        // every element set met was written
+constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
+constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
+
+void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
+          ReaderTally& tally) {
   switch (reader) {
     case Reader::kOrbitDatabase:
-      return ReadMPCOrb(InFile, context);
+      return ReadMPCOrb(InFile, context, tally);
     case Reader::kCometFile:
-      return ReadCometEls(InFile, context);
+      return ReadCometEls(InFile, context, tally);
     case Reader::kElementBlocks:
       break;
   }
-  return ReadElems(InFile, context);
+  ReadElems(InFile, context, tally);
 }
 
-// The message for an input that the block reader, chosen by its name, finds to be of
-// another format.
-std::string OtherFormatMessage(std::string_view InFile, LineShape shape) {
-  const bool database = shape == LineShape::kDatabase;
-  std::string message(" ");
-  message.append(InFile).append(database ? " looks like the orbit database"
-                                         : " looks like the comet file");
-  message.append(", not element blocks: not converted; \"kelvane --format ");
-  message.append(database ? "database " : "comets ").append(InFile).append("\" reads it as ");
-  return message.append(database ? "the database" : "the comet file");
-}
-
-// How the conversion of one input ended.
-enum class Outcome {
-  kConverted,  // every element set met was written
-  kFailed,     // not so: the exit status is 1
-  kRunEnded,   // failed at a file the directory would refuse to every later input too
-};
-
-// Converts one input and ends it with its summary line. A failure that ends the whole
-// run otherwise goes on to the caller: a block that does not decode, the end of the
-// answers, a stop request.
-Outcome ConvertInput(const std::string& InFile, const CommandLine& line, ReaderContext context) {
+// Converts one input into tally and ends it with its summary line, after the report of
+// a failure that ended it. A stop request goes on to the caller.
+// Returns: how far that failure reaches; nothing when the input was read to its end.
+std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
+                                     ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
-  ReaderResult tally;
-  context.tally = &tally;
   context.chosen_by_name = !line.format;
   const Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
-  auto summary = [&] {
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    console.Warn(SummaryLine(InFile, tally, took.count()));
-  };
+  std::optional<EndReach> ended;
   try {
-    Read(reader, InFile, context);
-  } catch (const InputNotRead&) {
-    return Outcome::kFailed;
-  } catch (const InputOfOtherFormat& other) {
-    console.Warn(OtherFormatMessage(InFile, other.shape));
-    return Outcome::kFailed;
-  } catch (const InputError& failure) {
-    console.Warn(failure.what());
-    summary();
-    return Outcome::kFailed;
-  } catch (const ProgramEnd& end) {
-    // After a keyboard break or a termination request the run ends at once.
-    if (end.status == kExitFailure && !end.by_termination_signal) summary();
-    throw;
+    Read(reader, InFile, context, tally);
+  } catch (const ConversionEnd& end) {
+    if (!end.report().empty()) console.Warn(end.report());
+    if (end.reach == EndReach::kInputNotConverted) return end.reach;
+    ended = end.reach;
   }
-  summary();
-  if (tally.run_ended) return Outcome::kRunEnded;
-  return tally.failed() ? Outcome::kFailed : Outcome::kConverted;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  console.Warn(SummaryLine(InFile, tally, took.count()));
+  return ended;
 }
 
 // The names of --only: the comma-separated list, or the lines of the file after "@".
@@ -160,10 +131,11 @@ int Convert(const CommandLine& line, Console& console) {
   context.quiet = line.quiet;
   bool failed = false;
   for (const std::string& input : line.inputs) {
-    const Outcome outcome = ConvertInput(input, line, context);
-    if (outcome != Outcome::kConverted) failed = true;
+    ReaderTally tally;
+    const std::optional<EndReach> ended = ConvertInput(input, line, context, tally);
+    if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
-    if (outcome == Outcome::kRunEnded) return kExitFailure;
+    if (ended == EndReach::kRunEnds) return kExitFailure;
   }
   for (const std::string& name : selection.Unmatched()) {
     console.Warn(" No object matched the name \"" + name + "\" of --only");
@@ -196,34 +168,23 @@ int Run(const CommandLine& line, Console& console) {
 
 }  // namespace
 
-int RunProgram(int argc, const char* const* argv, Console& console) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int status = kExitOk;
+int RunProgram(const std::vector<std::string>& args, Console& console) {
   try {
-    try {
-      try {
-        status = Run(ParseCommandLine(args), console);
-      } catch (const InputError& failure) {
-        console.Warn(failure.what());
-        status = kExitFailure;
-      } catch (const RunStopped&) {
-        console.ActOnStop();
-      }
-      console.ClearStatus();
-      console.Flush();
-      console.ActOnStop();  // a request that came during the last write
-    } catch (const ProgramEnd& end) {
-      status = end.status;
-      if (end.by_termination_signal) {
-        console.Flush();
-        platform::EndByTerminationSignal();
-      }
-      console.Flush();
-    }
-  } catch (const ProgramEnd& flush_failed) {
-    if (status == kExitOk) status = flush_failed.status;
+    const int status = Run(ParseCommandLine(args), console);
+    console.ClearStatus();
+    console.Flush();
+    console.ActOnStop();  // a request that came during the last write
+    return status;
+  } catch (const ConversionEnd& end) {
+    // Standard output holds nothing here: an end comes either before the first output
+    // (the list of --only) or from a write of it that failed, which empties it; so this
+    // report cannot fail in turn.
+    if (!end.report().empty()) console.Warn(end.report());
+    return kExitFailure;
+  } catch (const RunStopped&) {
+    if (console.EndAtStop() == platform::Stop::kTerminate) platform::EndByTerminationSignal();
+    return kExitBreak;
   }
-  return status;
 }
 
 }  // namespace kelvane

@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(),
-                  [](Console& c) { return ReadCometEls("input.txt", ScratchContext(c)); });
+  RunToOrderlyEnd(console.console(), [](Console& c) {
+    ReaderTally tally;
+    ReadCometEls("input.txt", ScratchContext(c), tally);
+  });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.txt", bytes);
   ScriptedConsole console(answers);
-  RunToOrderlyEnd(console.console(),
-                  [](Console& c) { return ReadElems("input.txt", ScratchContext(c)); });
+  RunToOrderlyEnd(console.console(), [](Console& c) {
+    ReaderTally tally;
+    ReadElems("input.txt", ScratchContext(c), tally);
+  });
   CheckAndRemoveElmFiles("input.txt");
   return 0;
 }

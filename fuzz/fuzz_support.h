@@ -12,10 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
+#include "readers/reader_run.h"
 #include "text/console.h"
-#include "text/input_error.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 
 namespace kelvane::fuzz {
 
@@ -50,8 +49,9 @@ class ScriptedConsole {
 ReaderContext ScratchContext(Console& console);
 
 // Runs convert(console) and returns when the run ended in one of its orderly ways: the
-// reader returned, it ended the program through EndProgram with the failure status, or
-// its input failed with InputError. Any other status is a finding.
+// reader returned, or it ended its input or the whole run (ConversionEnd). An input that
+// is not converted at all is a finding: a written input always opens, and no reader here
+// is chosen by the input's name.
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert);
 
@@ -64,10 +64,9 @@ template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert) {
   try {
     convert(console);
-  } catch (const ProgramEnd& end) {
-    if (end.status != kExitFailure)
-      Finding("the run ended with status " + std::to_string(end.status));
-  } catch (const InputError&) {
+  } catch (const ConversionEnd& end) {
+    if (end.reach == EndReach::kInputNotConverted)
+      Finding("the input was not converted: " + std::string(end.report()));
   }
 }
 

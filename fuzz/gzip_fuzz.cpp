@@ -6,12 +6,12 @@
 // script length byte, the script (see PlayScript), then the payload.
 // Modes:
 //  0. "1F 8B" and the payload as they are: whatever the bytes, reading ends at the end of
-//     the text or with InputError naming the file and the damage.
+//     the text or with a read failure (ConversionEnd) naming the file and the damage.
 //  1. The payload compressed, as one gzip member or split into two (split byte / 256 of
 //     the way in, 0 for one member), at the level byte % 10: every read gives what
 //     reading the uncompressed text gives.
-//  2. As 1, cut inside its last member: reading every byte ends with InputError, and each
-//     read before it gives what the uncompressed text gives.
+//  2. As 1, cut inside its last member: reading every byte ends with a read failure, and
+//     each read before it gives what the uncompressed text gives.
 //  3. As 1, followed by bytes that do not begin another member (the payload's last
 //     1 + level % 8 bytes): as 2.
 
@@ -24,7 +24,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_script.h"
 #include "text/byte_source.h"
-#include "text/input_error.h"
+#include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
@@ -51,7 +51,7 @@ std::string GzipMember(std::string_view text, int level) {
   return out;
 }
 
-void CheckFailure(const InputError& failure) {
+void CheckFailure(const ConversionEnd& failure) {
   if (!std::string_view(failure.what()).starts_with(kMessageStart)) {
     Finding(std::string("a compressed-input failure with the message \"") + failure.what() + "\"");
   }
@@ -64,7 +64,7 @@ void ReadToTheEnd(TextFile& file, const std::string& path) {
     if (!file.Open(path)) Finding("a written file does not open");
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
-  } catch (const InputError& failure) {
+  } catch (const ConversionEnd& failure) {
     CheckFailure(failure);
   }
 }
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A regular file is checked whole when it is opened: damage shows there already.
     if (!file.Open(path)) Finding("a written file does not open");
     PlayScript(file, model, script, drain);
-  } catch (const InputError& failure) {
+  } catch (const ConversionEnd& failure) {
     CheckFailure(failure);
     if (mode == 1) Finding(std::string("intact compressed data refused: ") + failure.what());
     return 0;

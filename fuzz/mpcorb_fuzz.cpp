@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnterScratchDirectory();
   WriteInputFile("input.dat", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(),
-                  [](Console& c) { return ReadMPCOrb("input.dat", ScratchContext(c)); });
+  RunToOrderlyEnd(console.console(), [](Console& c) {
+    ReaderTally tally;
+    ReadMPCOrb("input.dat", ScratchContext(c), tally);
+  });
   CheckAndRemoveElmFiles("input.dat");
   return 0;
 }

@@ -44,8 +44,8 @@ enum class Drain { kLines, kRecordLines, kChars };
 // byte is read), each read checked; a read that makes no progress where the text has
 // not ended is a finding, so the drain always terminates.
 //
-// InputError from the file is let through to the caller; everything read before it was
-// checked against the model.
+// A read failure of the file (ConversionEnd) is let through to the caller; everything
+// read before it was checked against the model.
 void PlayScript(TextFile& file, TextModel& model, std::string_view script, Drain drain);
 
 // The text of a file whose first block of the given size ends offset bytes into text: a

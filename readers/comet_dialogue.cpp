@@ -6,8 +6,8 @@
 
 #include "text/console.h"
 #include "text/number_text.h"
-#include "text/program_end.h"
 #include "text/routines.h"
+#include "text/run_end.h"
 #include "text/short_string.h"
 
 namespace kelvane {
@@ -29,14 +29,12 @@ constexpr Question kMagnitudeCoefficient = {" Enter Magnitude Coefficient (<ENTE
 // The run's end at an answer that is refused when the answers come from a file or a
 // pipe: the next line there answers the next question, so asking again would take it and
 // shift every later answer by one.
-[[noreturn]] void EndAtRefusedAnswer(Console& console, std::string_view prompt,
-                                     std::string_view answer) {
+[[noreturn]] void EndAtRefusedAnswer(std::string_view prompt, std::string_view answer) {
   std::string message(" The answer \"");
   message.append(answer).append("\" to \"").append(WithoutBlanksAtEnds(prompt));
   message.append("\" is refused; answers from a file or pipe cannot be given again, so the run");
   message.append(" ends here");
-  console.Warn(message);
-  EndProgram(kExitFailure);
+  throw ConversionEnd(EndReach::kRunEnds, message);
 }
 
 float Ask(Console& console, const Question& question) {
@@ -54,7 +52,7 @@ float Ask(Console& console, const Question& question) {
     }
     if (accepted && question.low <= value && value <= question.high) return value;
     console.WriteLine(question.refusal);
-    if (!console.AnswersTyped()) EndAtRefusedAnswer(console, question.prompt, Data);
+    if (!console.AnswersTyped()) EndAtRefusedAnswer(question.prompt, Data);
   }
 }
 

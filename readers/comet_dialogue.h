@@ -15,10 +15,10 @@ class Console;
 //           message ("Value must be in range -10 to 99!"). Typed at a terminal, the
 //           question is then asked again, as often as it takes; read from a file or a
 //           pipe, where the next line answers the next question, the run ends instead
-//           with a message naming the question and the answer (status 1).
+//           (ConversionEnd, kRunEnds) with a report naming the question and the answer.
 //        2. The bounds belong to the ranges and are compared with the single-precision
 //           value, so 99 is accepted and 99.5 is not.
-//        3. At the end of console input the console ends the program (status 1).
+//        3. At the end of console input the console ends the run.
 void AskCometMagnitudes(Console& console, float& m0, float& kmag);
 
 }  // namespace kelvane

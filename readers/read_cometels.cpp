@@ -12,7 +12,6 @@
 #include "readers/derived_elements.h"
 #include "readers/designation_text.h"
 #include "readers/fixed_columns.h"
-#include "readers/orbit_lines.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "readers/single_precision.h"
@@ -58,8 +57,8 @@ class LineConverter {
   explicit LineConverter(ReaderRun& run) : run_(run) {}
 
   // Writes the progress line, then the ELM file of Line, or a warning when the line gives
-  // no orbit. False when the run must end.
-  bool Convert(const LineText& Line) {
+  // no orbit.
+  void Convert(const LineText& Line) {
     CutFields(Line, kColumns, texts_);
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
@@ -69,7 +68,7 @@ class LineConverter {
       silent_ = true;
       Fill();
       silent_ = false;
-      return true;
+      return;
     }
     designation_ = DesignationOf(text);
     Elements.Name = ObjectName(text);
@@ -77,11 +76,11 @@ class LineConverter {
 
     run_.Reading(Elements.Name);
 
-    if (!Fill()) return true;
+    if (!Fill()) return;
 
     // Write pads Name in place, so the file name is taken before.
     const ShortString<12> FileName = MakeFileName(Elements.Name);
-    return run_.Write(Elements, FileName);
+    run_.Write(Elements, FileName);
   }
 
  private:
@@ -196,8 +195,8 @@ class LineConverter {
 
 }  // namespace
 
-ReaderResult ReadCometEls(std::string_view InFile, const ReaderContext& context) {
-  return ReadOrbitLines<LineConverter>(InFile, cometels::kShortestOrbitLine, context);
+void ReadCometEls(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
+  ReadOrbitLines<LineConverter>(InFile, cometels::kShortestOrbitLine, context, tally);
 }
 
 }  // namespace kelvane

@@ -1,31 +1,27 @@
 #pragma once
 #include <string_view>
 
-#include "readers/reader_context.h"
-
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
 
 namespace kelvane {
-class Console;
 
 // Converts the MPC's one-line comet file (CometEls.txt, plain or gzip-compressed) into
 // one comet ELM file per line, without questions.
 //
-// Given: InFile, the file's name as typed ("-": standard input); context.
+// Given: InFile, the file's name as typed ("-": standard input); context; tally, counted
+//        into as the run goes.
 // Effects: for every line of 100 characters or more, " Reading data for <Name>... " and
 //          the ELM file MakeFileName(Name) in the current directory (a later line of the
 //          same file name replaces the earlier file). Shorter lines are passed over
 //          without a message.
-// Returns: the tally of the run.
 // Notes: 1. A line whose perihelion date, q, e, H or G is not a number (or lies beyond
 //           the range of its single-precision target) is skipped: a warning naming its
 //           designation goes to standard error and the run goes on. Such a line's
 //           reference is not carried to the lines after it.
 //        2. An ELM file that cannot be created is reported and skipped; one that cannot
-//           be written ends the run at once.
+//           be written ends the run at once (ReaderRun::Write).
 //        3. An input that cannot be opened is reported (CannotOpenInput); a read failure
-//           throws InputError.
+//           ends the input (ConversionEnd, kInputFailed).
 //        4. With a selection, the lines of other comets are passed over without a word.
-[[nodiscard]] ReaderResult ReadCometEls(std::string_view InFile,
-                                        const ReaderContext& context);
+void ReadCometEls(std::string_view InFile, const ReaderContext& context, ReaderTally& tally);
 }  // namespace kelvane

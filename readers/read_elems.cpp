@@ -11,7 +11,6 @@
 #include "readers/comet_dialogue.h"
 #include "readers/derived_elements.h"
 #include "readers/designation_text.h"
-#include "readers/error.h"
 #include "readers/line_shape.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
@@ -20,6 +19,7 @@
 #include "text/number_text.h"
 #include "text/routines.h"
 #include "text/short_string.h"
+#include "text/run_end.h"
 #include "text/string_rules.h"
 #include "text/text_file.h"
 
@@ -75,16 +75,16 @@ class BlockReader {
     SkipEmptyLines(Lst_, Line_);
     while (!Lst_.AtEndOfText()) {
       run_.Tick();
-      if (!DecodeBlock()) return;
+      DecodeBlock();
       SkipEmptyLines(Lst_, Line_);
     }
   }
 
  private:
-  // False when the run must end. A block of an object not selected is decoded all the
-  // same, without questions and without a file: its lines and its reference then carry
-  // on to the blocks after it as in a run over every block.
-  bool DecodeBlock() {
+  // A block of an object not selected is decoded all the same, without questions and
+  // without a file: its lines and its reference then carry on to the blocks after it as
+  // in a run over every block.
+  void DecodeBlock() {
     TakeName();
     selected_ = run_.Selected({{}, Line_});
     if (selected_) AskDesignation();
@@ -98,7 +98,7 @@ class BlockReader {
     ReadMagnitudes();
     ApplyReferenceRule();
     if (!Elements_.Comet) DeriveMinorPlanetElements();
-    return WriteFile();
+    WriteFile();
   }
 
   // The name line gives Name and, from Name, the ELM file name.
@@ -231,11 +231,10 @@ class BlockReader {
     if (!std::isfinite(Elements_.Tp)) Fail(kPerihelionTime);
   }
 
-  // False when the run must end.
-  bool WriteFile() {
-    if (!selected_) return true;
+  void WriteFile() {
+    if (!selected_) return;
     run_.Creating(FileName_);
-    return run_.Write(Elements_, FileName_);
+    run_.Write(Elements_, FileName_);
   }
 
   // The next block line, without its leading blanks; empty at the end of the text.
@@ -288,20 +287,31 @@ class BlockReader {
   bool selected_ = true;  // the current block is converted
 };
 
+// The report for an input that the block reader, chosen by its name, finds to be of
+// another format.
+std::string OtherFormatReport(std::string_view InFile, LineShape shape) {
+  const bool database = shape == LineShape::kDatabase;
+  std::string message(" ");
+  message.append(InFile).append(database ? " looks like the orbit database"
+                                         : " looks like the comet file");
+  message.append(", not element blocks: not converted; \"kelvane --format ");
+  message.append(database ? "database " : "comets ").append(InFile).append("\" reads it as ");
+  return message.append(database ? "the database" : "the comet file");
+}
+
 }  // namespace
 
-ReaderResult ReadElems(std::string_view InFile, const ReaderContext& context) {
+void ReadElems(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
   TextFile Lst;
-  ReaderRun run(context);
+  ReaderRun run(context, tally);
   run.Open(Lst, InFile);
   if (context.chosen_by_name) {
     if (LineShape shape = ShapeOfFirstLines(Lst.Lookahead()); shape != LineShape::kOther) {
-      throw InputOfOtherFormat{shape};
+      throw ConversionEnd(EndReach::kInputNotConverted, OtherFormatReport(InFile, shape));
     }
   }
   BlockReader(Lst, run).Run();
   Lst.Close();
-  return run.result();
 }
 
 }  // namespace kelvane

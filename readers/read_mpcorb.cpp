@@ -10,7 +10,6 @@
 #include "readers/derived_elements.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
-#include "readers/orbit_lines.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "text/ascii.h"
@@ -88,8 +87,8 @@ class LineConverter {
   explicit LineConverter(ReaderRun& run) : run_(run) {}
 
   // Writes the progress line, then the ELM file of Line, or a warning when the line gives
-  // no usable orbit. False when the run must end.
-  bool Convert(const LineText& Line) {
+  // no usable orbit.
+  void Convert(const LineText& Line) {
     FieldTexts texts;
     CutFields(Line, kColumns, texts);
 
@@ -97,15 +96,15 @@ class LineConverter {
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
     const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
-    if (!run_.Selected(ids)) return true;
+    if (!run_.Selected(ids)) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
-    if (!Fill(texts)) return true;
+    if (!Fill(texts)) return;
 
     // Write right-aligns ShortName in place, so the name is taken before.
     const ShortString<kMaxDesignation> FileName = Elements.ShortName;
-    return run_.Write(Elements, FileName);
+    run_.Write(Elements, FileName);
   }
 
  private:
@@ -163,8 +162,8 @@ class LineConverter {
 
 }  // namespace
 
-ReaderResult ReadMPCOrb(std::string_view InFile, const ReaderContext& context) {
-  return ReadOrbitLines<LineConverter>(InFile, mpcorb::kShortestOrbitLine, context);
+void ReadMPCOrb(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
+  ReadOrbitLines<LineConverter>(InFile, mpcorb::kShortestOrbitLine, context, tally);
 }
 
 }  // namespace kelvane

@@ -1,23 +1,20 @@
 #pragma once
 #include <string_view>
 
-#include "readers/reader_context.h"
-
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
 
 namespace kelvane {
-class Console;
 
 // Converts the MPC orbit database (MPCORB.DAT, plain or gzip-compressed) into one ELM
 // file per orbit line, named by the packed designation, without questions.
 //
-// Given: InFile, the file's name as typed ("-": standard input); context.
-// Returns: the tally of the run. A line without a usable orbit is skipped with a warning
-//          and the run goes on; so does an ELM file that cannot be created. One that
-//          cannot be written ends the run at once.
+// Given: InFile, the file's name as typed ("-": standard input); context; tally, counted
+//        into as the run goes.
+// Effects: a line without a usable orbit is skipped with a warning and the run goes on;
+//          so does an ELM file that cannot be created. One that cannot be written ends
+//          the run at once (ReaderRun::Write).
 // Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read
-//           failure throws InputError.
+//           failure ends the input (ConversionEnd, kInputFailed).
 //        2. With a selection, the lines of other objects are passed over without a word.
-[[nodiscard]] ReaderResult ReadMPCOrb(std::string_view InFile,
-                                        const ReaderContext& context);
+void ReadMPCOrb(std::string_view InFile, const ReaderContext& context, ReaderTally& tally);
 }  // namespace kelvane

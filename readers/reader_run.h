@@ -1,30 +1,71 @@
 #pragma once
-// What every reader tells the user about its input and the element sets it meets, and
-// the tally of them that it returns: the input opened, the selection asked, the progress
-// line, the status line, the warning for a set that is skipped, and the ELM file written
-// with its failure reported.
+// One reader run: what the program entry hands every reader, the tally it keeps, and
+// what every reader tells the user about its input and the element sets it meets (the
+// input opened, the selection asked, the progress and status lines, the warning for a
+// set that is skipped, the ELM file written with its failure reported, the reports that
+// end the run), with the run of a one-line file.
+//
+// A run that cannot go on throws ConversionEnd (text/run_end.h) from where it fails; the
+// tally, the caller's own, keeps what was counted up to there.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
-#include "readers/reader_result.h"
 #include "text/platform.h"
+#include "text/short_string.h"
+#include "text/text_file.h"
 
 namespace kelvane {
 
+class CaseLedger;
 class Console;
-class TextFile;
+class Selection;
 struct ObjectIds;
 struct OrbitType;
 
+struct ReaderContext {
+  Console& console;                    // progress, questions and messages
+  platform::OutputDirectory& output;   // where the ELM files go, locked for the run
+  CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
+                                       // letter case; null when it respects it
+  Selection* selection = nullptr;      // the objects to convert; null: every one
+  bool quiet = false;                  // no progress lines on standard output
+  // The block reader was chosen by the input's name, not asked for: it first looks
+  // whether the input has the lines of another reader's format.
+  bool chosen_by_name = false;
+};
+
+// What one reader run came to, counted as it goes into the caller's tally.
+struct ReaderTally {
+  int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
+  int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
+  int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
+  int files_failed = 0;  // ELM files that could not be created or written
+  int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
+                         // letter case only, in a directory that ignores letter case
+
+  // True when an element set met was not written: the exit status is then 1.
+  bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
+};
+
+// The decoding-error report on standard output: two empty lines, "Error while decoding
+// <Element> for <Name>", one empty line; then the run ends (ConversionEnd, kRunEnds, the
+// exit status 1). ELM files already written stay.
+[[noreturn]] void Error(std::string_view Name, std::string_view Element, Console& console);
+
+// The message for an input that cannot be opened, "Can not open input file <InFile>" and
+// an empty line, on standard output; then the input ends unconverted (ConversionEnd,
+// kInputNotConverted): the program goes on with its next input.
+[[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
+
 class ReaderRun {
  public:
-  explicit ReaderRun(const ReaderContext& context);
+  // A run that counts into tally, which must outlive it.
+  ReaderRun(const ReaderContext& context, ReaderTally& tally);
 
   Console& console() { return console_; }
-  const ReaderResult& result() const { return result_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
   // file may overwrite it, and the status line tells how much of it is read. One that
@@ -50,11 +91,13 @@ class ReaderRun {
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
-  // the run goes on, unless the failure is one of the directory, which would refuse
-  // every later file too; one that cannot be written is reported, " Can not write ELM
-  // file <FileName>: <reason>", and the run must end at once.
-  // Returns: false when the run must end; the result then says run_ended.
-  bool Write(OrbitType& Elements, std::string_view FileName);
+  // the run goes on.
+  // Notes: 1. A failure that every later file would meet too ends the run at once
+  //           (ConversionEnd, kRunEnds), counted among the failed files: a directory
+  //           that takes no file, " Can not create ELM file <FileName>: <reason>; the
+  //           directory takes no ELM file, the run stops", and a file that cannot be
+  //           written, " Can not write ELM file <FileName>: <reason>".
+  void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
   // Records FileName in the case ledger; warns, and counts, when it has replaced the file
@@ -62,10 +105,10 @@ class ReaderRun {
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
-  // " Can not <what> ELM file <FileName>: <reason>", counted.
-  void FileFailed(std::string_view what, std::string_view FileName, std::string_view reason);
-  // "<input>: <objects> objects, <share>% read, <time> left".
-  std::string StatusText(Clock::time_point now) const;
+  // Counts a failed file; returns its report, " Can not <what> ELM file <FileName>:
+  // <reason>".
+  std::string FileFailed(std::string_view what, std::string_view FileName,
+                         std::string_view reason);
 
   Console& console_;
   platform::OutputDirectory& output_;
@@ -73,12 +116,36 @@ class ReaderRun {
   Selection* selection_;
   bool quiet_;
   const platform::FileId* input_ = nullptr;
-  ReaderResult own_result_;
-  ReaderResult& result_;  // the context's tally, or own_result_
+  ReaderTally& tally_;
   const TextFile* file_ = nullptr;
-  std::string input_name_;
+  std::string input_name_;  // as typed
   Clock::time_point start_;
   Clock::time_point last_status_;
 };
+
+// The run of a one-line file, where every orbit stands on a line of its own (the orbit
+// database, the comet file): reads InFile (plain or gzip-compressed; "-" standard input)
+// line by line by the database line rule and hands every line of at least
+// shortest_orbit_line characters to a LineConverter of the run, in order; shorter lines
+// (headings, separators, empty lines) are passed over without a message. Counts into
+// tally.
+//
+// Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line).
+// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
+//           ends the input (ConversionEnd, kInputFailed).
+template <typename LineConverter>
+void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
+                    const ReaderContext& context, ReaderTally& tally) {
+  ReaderRun run(context, tally);
+  LineConverter converter(run);
+  TextFile file;
+  run.Open(file, InFile);
+  LineText Line;
+  while (!file.AtEndOfText()) {
+    file.ReadRecordLine(Line);
+    run.Tick();
+    if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
+  }
+}
 
 }  // namespace kelvane

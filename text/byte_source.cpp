@@ -9,8 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "text/input_error.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 
 namespace kelvane {
 namespace {
@@ -22,6 +21,11 @@ std::string ReadingMessage(const std::string& path, std::string_view why) {
   message += ": ";
   message += why;
   return message;
+}
+
+// A failure after the open ends this input only: the next one may well be readable.
+ConversionEnd ReadFailure(const std::string& message) {
+  return ConversionEnd(EndReach::kInputFailed, message);
 }
 
 // The file's bytes as they are. The bytes looked at to choose the form are handed out
@@ -51,7 +55,7 @@ class PlainFileSource final : public ByteSource {
       case platform::Status::kFailed:
         break;
     }
-    throw InputError(ReadingMessage(path_, read.reason));
+    throw ReadFailure(ReadingMessage(path_, read.reason));
   }
 
   std::uint64_t FileBytesRead() const override { return file_bytes_read_; }
@@ -59,7 +63,7 @@ class PlainFileSource final : public ByteSource {
   // Back to the first byte, for a second reading of a regular file.
   void Rewind() {
     std::string reason;
-    if (!file_->Rewind(reason)) throw InputError(ReadingMessage(path_, reason));
+    if (!file_->Rewind(reason)) throw ReadFailure(ReadingMessage(path_, reason));
     peeked_pos_ = peeked_size_ = 0;
     file_bytes_read_ = 0;
     Peek();
@@ -75,7 +79,7 @@ class PlainFileSource final : public ByteSource {
         peeked_size_ += n;
         peeked_pos_ = peeked_size_;
       }
-    } catch (const InputError&) {
+    } catch (const ConversionEnd&) {
       return false;
     }
     peeked_pos_ = 0;
@@ -124,7 +128,7 @@ class GzipSource final : public ByteSource {
   std::uint64_t FileBytesRead() const override { return compressed_->FileBytesRead(); }
 
   std::size_t Read(char* data, std::size_t size) override {
-    if (!failure_.empty()) throw InputError(failure_);
+    if (!failure_.empty()) throw ReadFailure(failure_);
     zs_.next_out = reinterpret_cast<Bytef*>(data);
     zs_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
     const uInt wanted = zs_.avail_out;
@@ -167,7 +171,7 @@ class GzipSource final : public ByteSource {
   // A damaged file stays damaged: every later Read fails the same way.
   [[noreturn]] void Fail(std::string_view why) {
     failure_ = ReadingMessage(path_, why);
-    throw InputError(failure_);
+    throw ReadFailure(failure_);
   }
 
   // Moves the unused input to the front of the buffer and reads more behind it.
@@ -190,7 +194,7 @@ class GzipSource final : public ByteSource {
 };
 
 // Reads the whole text of a compressed file and drops it: a damaged member throws
-// InputError here.
+// its read failure here.
 void CheckWhole(ByteSource& text) {
   auto block = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   while (text.Read(block.get(), kByteBlockSize) > 0) {

@@ -24,8 +24,8 @@ class ByteSource {
   // Reads up to size bytes (size >= 1) into data and returns how many were read; 0 only
   // at the end of the bytes. The plain form makes one read of the file per call (a whole
   // block for a regular file); the gzip form fills data unless the text ends first.
-  // Throws InputError, naming the file, when the file cannot be read further or its
-  // compressed data is corrupt or truncated.
+  // Throws ConversionEnd (kInputFailed), naming the file, when the file cannot be read
+  // further or its compressed data is corrupt or truncated.
   virtual std::size_t Read(char* data, std::size_t size) = 0;
 
   // Bytes of the file itself (compressed ones for the gzip form) read so far, for a
@@ -39,7 +39,7 @@ class ByteSource {
 // Given: file, opened for reading; path, its name for messages.
 // Notes:
 // 1. A compressed regular file is checked whole first (every member's CRC and length, and
-//    nothing but members): a damaged one throws InputError before any text is handed
+//    nothing but members): a damaged one throws ConversionEnd before any text is handed
 //    out, so no ELM file is written from damaged data. A pipe or FIFO cannot be read
 //    twice: its damage shows at the Read that meets it.
 // 2. The file need not be seekable: the bytes looked at are handed out again.

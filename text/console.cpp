@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "text/platform.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 
 namespace kelvane {
 namespace {
@@ -37,8 +37,9 @@ Console::~Console() {
   try {
     ClearStatus();
     Flush();
-  } catch (const ProgramEnd&) {
-    // The write failure has been reported; a destructor cannot end the program.
+  } catch (const ConversionEnd& failed) {
+    // A destructor cannot end the run; the failure is still told.
+    WriteErr(std::string(failed.what()) + '\n', /*wait=*/true);
   }
 }
 
@@ -75,8 +76,7 @@ bool Console::WriteOut(bool wait) {
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
-    WriteErr(" Error writing to standard output: " + written.reason + '\n', wait);
-    EndProgram(kExitFailure);
+    throw ConversionEnd(EndReach::kRunEnds, " Error writing to standard output: " + written.reason);
   }
   return written.status == platform::Status::kOk;
 }
@@ -125,17 +125,20 @@ void Console::ClearStatus() {
 }
 
 void Console::ActOnStop() {
-  if (!platform::StopRequested()) return;
+  if (platform::StopRequested()) throw RunStopped{};
+}
+
+platform::Stop Console::EndAtStop() {
   const platform::Stop stop = platform::TakeStop();
   ClearStatus();
   if (stop == platform::Stop::kBreak) out_.append("^C\n");
   try {
     WriteOut(/*wait=*/false);
-  } catch (const ProgramEnd&) {
-    // Standard output is gone; the stop still decides how the program ends.
+  } catch (const ConversionEnd& failed) {
+    // Standard output is gone; the stop still decides how the run ends.
+    WriteErr(std::string(failed.what()) + '\n', /*wait=*/false);
   }
-  if (stop == platform::Stop::kTerminate) throw ProgramEnd{kExitFailure, true};
-  EndProgram(kExitBreak);
+  return stop;
 }
 
 void Console::FillInput() {
@@ -169,8 +172,7 @@ std::size_t Console::ReadAnswerInto(char* out, std::size_t n) {
       if (!in_ended_) FillInput();
       if (in_pos_ == in_.size()) {
         if (line_begun) return taken;
-        Warn(" No answer: the console input has ended.");
-        EndProgram(kExitFailure);
+        throw ConversionEnd(EndReach::kRunEnds, " No answer: the console input has ended.");
       }
     }
     char c = in_[in_pos_++];

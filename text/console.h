@@ -9,8 +9,7 @@
 //
 // A stop request is acted on at the next console read or write, also while one waits for
 // an answer or for room in a full pipe (ActOnStop). A write failure of standard output (a
-// closed pipe, a full disk) writes a message to standard error and ends the program with
-// status 1.
+// closed pipe, a full disk) ends the run (ConversionEnd, text/run_end.h).
 
 #include <cstddef>
 #include <string>
@@ -19,6 +18,9 @@
 #include "text/short_string.h"
 
 namespace kelvane {
+namespace platform {
+enum class Stop;
+}
 
 class Console {
  public:
@@ -29,7 +31,7 @@ class Console {
 
   // A console on the given descriptors; the process's own is Console(0, 1, 2).
   Console(int in_fd, int out_fd, int err_fd);
-  ~Console();  // flushes
+  ~Console();  // flushes; a write failure then is reported on standard error
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -44,7 +46,8 @@ class Console {
   // discarded, and answer receives the first n of them. CR LF, CR or LF ends the line;
   // Ctrl-Z is an ordinary character. Standard output is flushed first, so the prompt
   // shows. A last line without a line end still counts as an answer.
-  // At the end of the input: a message on standard error and EndProgram(kExitFailure).
+  // At the end of the input the run ends: ConversionEnd, kRunEnds, " No answer: the
+  // console input has ended.".
   template <std::size_t Max>
   void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
 
@@ -73,18 +76,25 @@ class Console {
   // The most characters of a status line: within the narrowest usual terminal.
   static constexpr std::size_t kStatusWidth = 79;
 
-  // Writes the buffered output now. Does not act on a stop request.
+  // Writes the buffered output now. Does not act on a stop request. A write failure ends
+  // the run: ConversionEnd, kRunEnds, " Error writing to standard output: <reason>".
   void Flush();
 
-  // Ends the run for the stop request that has arrived, if one has: for a keyboard break
-  // the output so far, "^C" and a line end are written (as far as they can be without
-  // waiting) and ProgramEnd{kExitBreak} is thrown; for a termination request the output
-  // is written likewise and ProgramEnd with by_termination_signal is thrown.
+  // Ends the run for the stop request that has arrived, if one has: throws RunStopped.
   void ActOnStop();
+
+  // The run's last words after RunStopped: takes the stop request, clears the status
+  // line and writes the output so far and, for a keyboard break, "^C" and a line end, as
+  // far as they can be written without waiting.
+  // Returns: the request taken (platform::TakeStop).
+  // Notes: 1. A write failure of standard output meanwhile is reported on standard error
+  //           and changes nothing: the request decides how the run ends.
+  platform::Stop EndAtStop();
 
  private:
   std::size_t ReadAnswerInto(char* out, std::size_t n);
-  // Writes out_ and empties it; false when a stop request cut the write short.
+  // Writes out_ and empties it; false when a stop request cut the write short. A write
+  // failure throws ConversionEnd.
   bool WriteOut(bool wait);
   void Put(const char* data, std::size_t size);
   void FillInput();

@@ -47,7 +47,7 @@ void DeleteLeadingBlanks(ShortString<Max>& Str) {
 // Reads lines until one holds anything besides blanks; Line receives it without its
 // leading blanks, or is empty when the text ended first. A last line without a line end
 // is returned too, with the end-of-text test already true. Lines are read with maximum
-// 255; a read failure throws InputError, as TextFile::ReadLine does.
+// 255; a read failure throws ConversionEnd, as TextFile::ReadLine does.
 void SkipEmptyLines(TextFile& Lst, LineText& Line);
 
 // The text of the number that starts at 1-based position i of Line: blanks passed over

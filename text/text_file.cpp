@@ -6,7 +6,7 @@
 #include <string>
 
 #include "text/byte_source.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 
 namespace kelvane {
 namespace {

@@ -8,11 +8,12 @@
 // Three bytes have a meaning: CR (13), LF (10) and Ctrl-Z (26). The text ends where no
 // byte is left or where the next byte is Ctrl-Z.
 //
-// A file that fails after it was opened throws InputError with a message that names it,
-// such as "Error reading MPCORB.DAT.gz: the compressed data is truncated" or
-// "Error reading orbits.txt: Input/output error"; the lines read before stay valid. A
-// compressed regular file is checked whole when it is opened (OpenByteSource). A stop
-// request met while opening or reading throws RunStopped.
+// A file that fails after it was opened ends its input: it throws ConversionEnd
+// (text/run_end.h), kInputFailed, with a message that names it, such as "Error reading
+// MPCORB.DAT.gz: the compressed data is truncated" or "Error reading orbits.txt:
+// Input/output error"; the lines read before stay valid. A compressed regular file is
+// checked whole when it is opened (OpenByteSource). A stop request met while opening or
+// reading throws RunStopped.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,7 @@ class TextFile {
   // them (1 <= n <= kMaxLine), then skips the rest of the line through its line end. CR
   // LF, a lone CR and a lone LF each end one line. At the end of the text the line is
   // empty and the position does not move. Never reads past a Ctrl-Z.
-  // Throws InputError when the file cannot be read further.
+  // Throws ConversionEnd when the file cannot be read further.
   template <std::size_t Max>
   void ReadLine(ShortString<Max>& line, std::size_t n = Max);
 
@@ -54,17 +55,17 @@ class TextFile {
   // of its own); every other byte, Ctrl-Z inside the text included, is taken while the
   // line holds fewer than kMaxLine characters and dropped after that. The end of the
   // bytes ends the line too.
-  // Throws InputError when the file cannot be read further.
+  // Throws ConversionEnd when the file cannot be read further.
   // Note: built for the database's 1.5 million lines; the buffer is searched block-wise
   // for the line breaks, not byte by byte.
   void ReadRecordLine(LineText& line);
 
   // End-of-text test: no byte left, or the next byte is Ctrl-Z. Consumes nothing.
-  // Throws InputError when the file cannot be read further.
+  // Throws ConversionEnd when the file cannot be read further.
   bool AtEndOfText();
 
   // Character-reading rule: the next byte unchanged; at the end of the bytes, Ctrl-Z,
-  // without moving. Throws InputError when the file cannot be read further.
+  // without moving. Throws ConversionEnd when the file cannot be read further.
   char ReadChar();
 
   const std::string& path() const { return path_; }
@@ -78,7 +79,7 @@ class TextFile {
 
   // The text read ahead and not yet taken: at least the next block's bytes unless the
   // text has ended, so at the start of the file the first lines, to look at before they
-  // are read. Throws InputError when the file cannot be read.
+  // are read. Throws ConversionEnd when the file cannot be read.
   std::string_view Lookahead();
 
   // The identity of the open file, which no output may overwrite; null when none is open.

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/testing/native_only.h"
@@ -382,14 +383,21 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
     EXPECT_EQ(Names(ElmFiles({}, "out")), c.files) << c.only;
     fs::remove_all("out");
   }
-  for (const char* only : {"@missing.txt", " , "}) {
+  // A list that fails while read (here a compressed one that is cut) ends the run before
+  // the first input, as one that cannot be opened does.
+  WriteFileBytes("names.gz", "\x1F\x8B");
+  const std::pair<const char*, const char*> refused[] = {
+      {"@missing.txt", " Can not open the list of names missing.txt\n"},
+      {" , ", " The option --only names no object\n"},
+      {"@names.gz", "Error reading names.gz: the compressed data is truncated\n"},
+  };
+  for (const auto& [only, err] : refused) {
     RunResult run = RunKelvane({"--only", only, "MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << only;
     EXPECT_EQ(run.out, "") << only;
-    EXPECT_EQ(run.err, only[0] == '@' ? " Can not open the list of names missing.txt\n"
-                                      : " The option --only names no object\n");
+    EXPECT_EQ(run.err, err);
   }
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt"}), Files{});
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "names.gz"}), Files{});
 }
 
 // The block reader asks its questions only for the blocks selected; the file equals the

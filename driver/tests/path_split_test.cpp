@@ -1,4 +1,5 @@
 #include "driver/path_split.h"
+#include "driver/reader_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -61,8 +61,8 @@ TEST(case_ledger, DatabaseReaderReportsEachLoss) {
   auto output = platform::OutputDirectory::Open("");
   ASSERT_TRUE(output.directory);
   CaseLedger ledger;
-  const ReaderResult result =
-      ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.directory, &ledger});
+  ReaderTally result;
+  ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.directory, &ledger}, result);
   EXPECT_EQ(console.Err(),
             " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
             " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "readers/error.h"
+#include "readers/reader_run.h"
 #include "text/platform.h"
-#include "text/program_end.h"
 #include "text/routines.h"
+#include "text/run_end.h"
 
 namespace kelvane::reader_tests {
 
@@ -21,10 +21,10 @@ using testkit::WriteFileBytes;
 namespace {
 
 // Runs read on path with console, into the current directory as the program does.
-ReaderResult ReadHere(Reader read, const std::string& path, Console& console) {
+void ReadHere(Reader read, const std::string& path, Console& console, ReaderTally& tally) {
   auto output = platform::OutputDirectory::Open("");
   if (!output.directory) throw std::runtime_error("no output directory: " + output.reason);
-  return read(path, ReaderContext{console, *output.directory});
+  read(path, ReaderContext{console, *output.directory}, tally);
 }
 
 }  // namespace
@@ -35,9 +35,11 @@ Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& p
   CapturedConsole console(answers, errors, from);
   Conversion c;
   try {
-    c.result = ReadHere(read_, path, console);
-  } catch (const ProgramEnd& end) {
-    c.ended = end.status;
+    ReadHere(read_, path, console, c.result);
+  } catch (const ConversionEnd& end) {
+    // Reported as the program reports it.
+    if (!end.report().empty()) console.console().Warn(end.report());
+    c.ended = end.reach;
   }
   for (const std::string& name : dir.Files()) {
     const std::string path_in_dir = dir.path() + "/" + name;
@@ -69,16 +71,19 @@ std::string Converter::ConvertOne(const std::string& line) const {
 std::string Converter::ConvertUnopenable(const std::string& path) const {
   ScopedTempDir dir;
   CapturedConsole console;
+  ReaderTally tally;
   try {
-    ReadHere(read_, path, console);
+    ReadHere(read_, path, console, tally);
     ADD_FAILURE() << "the run went on";
-  } catch (const InputNotRead&) {
+  } catch (const ConversionEnd& end) {
+    EXPECT_EQ(end.reach, EndReach::kInputNotConverted);
+    EXPECT_EQ(end.report(), "");
   }
   EXPECT_TRUE(dir.Files().empty());
   return console.Out();
 }
 
-std::string Tally(const ReaderResult& r) {
+std::string Tally(const ReaderTally& r) {
   return "written " + std::to_string(r.sets_written) + ", skipped " +
          std::to_string(r.sets_skipped) + ", files failed " + std::to_string(r.files_failed);
 }

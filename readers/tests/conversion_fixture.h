@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "readers/reader_context.h"
-#include "readers/reader_result.h"
+#include "readers/reader_run.h"
+#include "text/run_end.h"
 #include "text/console.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/run_kelvane.h"
@@ -24,15 +24,16 @@ struct Conversion {
   std::map<std::string, std::string> files;
   std::string out;
   std::string err;
-  ReaderResult result;       // what the reader returned; all 0 when it ended the run
-  std::optional<int> ended;  // the status of a run the reader ended at once (EndProgram)
+  ReaderTally result;             // what the reader counted, also when it ended early
+  std::optional<EndReach> ended;  // how far the end the reader met reaches (ConversionEnd)
 
   // The run came to its end and every element set it met was written.
   bool clean() const { return !ended && !result.failed(); }
 };
 
-// A reader as the program calls it: the input's path and the console.
-using Reader = ReaderResult (*)(std::string_view InFile, const ReaderContext& context);
+// A reader as the program calls it: the input's path, the context and the tally.
+using Reader = void (*)(std::string_view InFile, const ReaderContext& context,
+                        ReaderTally& tally);
 
 // Runs one reader and collects what it left.
 class Converter {
@@ -59,8 +60,8 @@ class Converter {
   // The single ELM file of one line (an LF is added).
   std::string ConvertOne(const std::string& line) const;
   // What the reader wrote to the console before path, which cannot be opened, ended the
-  // run; a test failure when the run went on, ended otherwise than by InputNotRead or
-  // left a file in its fresh directory.
+  // input; a test failure when the run went on, ended otherwise than unconverted or left
+  // a file in its fresh directory.
   std::string ConvertUnopenable(const std::string& path) const;
 
  private:
@@ -70,7 +71,7 @@ class Converter {
 
 // The counts of a result, "written 2, skipped 1, files failed 0", for comparisons that
 // show every count.
-std::string Tally(const ReaderResult& r);
+std::string Tally(const ReaderTally& r);
 
 // The single ELM file of a conversion of one line; a test failure when there are more or
 // none.

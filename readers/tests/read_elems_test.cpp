@@ -13,7 +13,7 @@
 #include "readers/block_fields.h"
 #include "readers/designation_text.h"
 #include "readers/tests/conversion_fixture.h"
-#include "text/program_end.h"
+#include "text/run_end.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
@@ -196,7 +196,7 @@ TEST(ReadElems, RealCometBlocksConvert) {
 TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
   Conversion run = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt",
                                        "1996 XX1\n");
-  EXPECT_EQ(run.ended, kExitFailure);
+  EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(ErrorTail("Perihelion Time", "Orbitalele"))) << run.out;
   EXPECT_EQ(Names(run), std::vector<std::string>{});
 }
@@ -259,7 +259,7 @@ TEST(ReadElems, EachElementLabelIsReported) {
   for (const Case& c : cases) {
     Conversion run = kReader.ConvertBytes(Join(c.block), kCometAnswers);
     std::string_view name = c.block[0] == kComet[0] ? "C/1995O1" : "(1)";
-    EXPECT_EQ(run.ended, kExitFailure) << c.what;
+    EXPECT_EQ(run.ended, EndReach::kRunEnds) << c.what;
     EXPECT_TRUE(run.out.ends_with(ErrorTail(c.label, name))) << c.what << ":\n" << run.out;
     EXPECT_EQ(Names(run), std::vector<std::string>{}) << c.what;
   }
@@ -269,7 +269,7 @@ TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
   Lines bad = With(kMinorPlanet, 5, "e   0.079");
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
                                         std::string(kCometAnswers) + "1\n");
-  EXPECT_EQ(run.ended, kExitFailure);
+  EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(" Enter Designation for (1): " + ErrorTail("Inclination", "(1)")))
       << run.out;
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
@@ -412,7 +412,7 @@ void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view q
     return;
   }
   const std::string_view refused = question_answers.substr(0, question_answers.find('\n'));
-  EXPECT_EQ(piped.ended, kExitFailure) << question_answers;
+  EXPECT_EQ(piped.ended, EndReach::kRunEnds) << question_answers;
   EXPECT_TRUE(piped.out.ends_with(std::string(prompt) + std::string(refusal)))
       << question_answers << "\n" << piped.out;
   EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
@@ -488,7 +488,7 @@ TEST(ReadElems, MagnitudeCoefficientDialogue) {
 TEST(ReadElems, ConsoleInputEndingMidDialogueEndsTheRun) {
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
                                         std::string(kCometAnswers) + "2099 A1\n5\n");
-  EXPECT_EQ(run.ended, kExitFailure);
+  EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
   EXPECT_NE(run.err, "");
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
@@ -531,7 +531,7 @@ TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
   Lines comet_from = Concat(FirstLines(kComet, 6), {"From 12 observations"});
   Conversion run = kReader.ConvertBytes(Join(Concat(comet_from, kMinorPlanet)),
                                         std::string(kCometAnswers) + "1\n");
-  EXPECT_EQ(run.ended, kExitFailure);
+  EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(ErrorTail("Epoch", "Epoch2004"))) << run.out;
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 

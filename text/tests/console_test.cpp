@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/program_end.h"
+#include "text/run_end.h"
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/keyboard_break.h"
@@ -41,15 +41,21 @@ using testkit::CapturedConsole;
 
 constexpr char kNoAnswer[] = " No answer: the console input has ended.\n";
 
-// The status f ends the program with, or -1 when it returns.
+// How f ended the run, reported on console as the program entry reports it: the
+// message of a failure written, or the last words of a stop request.
+enum class Ended { kNot, kRunEnds, kInputOnly, kBreak, kTermination };
+
 template <class F>
-int EndStatus(F f) {
+Ended EndOf(Console& console, F f) {
   try {
     f();
-  } catch (const ProgramEnd& end) {
-    return end.status;
+  } catch (const ConversionEnd& end) {
+    if (!end.report().empty()) console.Warn(end.report());
+    return end.reach == EndReach::kRunEnds ? Ended::kRunEnds : Ended::kInputOnly;
+  } catch (const RunStopped&) {
+    return console.EndAtStop() == platform::Stop::kBreak ? Ended::kBreak : Ended::kTermination;
   }
-  return -1;
+  return Ended::kNot;
 }
 
 TEST(console, AnswersByTheLineRule) {
@@ -75,14 +81,14 @@ TEST(console, AnswersByTheLineRule) {
     Console& console = captured;
     std::vector<std::string> answers;
     LineText answer;
-    int status = EndStatus([&] {
+    Ended status = EndOf(console, [&] {
       for (int k = 0; k < 10; ++k) {
         console.ReadAnswer(answer, c.n);
         answers.push_back(answer.str());
       }
     });
     EXPECT_EQ(answers, c.answers);
-    EXPECT_EQ(status, kExitFailure);
+    EXPECT_EQ(status, Ended::kRunEnds);
     EXPECT_EQ(captured.Err(), kNoAnswer);
   }
 }
@@ -99,7 +105,7 @@ TEST(console, EndOfInputAtThePromptEndsTheRun) {
   Console& console = captured;
   console.Write(" Designation? ");
   LineText answer;
-  EXPECT_EQ(EndStatus([&] { console.ReadAnswer(answer); }), kExitFailure);
+  EXPECT_EQ(EndOf(console, [&] { console.ReadAnswer(answer); }), Ended::kRunEnds);
   EXPECT_EQ(captured.Out(), std::string(" Designation? ") + kNoAnswer);
 }
 
@@ -244,7 +250,7 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
     Console& console = captured;
     console.Write(" Designation? ");
     if (!testkit::SendKeyboardBreak()) GTEST_SKIP() << "no console to send Ctrl-C to";
-    EXPECT_EQ(EndStatus([&] { c.step(console); }), kExitBreak);
+    EXPECT_EQ(EndOf(console, [&] { c.step(console); }), Ended::kBreak);
     EXPECT_EQ(captured.Out(), " Designation? ^C\n");
     EXPECT_EQ(captured.Err(), "");
   }
@@ -267,16 +273,16 @@ TEST(console, KeyboardBreakInterruptsAWaitingRead) {
     for (int k = 0; k < 300 && !done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!done) close(pipe_fds[1]);
   });
-  int status;
+  Ended status;
   {
     Console console(pipe_fds[0], out.fd(), err.fd());
     console.Write("prompt ");
     LineText answer;
-    status = EndStatus([&] { console.ReadAnswer(answer); });
+    status = EndOf(console, [&] { console.ReadAnswer(answer); });
   }
   done = true;
   breaker.join();
-  EXPECT_EQ(status, kExitBreak);
+  EXPECT_EQ(status, Ended::kBreak);
   EXPECT_EQ(out.Contents(), "prompt ^C\n");
   close(pipe_fds[0]);
   if (fcntl(pipe_fds[1], F_GETFD) != -1) close(pipe_fds[1]);
@@ -306,9 +312,13 @@ TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
     {
       Console console(in.fd(), c.fd, err.fd());
       console.WriteLine(" Reading data for (1)... ");
-      EXPECT_EQ(EndStatus([&] { console.Flush(); }), kExitFailure);
+      EXPECT_EQ(EndOf(console, [&] { console.Flush(); }), Ended::kRunEnds);
     }
     EXPECT_EQ(err.Contents(), c.message);
+    // Output still held when the console goes: the failure is told all the same.
+    AnonymousFile err_at_end;
+    { Console(in.fd(), c.fd, err_at_end.fd()).WriteLine(" Reading data for (1)... "); }
+    EXPECT_EQ(err_at_end.Contents(), c.message);
     close(c.fd);
   }
 #endif

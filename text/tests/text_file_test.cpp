@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "text/byte_source.h"
-#include "text/input_error.h"
+#include "text/run_end.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
@@ -326,16 +326,18 @@ std::string ReadError(const std::string& path, bool at_open) {
   TextFile file;
   try {
     EXPECT_TRUE(file.Open(path));
-  } catch (const InputError& e) {
+  } catch (const ConversionEnd& e) {
     EXPECT_TRUE(at_open) << "thrown while opening";
+    EXPECT_EQ(e.reach, EndReach::kInputFailed);  // the next input is still read
     return e.what();
   }
   EXPECT_FALSE(at_open) << "opened";
   try {
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
-  } catch (const InputError& e) {
-    EXPECT_THROW(file.ReadChar(), InputError);  // the damage does not read as an end later
+  } catch (const ConversionEnd& e) {
+    EXPECT_THROW(file.ReadChar(), ConversionEnd);  // the damage does not read as an end later
+    EXPECT_EQ(e.reach, EndReach::kInputFailed);
     return e.what();
   }
   return "";
@@ -433,7 +435,7 @@ TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
       {
         while (!file.AtEndOfText()) file.ReadLine(line);
       },
-      InputError);
+      ConversionEnd);
 }
 
 }  // namespace
