@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "platform/platform.h"
 #include "text/console.h"
-#include "text/platform.h"
 
 int main(int argc, char** argv) {
   kelvane::platform::OpenClosedStandardStreams();

@@ -12,6 +12,7 @@
 #include "driver/summary.h"
 #include "driver/usage.h"
 #include "elements/elm_file.h"
+#include "platform/platform.h"
 #include "readers/case_ledger.h"
 #include "readers/error.h"
 #include "readers/line_shape.h"
@@ -22,7 +23,6 @@
 #include "readers/selection.h"
 #include "text/console.h"
 #include "text/input_error.h"
-#include "text/platform.h"
 #include "text/program_end.h"
 #include "text/text_file.h"
 

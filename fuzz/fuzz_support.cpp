@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "fuzz/elm_line_check.h"
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace kelvane::fuzz {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "readers/reader_context.h"
 #include "readers/reader_result.h"
-#include "text/platform.h"
 
 namespace kelvane {
 

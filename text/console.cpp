@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 #include "text/program_end.h"
 
 namespace kelvane {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 #include "text/short_string.h"
 
 namespace kelvane {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "readers/read_mpcorb.h"
-#include "text/platform.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"

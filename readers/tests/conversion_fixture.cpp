@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.h"
 #include "readers/error.h"
-#include "text/platform.h"
 #include "text/program_end.h"
 
 namespace kelvane::reader_tests {

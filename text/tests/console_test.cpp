@@ -1,8 +1,8 @@
 // The console: answers by the console line rule, the end of the input, the order and the
 // flush points of the output, the keyboard break and write failures of standard output.
 
+#include "platform/platform.h"
 #include "text/console.h"
-#include "text/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

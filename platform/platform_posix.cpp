@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace kelvane::platform {
 namespace {

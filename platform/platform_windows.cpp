@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace kelvane::platform {
 namespace {
