@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "text/console.h"
 
 int main(int argc, char** argv) {

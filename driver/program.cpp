@@ -12,7 +12,7 @@
 #include "driver/summary.h"
 #include "driver/usage.h"
 #include "elements/elm_file.h"
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "readers/case_ledger.h"
 #include "readers/error.h"
 #include "readers/line_shape.h"

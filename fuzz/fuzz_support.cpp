@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "fuzz/elm_line_check.h"
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane::fuzz {
 namespace {

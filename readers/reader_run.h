@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "readers/reader_context.h"
 #include "readers/reader_result.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane {
 

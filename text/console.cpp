@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "text/program_end.h"
 
 namespace kelvane {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "text/short_string.h"
 
 namespace kelvane {

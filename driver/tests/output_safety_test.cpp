@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"

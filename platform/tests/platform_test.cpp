@@ -2,7 +2,7 @@
 // output directory and its lock, and the files in it. Each case sets the scene with
 // std::filesystem and checks what the seam reports and does.
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 
 #include <gtest/gtest.h>
 

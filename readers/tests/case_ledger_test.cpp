@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "readers/read_mpcorb.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "readers/error.h"
 #include "text/program_end.h"
 

@@ -1,7 +1,7 @@
 // The console: answers by the console line rule, the end of the input, the order and the
 // flush points of the output, the keyboard break and write failures of standard output.
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 #include "text/console.h"
 
 #include <fcntl.h>

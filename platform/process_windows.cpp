@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane::platform {
 namespace {
