@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/output_directory.h"
+#include "platform/process.h"
 #include "text/console.h"
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include "driver/usage.h"
 #include "elements/elm_file.h"
 #include "platform/output_directory.h"
+#include "platform/process.h"
 #include "readers/case_ledger.h"
 #include "readers/error.h"
 #include "readers/line_shape.h"
@@ -124,11 +125,11 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
 // into one directory would tear each other's files. Null after a message.
 std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
                                                       Console& console) {
-  platform::OutputDirectory::Opened opened =
+  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
       platform::OutputDirectory::Open(line.output.value_or(""));
-  if (opened.directory) return std::move(opened.directory);
+  if (opened.ok()) return std::move(opened.value);
   const std::string where = line.output ? *line.output : std::string("this directory");
-  if (opened.locked_by_other) {
+  if (opened.refusal == platform::Refusal::kLocked) {
     console.Warn(" Can not write ELM files into " + where +
                  ": another run of Kelvane is writing into it; nothing written");
   } else if (line.output) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/output_directory.h"
+#include "platform/input_file.h"
 
 namespace kelvane {
 

@@ -22,8 +22,8 @@ namespace {
 // Runs read on path with console, into the current directory as the program does.
 ReaderResult ReadHere(Reader read, const std::string& path, Console& console) {
   auto output = platform::OutputDirectory::Open("");
-  if (!output.directory) throw std::runtime_error("no output directory: " + output.reason);
-  return read(path, ReaderContext{console, *output.directory});
+  if (!output.ok()) throw std::runtime_error("no output directory: " + output.reason);
+  return read(path, ReaderContext{console, *output.value});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The console: answers by the console line rule, the end of the input, the order and the
 // flush points of the output, the keyboard break and write failures of standard output.
 
-#include "platform/output_directory.h"
 #include "text/console.h"
 
 #include <fcntl.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "text/program_end.h"
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"
