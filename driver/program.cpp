@@ -11,7 +11,6 @@
 #include "driver/path_split.h"
 #include "driver/summary.h"
 #include "driver/usage.h"
-#include "elements/elm_file.h"
 #include "platform/output_directory.h"
 #include "platform/process.h"
 #include "readers/case_ledger.h"
@@ -149,7 +148,6 @@ int Convert(const CommandLine& line, Console& console) {
   console.WriteLine();
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
-  RemoveStagingFile(*output);
 
   // Where the directory ignores letter case, every file name of the run is kept, so that
   // no object is lost to another silently.
