@@ -34,7 +34,10 @@ Scope ScopeOf(int error) {
   }
 }
 
-Result<> FailedBy(int error) { return Result<>::Failed(Reason(error), ScopeOf(error)); }
+template <typename Value = Nothing>
+Result<Value> FailedBy(int error) {
+  return Result<Value>::Failed(Reason(error), ScopeOf(error));
+}
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
@@ -109,7 +112,7 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
 Opened OutputDirectory::CreateNew(std::string_view name) {
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return Opened::Failed(Reason(errno), ScopeOf(errno));
+  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno);
   return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, true)));
 }
 
