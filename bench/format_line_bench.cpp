@@ -54,7 +54,7 @@ void BM_WriteElmFile(benchmark::State& state) {
     kelvane::Console console(0, 1, 2);
     for (auto _ : state) {
       OrbitType r = MinorPlanet();
-      benchmark::DoNotOptimize(r.Write("12345", {*out.directory, nullptr, console}));
+      benchmark::DoNotOptimize(r.Write("12345", {*out.value, nullptr, console}));
       if (!unchanged) {
         state.PauseTiming();
         ::unlink(path.c_str());

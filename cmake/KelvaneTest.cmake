@@ -1,6 +1,5 @@
 # kelvane_add_test(NAME SOURCES... LIBS libs...): one GoogleTest executable per module,
-# run by CTest with the repository's test data at hand. Its sources may include the
-# headers of the module's tests/ folder ("<module>/tests/name.h") besides those of LIBS.
+# run by CTest with the repository's test data at hand.
 if(KELVANE_TESTS)
   enable_testing()
   set(KELVANE_GTEST_SOURCE "" CACHE PATH "Build GoogleTest from this source tree (cross builds)")
@@ -27,8 +26,6 @@ function(kelvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-  file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  kelvane_headers(${name} PRIVATE ${module}/tests)
   target_compile_definitions(${name} PRIVATE
     KELVANE_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
     KELVANE_EXE="$<TARGET_FILE:kelvane>")

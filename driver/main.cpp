@@ -1,6 +1,6 @@
 #include "driver/program.h"
+#include "platform/process.h"
 #include "text/console.h"
-#include "text/platform.h"
 
 int main(int argc, char** argv) {
   kelvane::platform::OpenClosedStandardStreams();

@@ -10,7 +10,8 @@
 #include "driver/help.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
-#include "elements/elm_file.h"
+#include "platform/output_directory.h"
+#include "platform/process.h"
 #include "readers/case_ledger.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
@@ -19,7 +20,6 @@
 #include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "text/console.h"
-#include "text/platform.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
 
@@ -95,11 +95,11 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
 // into one directory would tear each other's files. Null after a message.
 std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
                                                       Console& console) {
-  platform::OutputDirectory::Opened opened =
+  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
       platform::OutputDirectory::Open(line.output.value_or(""));
-  if (opened.directory) return std::move(opened.directory);
+  if (opened.ok()) return std::move(opened.value);
   const std::string where = line.output ? *line.output : std::string("this directory");
-  if (opened.locked_by_other) {
+  if (opened.refusal == platform::Refusal::kLocked) {
     console.Warn(" Can not write ELM files into " + where +
                  ": another run of Kelvane is writing into it; nothing written");
   } else if (line.output) {
@@ -119,7 +119,6 @@ int Convert(const CommandLine& line, Console& console) {
   console.WriteLine();
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
-  RemoveStagingFile(*output);
 
   // Where the directory ignores letter case, every file name of the run is kept, so that
   // no object is lost to another silently.

@@ -1,15 +1,19 @@
 #include "elements/elm_file.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 namespace kelvane {
 namespace {
 
-using platform::FileFailure;
 using platform::OutputDirectory;
 using platform::OutputFile;
+using platform::Refusal;
+using platform::Result;
 using platform::Scope;
 using Status = WriteResult::Status;
+using Opened = Result<std::unique_ptr<OutputFile>>;
 
 WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
 
@@ -17,18 +21,20 @@ WriteResult Refused(std::string_view why) {
   return {Status::kCannotCreate, Scope::kName, std::string(why)};
 }
 
-WriteResult Failure(Status status, const FileFailure& failure) {
-  return {status, failure.scope, failure.reason};
+template <typename Value>
+WriteResult Failure(Status status, const Result<Value>& failed) {
+  return {status, failed.scope, failed.reason};
 }
 
 // A new file, or one that a kill left empty: nothing to keep, so the line goes in at once.
 WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
                       std::string_view name, std::string_view line) {
-  FileFailure failure;
-  if (!file->WriteStart(line.data(), line.size(), failure) || !file->Close(failure)) {
+  Result<> written = file->WriteStart(line.data(), line.size());
+  if (written.ok()) written = file->Close();
+  if (!written.ok()) {
     file.reset();
     dir.Remove(name);
-    return Failure(Status::kCannotWrite, failure);
+    return Failure(Status::kCannotWrite, written);
   }
   return Done(Status::kWritten);
 }
@@ -38,14 +44,15 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
                             std::string_view line) {
   dir.Remove(kStagingName);
-  FileFailure failure;
-  auto file = dir.CreateNew(kStagingName, failure);
-  if (!file) return Failure(Status::kCannotCreate, failure);
-  bool written = file->WriteStart(line.data(), line.size(), failure) && file->Close(failure);
-  file.reset();
-  if (!written || !dir.Replace(kStagingName, name, failure)) {
+  Opened staging = dir.CreateNew(kStagingName);
+  if (!staging.ok()) return Failure(Status::kCannotCreate, staging);
+  Result<> written = staging.value->WriteStart(line.data(), line.size());
+  if (written.ok()) written = staging.value->Close();
+  staging.value.reset();
+  if (written.ok()) written = dir.Replace(kStagingName, name);
+  if (!written.ok()) {
     dir.Remove(kStagingName);
-    return Failure(Status::kCannotWrite, failure);
+    return Failure(Status::kCannotWrite, written);
   }
   return Done(Status::kWritten);
 }
@@ -53,16 +60,36 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
 // The old line as long as the new one or shorter: the new one over it in one write.
 WriteResult WriteOver(std::unique_ptr<OutputFile> file, std::string_view old,
                       std::string_view line) {
-  FileFailure failure;
-  if (!file->WriteStart(line.data(), line.size(), failure)) {
+  Result<> written = file->WriteStart(line.data(), line.size());
+  if (!written.ok()) {
     // Put the old line back: a failed write must not leave a torn file.
-    FileFailure ignored;
-    file->WriteStart(old.data(), old.size(), ignored);
-    file->Truncate(old.size(), ignored);
-    return Failure(Status::kCannotWrite, failure);
+    file->WriteStart(old.data(), old.size());
+    file->Truncate(old.size());
+    return Failure(Status::kCannotWrite, written);
   }
-  if (!file->Close(failure)) return Failure(Status::kCannotWrite, failure);
+  written = file->Close();
+  if (!written.ok()) return Failure(Status::kCannotWrite, written);
   return Done(Status::kWritten);
+}
+
+// Why a name that OpenForWriting refused is not written.
+WriteResult RefusedName(OutputDirectory& dir, std::string_view name, const Opened& opened,
+                        const platform::FileId* input) {
+  switch (opened.refusal) {
+    case Refusal::kLink: {
+      if (input != nullptr) {
+        const Result<platform::FileId> id = dir.IdOf(name);
+        if (id.ok() && id.value == *input) return Refused("it is the input file");
+      }
+      return Refused("it is a symbolic link");
+    }
+    case Refusal::kDirectory:
+      return Refused("it is a directory");
+    case Refusal::kNone:
+    case Refusal::kLocked:
+      break;
+  }
+  return Failure(Status::kCannotCreate, opened);
 }
 
 }  // namespace
@@ -71,48 +98,28 @@ void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                          const platform::FileId* input) {
-  OutputDirectory::Refusal refusal;
-  FileFailure failure;
-  bool created = false;
-  std::unique_ptr<OutputFile> file = dir.OpenForWriting(name, refusal, failure, created);
-  if (file && created) return FillEmpty(dir, std::move(file), name, line);
-  if (!file) {
-    switch (refusal) {
-      case OutputDirectory::Refusal::kLink: {
-        platform::FileId id;
-        if (input != nullptr && dir.IdOf(name, id) && id == *input) {
-          return Refused("it is the input file");
-        }
-        return Refused("it is a symbolic link");
-      }
-      case OutputDirectory::Refusal::kDirectory:
-        return Refused("it is a directory");
-      case OutputDirectory::Refusal::kOther:
-        return Refused("it is not a regular file");
-      case OutputDirectory::Refusal::kNone:
-      case OutputDirectory::Refusal::kFailed:
-        break;
-    }
-    return Failure(Status::kCannotCreate, failure);
-  }
+  Opened opened = dir.OpenForWriting(name);
+  if (!opened.ok()) return RefusedName(dir, name, opened, input);
+  std::unique_ptr<OutputFile> file = std::move(opened.value);
+  if (file->Created()) return FillEmpty(dir, std::move(file), name, line);
 
   // An unchanged file costs this one read. One byte more than the new line tells an old
   // content that is longer.
   std::string old(line.size() + 1, '\0');
-  const std::ptrdiff_t read = file->ReadStart(old.data(), old.size());
-  if (read >= 0) old.resize(static_cast<std::size_t>(read));
-  if (read >= 0 && old == line) return Done(Status::kUnchanged);
+  const Result<std::size_t> read = file->ReadStart(old.data(), old.size());
+  if (read.ok()) old.resize(read.value);
+  if (read.ok() && old == line) return Done(Status::kUnchanged);
 
   // Before anything is written: what was opened must be a regular file other than the
   // input.
-  OutputFile::Info info;
-  if (!file->Examine(info) || !info.regular) return Refused("it is not a regular file");
-  if (input != nullptr && info.id == *input) return Refused("it is the input file");
-  if (read < 0 || old.size() > line.size() || info.size > line.size()) {
+  const Result<OutputFile::Info> info = file->Examine();
+  if (!info.ok() || !info.value.regular) return Refused("it is not a regular file");
+  if (input != nullptr && info.value.id == *input) return Refused("it is the input file");
+  if (!read.ok() || old.size() > line.size() || info.value.size > line.size()) {
     file.reset();
     return ReplaceByRename(dir, name, line);
   }
-  if (info.size == 0) return FillEmpty(dir, std::move(file), name, line);
+  if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);
 }
 

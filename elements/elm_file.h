@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane {
 

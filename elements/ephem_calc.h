@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "elements/elm_file.h"
-#include "text/platform.h"
+#include "platform/output_directory.h"
 #include "text/short_string.h"
 
 namespace kelvane {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "fuzz/elm_line_check.h"
-#include "text/platform.h"
+#include "platform/output_directory.h"
 
 namespace kelvane::fuzz {
 namespace {
@@ -109,9 +109,9 @@ ScriptedConsole::ScriptedConsole(std::string_view answers) {
 
 ReaderContext ScratchContext(Console& console) {
   static std::unique_ptr<platform::OutputDirectory> output = [] {
-    platform::OutputDirectory::Opened opened = platform::OutputDirectory::Open("");
-    if (!opened.directory) Broken("cannot open the scratch directory for output");
-    return std::move(opened.directory);
+    auto opened = platform::OutputDirectory::Open("");
+    if (!opened.ok()) Broken("cannot open the scratch directory for output");
+    return std::move(opened.value);
   }();
   return ReaderContext{console, *output};
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "elements/elm_file.h"
 #include "elements/ephem_calc.h"
 #include "readers/case_ledger.h"
 #include "readers/run_reports.h"
@@ -52,7 +53,12 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       quiet_(context.quiet),
       tally_(tally),
       start_(Clock::now()),
-      last_status_(start_) {}
+      last_status_(start_) {
+  // A staging file that a killed run left behind goes before the input's first ELM file.
+  // Here rather than in the ELM writer, which keeps nothing from one file to the next; once
+  // an input, it costs one system call.
+  RemoveStagingFile(output_);
+}
 
 void ReaderRun::Open(TextFile& file, std::string_view InFile) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/platform.h"
+#include "platform/output_directory.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/process.h"
 #include "text/run_end.h"
 
 namespace kelvane {
@@ -44,12 +45,12 @@ class PlainFileSource final : public ByteSource {
       peeked_pos_ += given;
       if (given == size) return given;
     }
-    const platform::IoResult read = file_->Read(data + given, size - given);
+    const platform::Result<std::size_t> read = file_->Read(data + given, size - given);
     switch (read.status) {
       case platform::Status::kOk:
       case platform::Status::kEnd:
-        file_bytes_read_ += read.size;
-        return given + read.size;
+        file_bytes_read_ += read.value;
+        return given + read.value;
       case platform::Status::kInterrupted:
         throw RunStopped{};
       case platform::Status::kFailed:
@@ -62,8 +63,8 @@ class PlainFileSource final : public ByteSource {
 
   // Back to the first byte, for a second reading of a regular file.
   void Rewind() {
-    std::string reason;
-    if (!file_->Rewind(reason)) throw ReadFailure(ReadingMessage(path_, reason));
+    const platform::Result<> rewound = file_->Rewind();
+    if (!rewound.ok()) throw ReadFailure(ReadingMessage(path_, rewound.reason));
     peeked_pos_ = peeked_size_ = 0;
     file_bytes_read_ = 0;
     Peek();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "text/platform.h"
+#include "platform/input_file.h"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "text/platform.h"
+#include "platform/process.h"
 #include "text/run_end.h"
 
 namespace kelvane {
@@ -72,13 +72,14 @@ bool Console::WriteOut(bool wait) {
   if (out_.empty()) return true;
   // Output to the terminal that shows the status line would be mixed into it.
   if (out_is_terminal_ && status_shown_ > 0) ClearStatus();
-  const platform::IoResult written = platform::WriteStream(out_fd_, out_.data(), out_.size(), wait);
+  const platform::Result<std::size_t> written =
+      platform::WriteStream(out_fd_, out_.data(), out_.size(), wait);
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
     throw ConversionEnd(EndReach::kRunEnds, " Error writing to standard output: " + written.reason);
   }
-  return written.status == platform::Status::kOk;
+  return written.ok();
 }
 
 void Console::Flush() {
@@ -144,9 +145,9 @@ platform::Stop Console::EndAtStop() {
 void Console::FillInput() {
   char block[kInputBlock];
   for (;;) {
-    const platform::IoResult read = platform::ReadStream(in_fd_, block, sizeof block);
-    if (read.status == platform::Status::kOk) {
-      in_.assign(block, read.size);
+    const platform::Result<std::size_t> read = platform::ReadStream(in_fd_, block, sizeof block);
+    if (read.ok()) {
+      in_.assign(block, read.value);
       in_pos_ = 0;
       return;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
 
@@ -28,7 +29,7 @@ TextFile::~TextFile() = default;
 bool TextFile::Open(std::string_view path) {
   Close();
   std::string name(path);
-  platform::InputFile::Opened opened = platform::InputFile::Open(name);
+  platform::Result<std::unique_ptr<platform::InputFile>> opened = platform::InputFile::Open(name);
   return OpenOn(std::move(opened), std::move(name));
 }
 
@@ -37,12 +38,13 @@ bool TextFile::OpenStandardInput() {
   return OpenOn(platform::InputFile::OpenStandardInput(), "-");
 }
 
-bool TextFile::OpenOn(platform::InputFile::Opened opened, std::string path) {
+bool TextFile::OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened,
+                      std::string path) {
   if (opened.status == platform::Status::kInterrupted) throw RunStopped{};
-  if (!opened.file) return false;
-  const platform::FileId id = opened.file->Id();
-  const std::uint64_t size = opened.file->Size();
-  std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.file), path);
+  if (!opened.ok()) return false;
+  const platform::FileId id = opened.value->Id();
+  const std::uint64_t size = opened.value->Size();
+  std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.value), path);
   if (!source) return false;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   source_ = std::move(source);

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/platform.h"
+#include "platform/input_file.h"
 #include "text/short_string.h"
 
 namespace kelvane {
@@ -101,7 +101,7 @@ class TextFile {
   std::size_t cr_at_ = 0;  // caches of Find for the current block
   std::size_t lf_at_ = 0;
   // Opens the source of the file opened, named path.
-  bool OpenOn(platform::InputFile::Opened opened, std::string path);
+  bool OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened, std::string path);
 
   std::string path_;
   platform::FileId id_;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -229,6 +229,17 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
   }
 }
 
+// A staging file that a killed run left behind is gone after the next run, also when that
+// run renames no file into place (here every file is new).
+TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  WriteFileBytes(".kelvane-staging", "(1) the line a killed run was renaming\r\n");
+  RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+}
+
 // Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
 // 2007 TA158 and 2007 TA418) and one object twice: where the directory respects letter
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
@@ -245,7 +256,7 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
   };
   WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
                                    line("K07Tf8A") + line("00433") + line("00433"));
-  const bool ignores_case = platform::OutputDirectory::Open("").directory->IgnoresLetterCase();
+  const bool ignores_case = platform::OutputDirectory::Open("").value->IgnoresLetterCase();
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/input_file.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
@@ -25,10 +26,10 @@ using testkit::WriteFileBytes;
 
 const std::string kLine = "(433)          004330 2458516.1106050  1.133338636\r\n";
 
-platform::OutputDirectory OpenHere() {
+std::unique_ptr<platform::OutputDirectory> OpenHere() {
   auto opened = platform::OutputDirectory::Open("");
   EXPECT_EQ(opened.status, platform::Status::kOk) << opened.reason;
-  return std::move(*opened.directory);
+  return std::move(opened.value);
 }
 
 // The old content of 00433 (none when empty), the new line, and what must follow.
@@ -54,7 +55,7 @@ TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
     ScopedTempDir dir;
     if (c.exists) WriteFileBytes("00433", c.old_content);
     auto out = OpenHere();
-    WriteResult result = WriteElmFile(out, "00433", kLine, nullptr);
+    WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     EXPECT_EQ(result.status, c.status) << result.reason;
     EXPECT_EQ(ReadFileBytes("00433"), kLine);
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
@@ -67,7 +68,7 @@ TEST(elm_file, UnchangedFileIsNotWritten) {
   fs::last_write_time("00433", fs::file_time_type::clock::now() - std::chrono::hours(24));
   const auto old_time = fs::last_write_time("00433");  // as the file system keeps it
   auto out = OpenHere();
-  EXPECT_EQ(WriteElmFile(out, "00433", kLine, nullptr).status, Status::kUnchanged);
+  EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kUnchanged);
   EXPECT_EQ(fs::last_write_time("00433"), old_time);
 }
 
@@ -90,7 +91,7 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
 
   for (const auto& [name, reason] : refusals) {
     SCOPED_TRACE(name);
-    WriteResult result = WriteElmFile(out, name, kLine, nullptr);
+    WriteResult result = WriteElmFile(*out, name, kLine, nullptr);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.scope, platform::Scope::kName);
     EXPECT_EQ(result.reason, reason);
@@ -110,11 +111,11 @@ TEST(elm_file, NeverWritesOverTheInput) {
   fs::create_symlink("MPCORB.DAT", "00002");
   auto input = platform::InputFile::Open("MPCORB.DAT");
   ASSERT_EQ(input.status, platform::Status::kOk);
-  const platform::FileId id = input.file->Id();
+  const platform::FileId id = input.value->Id();
   auto out = OpenHere();
   for (const char* name : {"MPCORB.DAT", "00001", "00002"}) {
     SCOPED_TRACE(name);
-    WriteResult result = WriteElmFile(out, name, kLine, &id);
+    WriteResult result = WriteElmFile(*out, name, kLine, &id);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.reason, "it is the input file");
   }

@@ -62,8 +62,8 @@ const std::string kCometLine =
 // Write into the current directory, as a reader does.
 WriteResult WriteHere(OrbitType& r, std::string_view name, Console& console) {
   auto opened = platform::OutputDirectory::Open("");
-  if (!opened.directory) ADD_FAILURE() << opened.reason;
-  return r.Write(name, {*opened.directory, nullptr, console});
+  if (!opened.ok()) ADD_FAILURE() << opened.reason;
+  return r.Write(name, {*opened.value, nullptr, console});
 }
 
 std::string Line(const OrbitType& r) {

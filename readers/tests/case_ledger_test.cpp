@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_directory.h"
 #include "readers/read_mpcorb.h"
-#include "text/platform.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -59,10 +59,10 @@ TEST(case_ledger, DatabaseReaderReportsEachLoss) {
                                             line("K07Tf8A") + line("00433") + line("00433"));
   testkit::CapturedConsole console;
   auto output = platform::OutputDirectory::Open("");
-  ASSERT_TRUE(output.directory);
+  ASSERT_TRUE(output.ok());
   CaseLedger ledger;
   ReaderTally result;
-  ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.directory, &ledger}, result);
+  ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.value, &ledger}, result);
   EXPECT_EQ(console.Err(),
             " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
             " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/output_directory.h"
 #include "readers/reader_run.h"
-#include "text/platform.h"
 #include "text/routines.h"
 #include "text/run_end.h"
 
@@ -23,8 +23,8 @@ namespace {
 // Runs read on path with console, into the current directory as the program does.
 void ReadHere(Reader read, const std::string& path, Console& console, ReaderTally& tally) {
   auto output = platform::OutputDirectory::Open("");
-  if (!output.directory) throw std::runtime_error("no output directory: " + output.reason);
-  read(path, ReaderContext{console, *output.directory}, tally);
+  if (!output.ok()) throw std::runtime_error("no output directory: " + output.reason);
+  read(path, ReaderContext{console, *output.value}, tally);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "text/platform.h"
+#include "platform/process.h"
 #endif
 
 namespace kelvane::testkit {

@@ -9,19 +9,16 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/utf16_windows.h"
 #include "text/testing/run_kelvane.h"
 
 namespace kelvane::testkit {
 namespace {
 
 std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(
-      static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
-      L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return wide;
+  std::optional<std::wstring> wide = platform::Widen(utf8);
+  if (!wide) throw std::runtime_error("RunCommand: not UTF-8: " + std::string(utf8));
+  return *std::move(wide);
 }
 
 [[noreturn]] void Fail(const std::string& what) {

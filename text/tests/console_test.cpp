@@ -2,7 +2,6 @@
 // flush points of the output, the keyboard break and write failures of standard output.
 
 #include "text/console.h"
-#include "text/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "text/run_end.h"
 #include "text/testing/anonymous_file.h"
 #include "text/testing/captured_console.h"

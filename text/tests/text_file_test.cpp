@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input_file.h"
+#include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -315,7 +317,7 @@ TEST(text_file, KnowsTheIdentityOfTheOpenFile) {
   ASSERT_TRUE(file.Open("in"));
   auto same = platform::InputFile::Open("in");
   ASSERT_NE(file.id(), nullptr);
-  EXPECT_EQ(*file.id(), same.file->Id());
+  EXPECT_EQ(*file.id(), same.value->Id());
   file.Close();
   EXPECT_EQ(file.id(), nullptr);
 }

@@ -2,7 +2,9 @@
 // output directory and its lock, and the files in it. Each case sets the scene with
 // std::filesystem and checks what the seam reports and does.
 
-#include "text/platform.h"
+#include "platform/input_file.h"
+#include "platform/output_directory.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,6 @@ namespace kelvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using Refusal = OutputDirectory::Refusal;
 using namespace std::string_literals;
 
 std::string Utf8(const fs::path& path) {
@@ -62,9 +63,9 @@ class PlatformTest : public ::testing::Test {
   }
 
   std::unique_ptr<OutputDirectory> OpenDir() {
-    OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(dir_));
+    Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_));
     EXPECT_EQ(opened.status, Status::kOk) << opened.reason;
-    return std::move(opened.directory);
+    return std::move(opened.value);
   }
 
   // Makes a symbolic link at name; false, with why set, where the system cannot (Windows
@@ -103,38 +104,38 @@ class PlatformTest : public ::testing::Test {
 TEST_F(PlatformTest, InputFileReadsToItsEndAndRewinds) {
   const std::string bytes = "line one\r\nline two\n\x1A\0end"s;
   WriteBytes(dir_ / "input.txt", bytes);
-  InputFile::Opened opened = InputFile::Open(Utf8(dir_ / "input.txt"));
+  Result<std::unique_ptr<InputFile>> opened = InputFile::Open(Utf8(dir_ / "input.txt"));
   ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
-  InputFile& file = *opened.file;
+  InputFile& file = *opened.value;
   EXPECT_TRUE(file.IsRegular());
   EXPECT_EQ(file.Size(), bytes.size());
 
   std::string got;
   char block[5];
-  IoResult read;
+  Result<std::size_t> read;
   while ((read = file.Read(block, sizeof block)).status == Status::kOk) {
-    ASSERT_GE(read.size, 1u);
-    ASSERT_LE(read.size, sizeof block);
-    got.append(block, read.size);
+    ASSERT_GE(read.value, 1u);
+    ASSERT_LE(read.value, sizeof block);
+    got.append(block, read.value);
   }
   EXPECT_EQ(read.status, Status::kEnd);
   EXPECT_EQ(got, bytes);  // binary: CR LF, Ctrl-Z and NUL come through as they are
   EXPECT_EQ(file.Read(block, sizeof block).status, Status::kEnd);
 
-  std::string reason;
-  ASSERT_TRUE(file.Rewind(reason)) << reason;
+  const Result<> rewound = file.Rewind();
+  ASSERT_TRUE(rewound.ok()) << rewound.reason;
   read = file.Read(block, sizeof block);
   ASSERT_EQ(read.status, Status::kOk);
-  EXPECT_EQ(std::string(block, read.size), bytes.substr(0, read.size));
+  EXPECT_EQ(std::string(block, read.value), bytes.substr(0, read.value));
 }
 
 TEST_F(PlatformTest, InputFileRefusesWhatIsNoReadableFile) {
   fs::create_directory(dir_ / "folder");
   for (const char* name : {"missing.txt", "folder"}) {
     SCOPED_TRACE(name);
-    InputFile::Opened opened = InputFile::Open(Utf8(dir_ / name));
+    Result<std::unique_ptr<InputFile>> opened = InputFile::Open(Utf8(dir_ / name));
     EXPECT_EQ(opened.status, Status::kFailed);
-    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.value, nullptr);
     EXPECT_FALSE(opened.reason.empty());
   }
 }
@@ -143,18 +144,16 @@ TEST_F(PlatformTest, NamesBeyondAsciiWork) {
   const fs::path sub = dir_ / fs::path(u8"Bahnhöfe ε");
   fs::create_directory(sub);
   WriteBytes(sub / fs::path(u8"Ørsted.txt"), "x");
-  InputFile::Opened input = InputFile::Open(Utf8(sub / fs::path(u8"Ørsted.txt")));
+  Result<std::unique_ptr<InputFile>> input = InputFile::Open(Utf8(sub / fs::path(u8"Ørsted.txt")));
   EXPECT_EQ(input.status, Status::kOk) << input.reason;
 
-  OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(sub));
+  Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(sub));
   ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
-  FileFailure failure;
-  auto file = opened.directory->CreateNew("Komet-Š", failure);
-  ASSERT_NE(file, nullptr) << failure.reason;
-  EXPECT_TRUE(file->Close(failure));
+  auto file = opened.value->CreateNew("Komet-Š");
+  ASSERT_TRUE(file.ok()) << file.reason;
+  EXPECT_TRUE(file.value->Close().ok());
   EXPECT_TRUE(fs::is_regular_file(sub / fs::path(u8"Komet-Š")));
-  FileId id;
-  EXPECT_TRUE(opened.directory->IdOf(reinterpret_cast<const char*>(u8"Ørsted.txt"), id));
+  EXPECT_TRUE(opened.value->IdOf(reinterpret_cast<const char*>(u8"Ørsted.txt")).ok());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -164,9 +163,9 @@ TEST_F(PlatformTest, OutputDirectoryOpensOnlyADirectory) {
   WriteBytes(dir_ / "file", "x");
   for (const char* name : {"missing", "file"}) {
     SCOPED_TRACE(name);
-    OutputDirectory::Opened opened = OutputDirectory::Open(Utf8(dir_ / name));
+    Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_ / name));
     EXPECT_EQ(opened.status, Status::kFailed);
-    EXPECT_FALSE(opened.locked_by_other);
+    EXPECT_EQ(opened.refusal, Refusal::kNone);
     EXPECT_FALSE(opened.reason.empty());
   }
   EXPECT_NE(OpenDir(), nullptr);
@@ -210,7 +209,7 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   ASSERT_NE(dir, nullptr);
   struct Case {
     const char* name;
-    Refusal refusal;
+    Refusal refusal;  // kNone: opened
     bool regular;  // what Examine says of the file opened
     std::uint64_t size;
   } const cases[] = {
@@ -221,28 +220,25 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Refusal refusal = Refusal::kFailed;
-    FileFailure failure;
-    bool created = false;
-    auto file = dir->OpenForWriting(c.name, refusal, failure, created);
-    EXPECT_EQ(refusal, c.refusal) << failure.reason;
-    EXPECT_TRUE(!created || std::string(c.name) == "absent") << "only a new file is created";
-    ASSERT_EQ(file != nullptr, c.refusal == Refusal::kNone);
-    if (!file) continue;
-    OutputFile::Info info;
-    ASSERT_TRUE(file->Examine(info));
-    EXPECT_EQ(info.regular, c.regular);
+    auto opened = dir->OpenForWriting(c.name);
+    EXPECT_EQ(opened.refusal, c.refusal) << opened.reason;
+    ASSERT_EQ(opened.ok(), c.refusal == Refusal::kNone) << opened.reason;
+    if (!opened.ok()) continue;
+    EXPECT_TRUE(!opened.value->Created() || std::string(c.name) == "absent")
+        << "only a new file is created";
+    const Result<OutputFile::Info> info = opened.value->Examine();
+    ASSERT_TRUE(info.ok()) << info.reason;
+    EXPECT_EQ(info.value.regular, c.regular);
     if (c.regular) {
-      EXPECT_EQ(info.size, c.size);
-      FileId id;
-      ASSERT_TRUE(dir->IdOf(c.name, id));
-      EXPECT_EQ(info.id, id);
+      EXPECT_EQ(info.value.size, c.size);
+      const Result<FileId> id = dir->IdOf(c.name);
+      ASSERT_TRUE(id.ok()) << id.reason;
+      EXPECT_EQ(info.value.id, id.value);
     }
   }
   EXPECT_EQ(ReadBytes(dir_ / "file"), "old line\r\n");  // opening changes nothing
   EXPECT_TRUE(fs::is_regular_file(dir_ / "absent"));
-  FileFailure failure;
-  EXPECT_EQ(dir->CreateNew(device, failure), nullptr);
+  EXPECT_FALSE(dir->CreateNew(device).ok());
 }
 
 TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
@@ -252,23 +248,24 @@ TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
     GTEST_SKIP() << why;
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  FileFailure failure;
   for (const char* name : {"link", "dangling"}) {
     SCOPED_TRACE(name);
-    Refusal refusal = Refusal::kFailed;
-    bool created = false;
-    EXPECT_EQ(dir->OpenForWriting(name, refusal, failure, created), nullptr);
-    EXPECT_EQ(refusal, Refusal::kLink);
+    auto opened = dir->OpenForWriting(name);
+    EXPECT_EQ(opened.status, Status::kFailed);
+    EXPECT_EQ(opened.refusal, Refusal::kLink);
   }
-  EXPECT_EQ(dir->CreateNew("dangling", failure), nullptr);
+  EXPECT_FALSE(dir->CreateNew("dangling").ok());
   EXPECT_EQ(ReadBytes(dir_ / "target"), "kept");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
 
-  FileId through_link, direct;
-  ASSERT_TRUE(dir->IdOf("link", through_link));
-  ASSERT_TRUE(dir->IdOf("target", direct));
-  EXPECT_EQ(through_link, direct);
-  EXPECT_FALSE(dir->IdOf("dangling", through_link));
+  const Result<FileId> through_link = dir->IdOf("link");
+  const Result<FileId> direct = dir->IdOf("target");
+  ASSERT_TRUE(through_link.ok() && direct.ok());
+  EXPECT_EQ(through_link.value, direct.value);
+  EXPECT_FALSE(dir->IdOf("dangling").ok());
+
+  dir->Remove("link");  // the link itself on POSIX systems, refused on Windows
+  EXPECT_EQ(ReadBytes(dir_ / "target"), "kept");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -279,25 +276,28 @@ TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   fs::create_directory(dir_ / "folder");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  FileFailure failure;
-  auto file = dir->CreateNew("00433", failure);
-  ASSERT_NE(file, nullptr) << failure.reason;
-  FileId id;
-  ASSERT_TRUE(dir->IdOf("00433", id));
-  OutputFile::Info info;
-  ASSERT_TRUE(file->Examine(info));
-  EXPECT_TRUE(info.regular);
-  EXPECT_EQ(info.id, id);
-  ASSERT_TRUE(file->WriteStart("line\r\n", 6, failure)) << failure.reason;
-  ASSERT_TRUE(file->Close(failure)) << failure.reason;
+  auto created = dir->CreateNew("00433");
+  ASSERT_TRUE(created.ok()) << created.reason;
+  OutputFile& file = *created.value;
+  EXPECT_TRUE(file.Created());
+  const Result<FileId> id = dir->IdOf("00433");
+  ASSERT_TRUE(id.ok()) << id.reason;
+  const Result<OutputFile::Info> info = file.Examine();
+  ASSERT_TRUE(info.ok()) << info.reason;
+  EXPECT_TRUE(info.value.regular);
+  EXPECT_EQ(info.value.id, id.value);
+  Result<> done = file.WriteStart("line\r\n", 6);
+  ASSERT_TRUE(done.ok()) << done.reason;
+  done = file.Close();
+  ASSERT_TRUE(done.ok()) << done.reason;
   EXPECT_EQ(ReadBytes(dir_ / "00433"), "line\r\n");  // binary: no CR added before the LF
 
   for (const char* name : {"taken", "folder"}) {
     SCOPED_TRACE(name);
-    failure = FileFailure{};
-    EXPECT_EQ(dir->CreateNew(name, failure), nullptr);
-    EXPECT_EQ(failure.scope, Scope::kName);
-    EXPECT_FALSE(failure.reason.empty());
+    auto refused = dir->CreateNew(name);
+    EXPECT_EQ(refused.status, Status::kFailed);
+    EXPECT_EQ(refused.scope, Scope::kName);
+    EXPECT_FALSE(refused.reason.empty());
   }
   EXPECT_EQ(ReadBytes(dir_ / "taken"), "old");
 }
@@ -306,22 +306,23 @@ TEST_F(PlatformTest, AnOpenFileIsRewrittenInPlace) {
   WriteBytes(dir_ / "elm", "a longer old line\r\n");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  FileFailure failure;
-  Refusal refusal;
-  bool created = true;
-  auto file = dir->OpenForWriting("elm", refusal, failure, created);
-  ASSERT_NE(file, nullptr) << failure.reason;
-  EXPECT_FALSE(created);
+  auto opened = dir->OpenForWriting("elm");
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  OutputFile& file = *opened.value;
+  EXPECT_FALSE(file.Created());
 
   char start[64];
-  EXPECT_EQ(file->ReadStart(start, 5), 5);  // as much as asked: the file may hold more
-  const std::ptrdiff_t size = file->ReadStart(start, sizeof start);
-  EXPECT_EQ(std::string(start, static_cast<std::size_t>(size)), "a longer old line\r\n");
+  EXPECT_EQ(file.ReadStart(start, 5).value, 5u);  // as much as asked: the file may hold more
+  const Result<std::size_t> read = file.ReadStart(start, sizeof start);
+  ASSERT_TRUE(read.ok()) << read.reason;
+  EXPECT_EQ(std::string(start, read.value), "a longer old line\r\n");
 
-  ASSERT_TRUE(file->WriteStart("new\r\n", 5, failure)) << failure.reason;
-  ASSERT_TRUE(file->Truncate(5, failure)) << failure.reason;
-  EXPECT_EQ(file->ReadStart(start, sizeof start), 5);
-  ASSERT_TRUE(file->Close(failure)) << failure.reason;
+  Result<> done = file.WriteStart("new\r\n", 5);
+  if (done.ok()) done = file.Truncate(5);
+  ASSERT_TRUE(done.ok()) << done.reason;
+  EXPECT_EQ(file.ReadStart(start, sizeof start).value, 5u);
+  done = file.Close();
+  ASSERT_TRUE(done.ok()) << done.reason;
   EXPECT_EQ(ReadBytes(dir_ / "elm"), "new\r\n");
 }
 
@@ -331,13 +332,16 @@ TEST_F(PlatformTest, ReplacePutsOneFileOverAnother) {
   WriteBytes(dir_ / "second", "second");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  FileFailure failure;
-  ASSERT_TRUE(dir->Replace("new", "old", failure)) << failure.reason;
+  Result<> replaced = dir->Replace("new", "old");
+  ASSERT_TRUE(replaced.ok()) << replaced.reason;
   EXPECT_EQ(ReadBytes(dir_ / "old"), "new line");
   EXPECT_FALSE(fs::exists(dir_ / "new"));
-  ASSERT_TRUE(dir->Replace("second", "fresh", failure)) << failure.reason;  // onto a free name too
+  replaced = dir->Replace("second", "fresh");  // onto a free name too
+  ASSERT_TRUE(replaced.ok()) << replaced.reason;
   EXPECT_EQ(ReadBytes(dir_ / "fresh"), "second");
-  EXPECT_FALSE(dir->Replace("absent", "old", failure));
+  replaced = dir->Replace("absent", "old");
+  EXPECT_EQ(replaced.status, Status::kFailed);
+  EXPECT_FALSE(replaced.reason.empty());
   EXPECT_EQ(ReadBytes(dir_ / "old"), "new line");
 }
 
@@ -346,10 +350,10 @@ TEST_F(PlatformTest, RemoveTakesOnlyARegularFile) {
   fs::create_directory(dir_ / "folder");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  EXPECT_TRUE(dir->Remove("file"));
+  EXPECT_TRUE(dir->Remove("file").ok());
   EXPECT_FALSE(fs::exists(dir_ / "file"));
-  EXPECT_FALSE(dir->Remove("file"));
-  EXPECT_FALSE(dir->Remove("folder"));
+  EXPECT_FALSE(dir->Remove("file").ok());
+  EXPECT_FALSE(dir->Remove("folder").ok());
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
 }
 
@@ -359,17 +363,17 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughEveryName) {
   fs::create_hard_link(dir_ / "input", dir_ / "hard");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
-  FileId input, hard, other;
-  ASSERT_TRUE(dir->IdOf("input", input));
-  ASSERT_TRUE(dir->IdOf("hard", hard));
-  ASSERT_TRUE(dir->IdOf("other", other));
-  EXPECT_EQ(input, hard);
-  EXPECT_NE(input, other);
-  EXPECT_FALSE(dir->IdOf("absent", other));
+  const Result<FileId> input = dir->IdOf("input");
+  const Result<FileId> hard = dir->IdOf("hard");
+  const Result<FileId> other = dir->IdOf("other");
+  ASSERT_TRUE(input.ok() && hard.ok() && other.ok());
+  EXPECT_EQ(input.value, hard.value);
+  EXPECT_NE(input.value, other.value);
+  EXPECT_FALSE(dir->IdOf("absent").ok());
 
-  InputFile::Opened opened = InputFile::Open(Utf8(dir_ / "hard"));
+  Result<std::unique_ptr<InputFile>> opened = InputFile::Open(Utf8(dir_ / "hard"));
   ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
-  EXPECT_EQ(opened.file->Id(), input);  // the input is recognised under its other name
+  EXPECT_EQ(opened.value->Id(), input.value);  // the input is recognised under its other name
 }
 
 TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
@@ -380,6 +384,10 @@ TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
   fs::remove(dir_ / "probe");
   EXPECT_EQ(dir->IgnoresLetterCase(), ignores);
   EXPECT_TRUE(fs::is_empty(dir_));  // the seam's own probe is gone again
+
+  WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
+  EXPECT_EQ(dir->IgnoresLetterCase(), ignores);
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace
@@ -391,7 +399,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = kelvane::platform::Arguments(argc, argv);
   if (arguments.size() == 2 && arguments[0] == "--try-lock") {
     auto opened = kelvane::platform::OutputDirectory::Open(arguments[1]);
-    if (opened.locked_by_other) return 0;
+    if (opened.refusal == kelvane::platform::Refusal::kLocked) return 0;
     return opened.status == kelvane::platform::Status::kOk ? 3 : 4;
   }
   kelvane::platform::g_self = argv[0];

@@ -1,0 +1,72 @@
+#include "platform/input_file.h"
+
+#include "platform/system_windows.h"
+#include "platform/utf16_windows.h"
+
+namespace kelvane::platform {
+namespace {
+
+using namespace windows;
+using Opened = Result<std::unique_ptr<InputFile>>;
+
+}  // namespace
+
+Opened InputFile::Open(const std::string& path) {
+  const std::optional<std::wstring> wide = Widen(path);
+  if (!wide || wide->empty()) {
+    return Opened::Failed(Reason(wide ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION));
+  }
+  HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Opened::Failed("Is a directory");
+    }
+    return Opened::Failed(Reason(error));
+  }
+  return OpenedOn(FromHandle(handle));
+}
+
+Opened InputFile::OpenStandardInput() {
+  HANDLE own = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(),
+                       &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return Opened::Failed(Reason(GetLastError()));
+  }
+  return OpenedOn(FromHandle(own));
+}
+
+Opened InputFile::OpenedOn(std::intptr_t opened) {
+  HANDLE handle = AsHandle(opened);
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    return Opened::Ok(std::unique_ptr<InputFile>(new InputFile(opened, false, {}, 0)));
+  }
+  const std::optional<HandleInfo> info = InfoOfHandle(handle);
+  if (!info || (info->attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return Opened::Failed(info ? std::string("Is a directory") : Reason(error));
+  }
+  // A file read from elsewhere than its start (standard input after another reader) is
+  // read on as a stream: its size and a rewind would be wrong.
+  LARGE_INTEGER zero{}, at{};
+  const bool regular = SetFilePointerEx(handle, zero, &at, FILE_CURRENT) && at.QuadPart == 0;
+  return Opened::Ok(std::unique_ptr<InputFile>(
+      new InputFile(opened, regular, info->id, regular ? info->size : 0)));
+}
+
+InputFile::~InputFile() { CloseHandle(AsHandle(handle_)); }
+
+Result<std::size_t> InputFile::Read(char* data, std::size_t size) {
+  return ReadHandle(AsHandle(handle_), data, size);
+}
+
+Result<> InputFile::Rewind() {
+  LARGE_INTEGER start{};
+  if (SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) return Result<>::Ok();
+  return Result<>::Failed(Reason(GetLastError()));
+}
+
+}  // namespace kelvane::platform

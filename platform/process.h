@@ -1,0 +1,77 @@
+#pragma once
+// The process and the system: its arguments, its standard streams, and the signals that
+// stop a run. One implementation per system (process_posix.cpp, process_windows.cpp).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace kelvane::platform {
+
+// The program's arguments after the program name, as UTF-8 (on Windows from the wide
+// command line, so names beyond ASCII reach the program whole).
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Points each of the standard streams 0, 1 and 2 that is closed at start at the null
+// device, so that no file opened later takes a standard stream's place (a closed standard
+// input would otherwise make the input file the source of the answers).
+void OpenClosedStandardStreams();
+
+// ---------------------------------------------------------------------------------------
+// Stop requests
+
+// What a signal has asked of the run.
+enum class Stop {
+  kNone,
+  kBreak,      // keyboard break: Ctrl-C, Ctrl-Break (SIGINT)
+  kTerminate,  // termination: SIGTERM, SIGHUP; closing the console window on Windows
+};
+
+// Installs the handlers that record a keyboard break or a termination request, and ignores
+// SIGPIPE and SIGXFSZ so that a closed pipe and a file-size limit show as write failures.
+// Notes:
+//  1. After this, a call of the seam that waits (reading a FIFO, a pipe or the console,
+//     opening a FIFO, writing to a full pipe) ends with kInterrupted when a stop request
+//     arrives meanwhile; the caller then acts on TakeStop(). A wait for input or for room
+//     looks for a request at least every tenth of a second, so one that came just before
+//     the wait began is not missed.
+//  2. The handlers only record; the run acts on the request at its next check, so the ELM
+//     file being written is always completed first.
+void CatchStopSignals();
+
+// Whether a stop request has arrived and not been taken yet.
+bool StopRequested();
+
+// The stop request that has arrived (the first, when several have), kNone when none has;
+// it is then forgotten, so that the run's last words can be written.
+Stop TakeStop();
+
+// Ends the process by the termination signal that was taken, with its default action, so
+// that the caller sees the process killed by that signal, as with other Unix tools.
+// Given: TakeStop() gave Stop::kTerminate. On Windows: exits with status 1.
+[[noreturn]] void EndByTerminationSignal();
+
+// ---------------------------------------------------------------------------------------
+// Standard streams
+//
+// A stream is given by its C runtime descriptor: 0, 1 and 2 are the process's own, and a
+// test may pass another open descriptor in their place.
+
+// Whether the stream is a terminal (a console on Windows).
+bool IsTerminal(int stream);
+
+// Reads what is there, up to size bytes (size >= 1): kOk with 1 to size bytes, kEnd at
+// its end, kInterrupted, or kFailed. On a Windows console the line is typed with echo and
+// Backspace as usual and arrives as UTF-8.
+Result<std::size_t> ReadStream(int stream, char* data, std::size_t size);
+
+// Writes all size bytes: kOk, kInterrupted, or kFailed, each with the count written. A
+// wait for room (a full pipe) ends with kInterrupted at a stop request. With wait false,
+// only what can be written without waiting is written: the last words of a stopped run
+// never hang on a full pipe.
+Result<std::size_t> WriteStream(int stream, const char* data, std::size_t size,
+                                bool wait = true);
+
+}  // namespace kelvane::platform

@@ -1,0 +1,116 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "platform/system_posix.h"
+
+namespace kelvane::platform {
+namespace {
+
+// The first stop request and the signal that made it; set only by the handler.
+volatile std::sig_atomic_t g_stop = 0;  // a Stop value
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  if (g_stop != 0) return;
+  g_signal = signal;
+  g_stop = static_cast<std::sig_atomic_t>(signal == SIGINT ? Stop::kBreak : Stop::kTerminate);
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stop requests
+
+void CatchStopSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = 0;  // no SA_RESTART: a blocked call returns with EINTR
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit then fails the write with EFBIG, which the ELM writer reports and
+  // cleans up after, instead of killing the process with a partial file left behind.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+bool StopRequested() { return g_stop != 0; }
+
+Stop TakeStop() {
+  const Stop stop = static_cast<Stop>(g_stop);
+  g_stop = 0;
+  return stop;
+}
+
+void EndByTerminationSignal() {
+  int signal = g_signal != 0 ? static_cast<int>(g_signal) : SIGTERM;
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+// ---------------------------------------------------------------------------------------
+// Standard streams
+
+bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
+
+Result<std::size_t> ReadStream(int stream, char* data, std::size_t size) {
+  return posix::ReadWaiting(stream, data, size, /*may_block=*/true);
+}
+
+Result<std::size_t> WriteStream(int stream, const char* data, std::size_t size, bool wait) {
+  using Bytes = Result<std::size_t>;
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t chunk = size - done;
+    if (!wait || StopRequested()) {
+      // Ready for writing means room for PIPE_BUF bytes, so such a write does not wait.
+      pollfd p{stream, POLLOUT, 0};
+      if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return Bytes::Interrupted(done);
+      chunk = std::min<std::size_t>(chunk, PIPE_BUF);
+    }
+    ssize_t n = ::write(stream, data + done, std::min<std::size_t>(chunk, SSIZE_MAX));
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      return Bytes::Failed(posix::Reason(errno), Scope::kName, Refusal::kNone, done);
+    }
+  }
+  return Bytes::Ok(done);
+}
+
+}  // namespace kelvane::platform
