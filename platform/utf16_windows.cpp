@@ -1,12 +1,6 @@
 #include "platform/utf16_windows.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX  // the C++ library of MinGW-w64 may have defined it already
-#endif
-#include <windows.h>
+#include "platform/system_windows.h"
 
 #include <limits>
 
