@@ -28,16 +28,21 @@ void BM_FormatElmLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatElmLine);
 
-void BM_FormatNumber(benchmark::State& state) {
+// One number by each of FormatNumber's two paths: a time of perihelion with 10 decimals
+// is cut exactly from its binary value; with 11 decimals it passes 10^17 units, where the
+// cut gives way to the 18-digit expansion by std::to_chars that every other number takes.
+// The difference, times the nine numbers of a line, is what the cut saves a database line.
+void BM_FormatNumber(benchmark::State& state, int decimals) {
   double tp = 2453358.123456789;
-  char text[kelvane::NumberTextCapacity(16, 7)];
+  char text[kelvane::NumberTextCapacity(20, 11)];
   for (auto _ : state) {
     benchmark::DoNotOptimize(tp);
-    benchmark::DoNotOptimize(kelvane::FormatNumber(tp, 16, 7, text));
+    benchmark::DoNotOptimize(kelvane::FormatNumber(tp, 20, decimals, text));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FormatNumber);
+BENCHMARK_CAPTURE(BM_FormatNumber, cut, 10);
+BENCHMARK_CAPTURE(BM_FormatNumber, expansion, 11);
 
 // The whole Write into a directory: with range 0 a new file each time (removed again
 // outside the timing); with range 1 over a file that holds the line already.

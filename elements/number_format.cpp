@@ -31,8 +31,9 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 }();
 
 // magnitude 10^decimals = y cut to the integer kept as FormatNumber cuts it, decided from
-// the exact binary value: nearly every ELM number, some 0.7 us per database line faster
-// than the 18-digit expansion (std::to_chars with a precision).
+// the exact binary value: nearly every ELM number, some 0.6 us per database line faster
+// than the 18-digit expansion (std::to_chars with a precision); without it a repeat run of
+// the database takes a fifth longer (bench/format_line_bench.cpp times both paths).
 // With y = k + r, 0 <= r < 1: r >= 1/2 rounds up also after the 18-digit rounding, as
 // k + 1/2 (k < 10^17) has 18 digits; below 1/2 that rounding, by at most y 10^-17 / 2, may
 // carry y onto k + 1/2, so an r within (k + 1) 10^-17 of 1/2 is left undecided (false), as
