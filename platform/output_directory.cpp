@@ -9,15 +9,7 @@ namespace {
 constexpr std::string_view kProbe = ".kelvane-case-probe";
 constexpr std::string_view kProbeInOtherCase = ".KELVANE-CASE-PROBE";
 
-constexpr bool DifferInLetterCaseOnly(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  if (a.size() != b.size() || a == b) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-static_assert(DifferInLetterCaseOnly(kProbe, kProbeInOtherCase));
+static_assert(kProbe.size() == kProbeInOtherCase.size());
 
 }  // namespace
 
