@@ -125,7 +125,13 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       console_.Warn(FileFailed("create", FileName, written.reason));
       return;
     case WriteResult::Status::kCannotWrite:
-      throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
+      // A file that the system refuses for its own sake (another user's in a sticky
+      // directory, one held open by another program) costs that file only.
+      if (written.scope == platform::Scope::kDirectory) {
+        throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
+      }
+      console_.Warn(FileFailed("write", FileName, written.reason));
+      return;
   }
 }
 

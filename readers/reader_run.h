@@ -90,13 +90,15 @@ class ReaderRun {
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
-  // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
+  // cannot be created or written for a reason of its own is reported, " Can not create
+  // ELM file <FileName>: <reason>" or " Can not write ELM file <FileName>: <reason>", and
   // the run goes on.
-  // Notes: 1. A failure that every later file would meet too ends the run at once
-  //           (ConversionEnd, kRunEnds), counted among the failed files: a directory
-  //           that takes no file, " Can not create ELM file <FileName>: <reason>; the
-  //           directory takes no ELM file, the run stops", and a file that cannot be
-  //           written, " Can not write ELM file <FileName>: <reason>".
+  // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
+  //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
+  //           files: a directory that takes no file, " Can not create ELM file
+  //           <FileName>: <reason>; the directory takes no ELM file, the run stops", and
+  //           a file that cannot be written, " Can not write ELM file <FileName>:
+  //           <reason>".
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
