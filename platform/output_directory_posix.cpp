@@ -4,6 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 
@@ -116,6 +121,58 @@ Result<> OutputDirectory::Remove(std::string_view name) {
   if (::unlinkat(held_->fd, std::string(name).c_str(), 0) == 0) return Result<>::Ok();
   return FailedBy(errno, false);
 }
+
+#ifdef __linux__
+namespace {
+
+// File systems by their statfs magic numbers (linux/magic.h): those that ignore letter
+// case whatever a directory's flag says, and those that respect it unless a directory is
+// casefolded. Any other (FUSE, NFS, ZFS, an overlay) may do either.
+constexpr __fsword_t kIgnoringCase[] = {
+    0x4d44,      // vfat, msdos
+    0x2011BAB0,  // exfat
+    0x5346544e,  // ntfs
+    0x7366746e,  // ntfs3
+    0xFF534D42,  // cifs
+    0xFE534D42,  // smb2
+    0x517B,      // smb
+};
+constexpr __fsword_t kRespectingCase[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0xF2F52010,  // f2fs
+};
+
+template <std::size_t n>
+bool Among(__fsword_t type, const __fsword_t (&types)[n]) {
+  for (__fsword_t t : types) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LetterCase OutputDirectory::SystemLetterCase() const {
+  struct statfs fs;
+  if (::fstatfs(held_->fd, &fs) != 0) return LetterCase::kUnknown;
+  if (Among(fs.f_type, kIgnoringCase)) return LetterCase::kIgnored;
+  if (!Among(fs.f_type, kRespectingCase)) return LetterCase::kUnknown;
+  int flags = 0;  // the kernel takes an int, whatever the request's name says
+  if (::ioctl(held_->fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    // A file system without directory flags knows no casefolding.
+    return errno == ENOTTY || errno == EOPNOTSUPP ? LetterCase::kCounts : LetterCase::kUnknown;
+  }
+#ifdef FS_CASEFOLD_FL
+  if (flags & FS_CASEFOLD_FL) return LetterCase::kIgnored;
+#endif
+  return LetterCase::kCounts;
+}
+#else
+LetterCase OutputDirectory::SystemLetterCase() const { return LetterCase::kUnknown; }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Files of the output directory

@@ -236,6 +236,27 @@ Result<> OutputDirectory::Remove(std::string_view name) {
   return removed;
 }
 
+LetterCase OutputDirectory::SystemLetterCase() const {
+  // The directory's own flag (Windows 10 1803 and later): its class has the same number
+  // in every SDK, while MinGW-w64 numbers it by the Windows version built for.
+  constexpr auto kFileCaseSensitiveInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(23);
+  constexpr ULONG kCaseSensitiveDirectory = 0x1;  // FILE_CS_FLAG_CASE_SENSITIVE_DIR
+  FILE_CASE_SENSITIVE_INFO directory{};
+  if (GetFileInformationByHandleEx(held_->directory, kFileCaseSensitiveInfo, &directory,
+                                   sizeof directory)) {
+    return directory.Flags & kCaseSensitiveDirectory ? LetterCase::kCounts : LetterCase::kIgnored;
+  }
+  // A volume that cannot search by letter case ignores it everywhere (FAT, exFAT); one that
+  // can may still ignore it for the names that this API looks up.
+  DWORD flags = 0;
+  if (GetVolumeInformationByHandleW(held_->directory, nullptr, 0, nullptr, nullptr, &flags,
+                                    nullptr, 0) &&
+      !(flags & FILE_CASE_SENSITIVE_SEARCH)) {
+    return LetterCase::kIgnored;
+  }
+  return LetterCase::kUnknown;
+}
+
 // ---------------------------------------------------------------------------------------
 // Files of the output directory
 

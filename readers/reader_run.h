@@ -30,6 +30,9 @@ struct ReaderContext {
   platform::OutputDirectory& output;   // where the ELM files go, locked for the run
   CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
                                        // letter case; null when it respects it
+  // With the ledger: whether the directory ignores letter case is not known, so a name met
+  // before in another case is a loss only when both names open one file.
+  bool case_unsure = false;
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
   // The block reader was chosen by the input's name, not asked for: it first looks
@@ -103,7 +106,8 @@ class ReaderRun {
 
  private:
   // Records FileName in the case ledger; warns, and counts, when it has replaced the file
-  // of an earlier object whose name differs in letter case only.
+  // of an earlier object whose name differs in letter case only (with case_unsure: when
+  // the earlier name now opens FileName's file).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
@@ -115,6 +119,7 @@ class ReaderRun {
   Console& console_;
   platform::OutputDirectory& output_;
   CaseLedger* case_ledger_;
+  bool case_unsure_;
   Selection* selection_;
   bool quiet_;
   const platform::FileId* input_ = nullptr;
