@@ -120,12 +120,14 @@ int Convert(const CommandLine& line, Console& console) {
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
 
-  // Where the directory ignores letter case, every file name of the run is kept, so that
-  // no object is lost to another silently.
+  // Where the directory ignores letter case, or may, every file name of the run is kept,
+  // so that no object is lost to another silently.
+  const platform::LetterCase letter_case = output->LetterCaseOfNames();
   std::optional<CaseLedger> ledger;
-  if (output->IgnoresLetterCase()) ledger.emplace();
+  if (letter_case != platform::LetterCase::kCounts) ledger.emplace();
   ReaderContext context{console, *output};
   context.case_ledger = ledger ? &*ledger : nullptr;
+  context.case_unsure = letter_case == platform::LetterCase::kUnknown;
   context.selection = line.only ? &selection : nullptr;
   context.quiet = line.quiet;
   bool failed = false;

@@ -13,15 +13,17 @@ static_assert(kProbe.size() == kProbeInOtherCase.size());
 
 }  // namespace
 
-bool OutputDirectory::IgnoresLetterCase() {
+LetterCase OutputDirectory::LetterCaseOfNames() {
   Remove(kProbe);
   Result<std::unique_ptr<OutputFile>> probe = CreateNew(kProbe);
-  if (!probe.ok()) return false;
+  if (!probe.ok()) return SystemLetterCase();
   const Result<OutputFile::Info> made = probe.value->Examine();
   const Result<FileId> other_case = IdOf(kProbeInOtherCase);
   probe.value.reset();
   Remove(kProbe);
-  return made.ok() && other_case.ok() && made.value.id == other_case.value;
+  if (!made.ok()) return SystemLetterCase();
+  return other_case.ok() && made.value.id == other_case.value ? LetterCase::kIgnored
+                                                              : LetterCase::kCounts;
 }
 
 }  // namespace kelvane::platform

@@ -15,6 +15,13 @@ namespace kelvane::platform {
 
 class OutputFile;
 
+// How a directory treats names that differ in letter case only.
+enum class LetterCase {
+  kCounts,   // they name different files (ext4, a case-sensitive directory on Windows)
+  kIgnored,  // they name one file (Windows, FAT, exFAT, a casefolded directory, a share)
+  kUnknown,  // not known: a name's file is to be looked at after it is written
+};
+
 class OutputDirectory {
  public:
   // Opens the directory path ("" for the current one) for the run and takes its lock:
@@ -28,9 +35,11 @@ class OutputDirectory {
   OutputDirectory(const OutputDirectory&) = delete;
   OutputDirectory& operator=(const OutputDirectory&) = delete;
 
-  // Whether names that differ only in letter case name one file here. Found out by a probe
-  // file that is removed again at once; false when the probe cannot be made.
-  bool IgnoresLetterCase();
+  // Whether names that differ only in letter case name one file here (A0001 and a0001).
+  // Found out by a probe file that is removed again at once; where the probe cannot be
+  // made (a directory that takes no new file), the system is asked.
+  // Returns: kCounts, kIgnored, or kUnknown when neither the probe nor the system tells.
+  LetterCase LetterCaseOfNames();
 
   // The identity of what name leads to, following links; kFailed when it leads nowhere.
   Result<FileId> IdOf(std::string_view name) const;
@@ -60,6 +69,10 @@ class OutputDirectory {
   Result<> Remove(std::string_view name);
 
  private:
+  // What the system says of letter case in the directory: its own flag, else its volume's
+  // or its file system's kind; kUnknown when it does not say.
+  LetterCase SystemLetterCase() const;
+
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);

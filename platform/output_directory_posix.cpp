@@ -4,6 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 
@@ -13,30 +18,18 @@ namespace kelvane::platform {
 namespace {
 
 using posix::Reason;
+using posix::ScopeOf;
 using Opened = Result<std::unique_ptr<OutputFile>>;
 
-// A failure that every later file of the directory would meet as well.
-Scope ScopeOf(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOENT:  // the directory has been removed
-    case ENOTDIR:
-    case ENOSPC:
-    case EDQUOT:
-    case EMFILE:
-    case ENFILE:
-    case EIO:
-      return Scope::kDirectory;
-    default:
-      return Scope::kName;
-  }
+// The failure error of a call on a name where a file stands (file_stands) or none does.
+template <typename Value = Nothing>
+Result<Value> FailedBy(int error, bool file_stands) {
+  return Result<Value>::Failed(Reason(error), ScopeOf(error, file_stands));
 }
 
-template <typename Value = Nothing>
-Result<Value> FailedBy(int error) {
-  return Result<Value>::Failed(Reason(error), ScopeOf(error));
+// Whether anything stands at name in the directory dir, a link itself included.
+bool Stands(int dir, const char* name) {
+  return ::faccessat(dir, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
@@ -100,34 +93,86 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
   const Refusal refusal = error == ELOOP    ? Refusal::kLink
                           : error == EISDIR ? Refusal::kDirectory
                                             : Refusal::kNone;
-  Scope scope = ScopeOf(error);
-  // No permission on the file itself, which exists: a failure of the one name.
-  if ((error == EACCES || error == EPERM) &&
-      ::faccessat(held_->fd, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
-    scope = Scope::kName;
-  }
-  return Opened::Failed(Reason(error), scope, refusal);
+  const bool refused = error == EACCES || error == EPERM;
+  return Opened::Failed(Reason(error), ScopeOf(error, refused && Stands(held_->fd, path.c_str())),
+                        refusal);
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno);
+  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno, false);
   return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, true)));
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   const int dir = held_->fd;
-  if (::renameat(dir, std::string(from).c_str(), dir, std::string(to).c_str()) == 0) {
+  const std::string to_name(to);
+  if (::renameat(dir, std::string(from).c_str(), dir, to_name.c_str()) == 0) {
     return Result<>::Ok();
   }
-  return FailedBy(errno);
+  // A rename refused over a file that stands there (another user's in a sticky directory,
+  // an immutable one) concerns that name: from was just made in the same directory.
+  const int error = errno;
+  return FailedBy(error, (error == EACCES || error == EPERM) && Stands(dir, to_name.c_str()));
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
   if (::unlinkat(held_->fd, std::string(name).c_str(), 0) == 0) return Result<>::Ok();
-  return FailedBy(errno);
+  return FailedBy(errno, false);
 }
+
+#ifdef __linux__
+namespace {
+
+// File systems by their statfs magic numbers (linux/magic.h): those that ignore letter
+// case whatever a directory's flag says, and those that respect it unless a directory is
+// casefolded. Any other (FUSE, NFS, ZFS, an overlay) may do either.
+constexpr __fsword_t kIgnoringCase[] = {
+    0x4d44,      // vfat, msdos
+    0x2011BAB0,  // exfat
+    0x5346544e,  // ntfs
+    0x7366746e,  // ntfs3
+    0xFF534D42,  // cifs
+    0xFE534D42,  // smb2
+    0x517B,      // smb
+};
+constexpr __fsword_t kRespectingCase[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0xF2F52010,  // f2fs
+};
+
+template <std::size_t n>
+bool Among(__fsword_t type, const __fsword_t (&types)[n]) {
+  for (__fsword_t t : types) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LetterCase OutputDirectory::SystemLetterCase() const {
+  struct statfs fs;
+  if (::fstatfs(held_->fd, &fs) != 0) return LetterCase::kUnknown;
+  if (Among(fs.f_type, kIgnoringCase)) return LetterCase::kIgnored;
+  if (!Among(fs.f_type, kRespectingCase)) return LetterCase::kUnknown;
+  int flags = 0;  // the kernel takes an int, whatever the request's name says
+  if (::ioctl(held_->fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    // A file system without directory flags knows no casefolding.
+    return errno == ENOTTY || errno == EOPNOTSUPP ? LetterCase::kCounts : LetterCase::kUnknown;
+  }
+#ifdef FS_CASEFOLD_FL
+  if (flags & FS_CASEFOLD_FL) return LetterCase::kIgnored;
+#endif
+  return LetterCase::kCounts;
+}
+#else
+LetterCase OutputDirectory::SystemLetterCase() const { return LetterCase::kUnknown; }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Files of the output directory
@@ -157,7 +202,7 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
     ssize_t n = ::pwrite(Descriptor(handle_), data + done, size - done, static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FailedBy(errno);
+      return FailedBy(errno, true);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -166,14 +211,14 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
 
 Result<> OutputFile::Truncate(std::size_t size) {
   if (::ftruncate(Descriptor(handle_), static_cast<off_t>(size)) == 0) return Result<>::Ok();
-  return FailedBy(errno);
+  return FailedBy(errno, true);
 }
 
 Result<> OutputFile::Close() {
   const int fd = Descriptor(std::exchange(handle_, -1));
   // After EINTR the descriptor is closed all the same on Linux; it is no failure.
   if (::close(fd) == 0 || errno == EINTR) return Result<>::Ok();
-  return FailedBy(errno);
+  return FailedBy(errno, true);
 }
 
 }  // namespace kelvane::platform

@@ -9,34 +9,16 @@
 
 #include "platform/utf16_windows.h"
 
-#ifndef ERROR_DISK_QUOTA_EXCEEDED
-#define ERROR_DISK_QUOTA_EXCEEDED 1295L  // missing from MinGW-w64's winerror.h
-#endif
-
 namespace kelvane::platform {
 namespace {
 
 using namespace windows;
 using Opened = Result<std::unique_ptr<OutputFile>>;
 
-// Errors that concern the directory rather than the one name: every later file would fail
-// the same way.
-Scope ScopeOf(DWORD error) {
-  switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_NOT_READY:
-    case ERROR_DISK_QUOTA_EXCEEDED:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_NETNAME_DELETED:
-    case ERROR_BAD_NETPATH:
-      return Scope::kDirectory;
-    default:
-      return Scope::kName;
-  }
-}
+// How often a replacement that another program's open handle refuses is tried, and the
+// wait between two tries, milliseconds.
+constexpr int kReplaceTries = 5;
+constexpr DWORD kReplaceRetryMs = 20;
 
 template <typename Value = Nothing>
 Result<Value> FailedBy(DWORD error) {
@@ -211,11 +193,19 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   const Result<std::wstring> to_path = held_->PathOf(to);
   if (!from_path.ok()) return Result<>::Failed(from_path.reason);
   if (!to_path.ok()) return Result<>::Failed(to_path.reason);
-  if (!MoveFileExW(from_path.value.c_str(), to_path.value.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return FailedBy(GetLastError());
+  // A file held open without FILE_SHARE_DELETE (a virus scanner, an indexer looking at a
+  // file just written) cannot be replaced until it is closed: a few tries wait that out.
+  DWORD error = NO_ERROR;
+  for (int attempt = 1; attempt <= kReplaceTries; ++attempt) {
+    if (MoveFileExW(from_path.value.c_str(), to_path.value.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Result<>::Ok();
+    }
+    error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    if (attempt < kReplaceTries) Sleep(kReplaceRetryMs);
   }
-  return Result<>::Ok();
+  return FailedBy(error);
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
@@ -244,6 +234,27 @@ Result<> OutputDirectory::Remove(std::string_view name) {
   }
   CloseHandle(handle);
   return removed;
+}
+
+LetterCase OutputDirectory::SystemLetterCase() const {
+  // The directory's own flag (Windows 10 1803 and later): its class has the same number
+  // in every SDK, while MinGW-w64 numbers it by the Windows version built for.
+  constexpr auto kFileCaseSensitiveInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(23);
+  constexpr ULONG kCaseSensitiveDirectory = 0x1;  // FILE_CS_FLAG_CASE_SENSITIVE_DIR
+  FILE_CASE_SENSITIVE_INFO directory{};
+  if (GetFileInformationByHandleEx(held_->directory, kFileCaseSensitiveInfo, &directory,
+                                   sizeof directory)) {
+    return directory.Flags & kCaseSensitiveDirectory ? LetterCase::kCounts : LetterCase::kIgnored;
+  }
+  // A volume that cannot search by letter case ignores it everywhere (FAT, exFAT); one that
+  // can may still ignore it for the names that this API looks up.
+  DWORD flags = 0;
+  if (GetVolumeInformationByHandleW(held_->directory, nullptr, 0, nullptr, nullptr, &flags,
+                                    nullptr, 0) &&
+      !(flags & FILE_CASE_SENSITIVE_SEARCH)) {
+    return LetterCase::kIgnored;
+  }
+  return LetterCase::kUnknown;
 }
 
 // ---------------------------------------------------------------------------------------

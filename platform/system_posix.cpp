@@ -33,6 +33,26 @@ bool WaitReady(int fd, short events) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+Scope ScopeOf(int error, bool file_stands) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return file_stands ? Scope::kName : Scope::kDirectory;
+    case EROFS:
+    case ENOENT:  // the directory has been removed
+    case ENOTDIR:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // no ELM line comes near a file system's limit: the process's own limit
+    case EMFILE:
+    case ENFILE:
+    case EIO:
+      return Scope::kDirectory;
+    default:
+      return Scope::kName;
+  }
+}
+
 FileId IdentityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }

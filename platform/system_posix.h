@@ -1,7 +1,7 @@
 #pragma once
-// What the POSIX implementations of the seam share: the system's wording of an error, the
-// identity of a file, and the read of a descriptor that a stop request ends. For
-// platform/ only.
+// What the POSIX implementations of the seam share: the system's wording of an error, whom
+// a failure concerns, the identity of a file, and the read of a descriptor that a stop
+// request ends. For platform/ only.
 
 #include <sys/stat.h>
 
@@ -14,6 +14,18 @@ namespace kelvane::platform::posix {
 
 // The system's wording of the errno value error ("No space left on device").
 std::string Reason(int error);
+
+// Whom a failed call on a name of the output directory concerns (Scope, result.h).
+// Given: error, the call's errno; file_stands, whether a file stands at the name the call
+//   concerned (opened, written, renamed over).
+// Notes:
+//  1. A refusal of permission (EACCES, EPERM) concerns that file alone when it stands
+//     there: another user's file in a sticky directory, an immutable file, one that may
+//     not be written. Where no file stands, the directory lets no file be made.
+//  2. A full disk, a quota, the file-size limit of the process, a read-only file system,
+//     an I/O error and the directory gone concern the directory: every later file meets
+//     them too.
+Scope ScopeOf(int error, bool file_stands);
 
 // The identity of the file that st describes.
 FileId IdentityOf(const struct stat& st);

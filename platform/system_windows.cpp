@@ -5,7 +5,28 @@
 #include "platform/process.h"
 #include "platform/utf16_windows.h"
 
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L  // missing from MinGW-w64's winerror.h
+#endif
+
 namespace kelvane::platform::windows {
+
+Scope ScopeOf(DWORD error) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_READY:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_BAD_NETPATH:
+      return Scope::kDirectory;
+    default:
+      return Scope::kName;
+  }
+}
 
 std::string Reason(DWORD error) {
   switch (error) {

@@ -42,6 +42,13 @@ inline std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::in
 // Windows and under Wine; the rest come from the system, in English where it has that.
 std::string Reason(DWORD error);
 
+// Whom a failed call on a name of the output directory concerns (Scope, result.h): a full
+// disk, a quota, write protection, the directory or its share gone concern the directory;
+// the rest, such as a sharing violation or a file that may not be written, the one name.
+// Note: ERROR_ACCESS_DENIED is the one name's here; where it may be the directory's (a
+//   directory that lets nobody create files) the caller looks at what stands there.
+Scope ScopeOf(DWORD error);
+
 // What the system tells of the file of an open handle; nullopt when it cannot say.
 struct HandleInfo {
   FileId id;

@@ -49,6 +49,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
       output_(context.output),
       case_ledger_(context.case_ledger),
+      case_unsure_(context.case_unsure),
       selection_(context.selection),
       quiet_(context.quiet),
       tally_(tally),
@@ -125,7 +126,13 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       console_.Warn(FileFailed("create", FileName, written.reason));
       return;
     case WriteResult::Status::kCannotWrite:
-      throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
+      // A file that the system refuses for its own sake (another user's in a sticky
+      // directory, one held open by another program) costs that file only.
+      if (written.scope == platform::Scope::kDirectory) {
+        throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
+      }
+      console_.Warn(FileFailed("write", FileName, written.reason));
+      return;
   }
 }
 
@@ -133,7 +140,13 @@ void ReaderRun::NoteName(std::string_view FileName) {
   // Only database names can meet this way: the block and comet readers name their files
   // by MakeFileName, which keeps capitals and digits only.
   if (case_ledger_ == nullptr || FileName.empty()) return;
-  if (std::optional<std::string> lost = case_ledger_->Record(FileName)) {
+  std::optional<std::string> lost = case_ledger_->Record(FileName);
+  if (lost && case_unsure_) {
+    const platform::Result<platform::FileId> earlier = output_.IdOf(*lost);
+    const platform::Result<platform::FileId> now = output_.IdOf(FileName);
+    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
+  }
+  if (lost) {
     std::string message(" Lost ");
     message.append(*lost).append(": its ELM file ").append(*lost).append(" now holds ");
     console_.Warn(message.append(FileName).append(", as the directory ignores letter case"));

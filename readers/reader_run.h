@@ -30,6 +30,9 @@ struct ReaderContext {
   platform::OutputDirectory& output;   // where the ELM files go, locked for the run
   CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
                                        // letter case; null when it respects it
+  // With the ledger: whether the directory ignores letter case is not known, so a name met
+  // before in another case is a loss only when both names open one file.
+  bool case_unsure = false;
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
   // The block reader was chosen by the input's name, not asked for: it first looks
@@ -90,18 +93,21 @@ class ReaderRun {
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
-  // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
+  // cannot be created or written for a reason of its own is reported, " Can not create
+  // ELM file <FileName>: <reason>" or " Can not write ELM file <FileName>: <reason>", and
   // the run goes on.
-  // Notes: 1. A failure that every later file would meet too ends the run at once
-  //           (ConversionEnd, kRunEnds), counted among the failed files: a directory
-  //           that takes no file, " Can not create ELM file <FileName>: <reason>; the
-  //           directory takes no ELM file, the run stops", and a file that cannot be
-  //           written, " Can not write ELM file <FileName>: <reason>".
+  // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
+  //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
+  //           files: a directory that takes no file, " Can not create ELM file
+  //           <FileName>: <reason>; the directory takes no ELM file, the run stops", and
+  //           a file that cannot be written, " Can not write ELM file <FileName>:
+  //           <reason>".
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
   // Records FileName in the case ledger; warns, and counts, when it has replaced the file
-  // of an earlier object whose name differs in letter case only.
+  // of an earlier object whose name differs in letter case only (with case_unsure: when
+  // the earlier name now opens FileName's file).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
@@ -113,6 +119,7 @@ class ReaderRun {
   Console& console_;
   platform::OutputDirectory& output_;
   CaseLedger* case_ledger_;
+  bool case_unsure_;
   Selection* selection_;
   bool quiet_;
   const platform::FileId* input_ = nullptr;

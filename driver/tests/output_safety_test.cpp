@@ -256,7 +256,8 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
   };
   WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
                                    line("K07Tf8A") + line("00433") + line("00433"));
-  const bool ignores_case = platform::OutputDirectory::Open("").value->IgnoresLetterCase();
+  const bool ignores_case = platform::OutputDirectory::Open("").value->LetterCaseOfNames() ==
+                            platform::LetterCase::kIgnored;
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);

@@ -22,6 +22,9 @@
 #else
 #include <sys/stat.h>
 #endif
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 namespace kelvane::platform {
 namespace {
@@ -380,14 +383,38 @@ TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   WriteBytes(dir_ / "probe", "x");
-  const bool ignores = fs::exists(dir_ / "PROBE");  // true on Windows and under Wine, false on ext4
+  // kIgnored on Windows and under Wine, kCounts on ext4
+  const LetterCase expected = fs::exists(dir_ / "PROBE") ? LetterCase::kIgnored : LetterCase::kCounts;
   fs::remove(dir_ / "probe");
-  EXPECT_EQ(dir->IgnoresLetterCase(), ignores);
+  EXPECT_EQ(dir->LetterCaseOfNames(), expected);
   EXPECT_TRUE(fs::is_empty(dir_));  // the seam's own probe is gone again
 
   WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
-  EXPECT_EQ(dir->IgnoresLetterCase(), ignores);
+  EXPECT_EQ(dir->LetterCaseOfNames(), expected);
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A probe that cannot be made (here a directory stands at its name; in use, a directory
+// made read-only after a first run) leaves the answer to the system, which may not know,
+// but never gives the answer opposite to the probe's. The fault guarded: a failed probe
+// was taken for a directory where letter case counts, also where it does not.
+TEST_F(PlatformTest, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  const LetterCase probed = dir->LetterCaseOfNames();
+  ASSERT_NE(probed, LetterCase::kUnknown);
+  fs::create_directory(dir_ / ".kelvane-case-probe");
+  const LetterCase asked = dir->LetterCaseOfNames();
+  EXPECT_TRUE(asked == probed || asked == LetterCase::kUnknown) << static_cast<int>(asked);
+#ifdef __linux__
+  // ext4 and tmpfs say it by their directory's casefold flag.
+  struct statfs fs_info;
+  ASSERT_EQ(::statfs(dir_.c_str(), &fs_info), 0);
+  if (fs_info.f_type == 0xEF53 || fs_info.f_type == 0x01021994) {
+    EXPECT_EQ(asked, probed);
+  }
+#endif
+  EXPECT_TRUE(fs::is_directory(dir_ / ".kelvane-case-probe"));
 }
 
 }  // namespace

@@ -72,5 +72,38 @@ TEST(case_ledger, DatabaseReaderReportsEachLoss) {
   EXPECT_TRUE(result.failed());
 }
 
+// Where the program cannot tell whether the directory ignores letter case, it keeps the
+// ledger but counts a loss only when both names open one file after the write: where the
+// directory keeps A0001 and a0001 apart (ext4) nothing is reported, where it does not
+// (Windows, Wine) each loss is. The faults guarded: a loss cried for two files that both
+// stand, and a loss kept silent.
+TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
+  testkit::ScopedTempDir dir;
+  auto line = [](const std::string& packed) {
+    std::string l = testkit::kCeres;
+    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
+    return l + "\n";
+  };
+  testkit::WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
+                                            line("K07Tf8A") + line("00433"));
+  testkit::CapturedConsole console;
+  auto output = platform::OutputDirectory::Open("");
+  ASSERT_TRUE(output.ok());
+  const bool ignores = output.value->LetterCaseOfNames() == platform::LetterCase::kIgnored;
+  CaseLedger ledger;
+  ReaderContext context{console, *output.value, &ledger};
+  context.case_unsure = true;
+  ReaderTally result;
+  ReadMPCOrb("MPCORB.DAT", context, result);
+  EXPECT_EQ(console.Err(),
+            ignores ? " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
+                      "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as "
+                      "the directory ignores letter case\n"
+                    : "");
+  EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
+  EXPECT_EQ(result.sets_written, 5);
+  EXPECT_EQ(result.failed(), ignores);
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -1,0 +1,133 @@
+// A failure that concerns one output name costs that ELM file alone: the run reports it and
+// writes every other file. Only a failure of the directory ends a run.
+
+#include <gtest/gtest.h>
+
+#include "text/testing/posix_only.h"
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "text/testing/native_only.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::ReadFileBytes;
+using testkit::RunCommand;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+const std::string kSample = std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT";
+
+// The ELM files in the current directory, with their bytes: every file but the input and
+// hidden ones (the writer's staging file).
+std::map<std::string, std::string> ElmFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "MPCORB.DAT" && name[0] != '.') files[name] = ReadFileBytes(name);
+  }
+  return files;
+}
+
+// The ELM files that the sample gives in an empty directory.
+std::map<std::string, std::string> FreshConversion() {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
+  EXPECT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  return ElmFiles();
+}
+
+// An edited ELM file of the same object as line, one blank longer: the writer then stages
+// the new line and renames it over the old file.
+std::string LongerEdit(const std::string& line) {
+  return line.substr(0, line.size() - 2) + " \r\n";
+}
+
+// In a sticky directory, another user's file at 00001 may be written but not renamed over.
+// Its old line is longer than the new one, so the writer stages the new line and renames
+// it into place, which the system refuses for that name alone. The fault guarded: that
+// refusal ended the run before the other 4,997 files (0 of 4,998 written).
+TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
+  KELVANE_POSIX_ONLY("sticky directories and other users' files");
+#ifndef _WIN32
+  KELVANE_NATIVE_ONLY();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  if (RunCommand({"sh", "-c", "command -v setpriv"}).status != 0) {
+    GTEST_SKIP() << "needs setpriv to run kelvane as a third user";
+  }
+  std::map<std::string, std::string> expected = FreshConversion();
+  const int objects = static_cast<int>(expected.size());
+
+  ScopedTempDir outer;
+  fs::create_directory("run");
+  ASSERT_EQ(::chmod("run", 01777), 0);
+  fs::current_path("run");
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
+  ASSERT_EQ(::chmod("MPCORB.DAT", 0644), 0);
+  const std::string planted = LongerEdit(expected["00001"]);
+  expected["00001"] = planted;
+  WriteFileBytes("00001", planted);
+  ASSERT_EQ(::chown("00001", 65534, 65534), 0);  // nobody's
+  ASSERT_EQ(::chmod("00001", 0666), 0);
+
+  // Kelvane as a user that is neither root nor the file's owner.
+  RunResult run = RunCommand({"setpriv", "--reuid=4242", "--regid=4242", "--clear-groups",
+                              KELVANE_EXE, "-q", "MPCORB.DAT"},
+                             std::nullopt, outer.path() + "/run");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            " Can not write ELM file 00001: Operation not permitted\n" +
+                testkit::Summary("MPCORB.DAT", objects - 1, 0, 0, 1));
+  EXPECT_TRUE(ElmFiles() == expected) << "00001 untouched, every other file written";
+  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+#endif
+}
+
+// Another program (a virus scanner, an indexer) holds 00001 open, sharing reading and
+// writing but not deletion, for the whole run: the replacement is tried a few times, then
+// reported for that name, and every other file is written.
+TEST(Driver, FileHeldOpenByAnotherProgramCostsThatFileOnly) {
+#ifndef _WIN32
+  GTEST_SKIP() << "a Windows sharing mode";
+#else
+  std::map<std::string, std::string> expected = FreshConversion();
+  const int objects = static_cast<int>(expected.size());
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
+  const std::string planted = LongerEdit(expected["00001"]);
+  expected["00001"] = planted;
+  WriteFileBytes("00001", planted);
+  HANDLE held = CreateFileA("00001", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunResult run = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
+  CloseHandle(held);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string masked = testkit::MaskedTimes(run.err);
+  const std::string summary = testkit::Summary("MPCORB.DAT", objects - 1, 0, 0, 1);
+  EXPECT_TRUE(masked == " Can not write ELM file 00001: The process cannot access the file "
+                        "because it is being used by another process\n" + summary ||
+              masked == " Can not write ELM file 00001: Access is denied\n" + summary)
+      << masked;
+  EXPECT_TRUE(ElmFiles() == expected) << "00001 untouched, every other file written";
+  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+#endif
+}
+
+}  // namespace
+}  // namespace kelvane
