@@ -21,6 +21,8 @@ static_assert(DifferInLetterCaseOnly(kProbe, kProbeInOtherCase));
 
 }  // namespace
 
+void OutputDirectory::RemoveLeftovers() { Remove(kProbe); }
+
 bool OutputDirectory::IgnoresLetterCase() {
   Remove(kProbe);
   Result<std::unique_ptr<OutputFile>> probe = CreateNew(kProbe);
