@@ -240,6 +240,30 @@ TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
   }
 }
 
+// A directory on a read-only file system takes no lock file, and no ELM file either: the
+// run goes on without the lock and meets the directory's refusal at its first file, as
+// every unwritable directory does; also where a lock file of an earlier run is there.
+// (Needs a mount of its own: a user and mount namespace, where the system gives one.)
+TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
+  KELVANE_NATIVE_ONLY();
+  for (const char* lock_file : {"", ": > ro/.kelvane-lock;"}) {
+    SCOPED_TRACE(lock_file);
+    ScopedTempDir dir;
+    WriteInputs();
+    fs::create_directory("ro");
+    const RunResult run = Shell(
+        "K=\"$K\" unshare -rm sh -c 'mount -t tmpfs tmpfs ro 2>/dev/null || exit 77; " +
+        std::string(lock_file) +
+        " cp MPCORB.DAT ro/ && mount -o remount,ro ro && cd ro && \"$K\" MPCORB.DAT > /dev/null;"
+        " echo \"status $?\"' 2>&1");
+    if (run.status != 0) GTEST_SKIP() << "no mount namespace here: " << run.out;
+    EXPECT_EQ(testkit::MaskedTimes(run.out),
+              " Can not create ELM file 00001: Read-only file system; the directory takes no "
+              "ELM file, the run stops\n" +
+                  testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
+  }
+}
+
 // One flipped byte in a compressed database: the whole archive is checked before the
 // first ELM file, so nothing is written from the damaged data.
 TEST(stop, damaged_compressed_database_writes_nothing) {
