@@ -183,6 +183,30 @@ TEST(stop, second_run_into_the_same_directory_is_refused) {
   EXPECT_TRUE(fs::exists("C2010X1.ELM") && fs::exists("C2009P1.ELM"));
 }
 
+// A second run of another user who may write into the directory is refused as well: the
+// lock is the file's, whoever holds it. (Run as root, which may become that user.)
+TEST(Driver, SecondRunOfAnotherUserIsRefused) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteInputs();
+  fs::permissions(".", fs::perms::all);
+  if (Shell("[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  }
+  // umask 0: the lock file is one that every user may write, and so may lock.
+  const std::vector<std::string> said = Words(
+      Shell("umask 0; " + kHoldTheLock +
+            "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
+            " 2>&1; echo \"second $? $f $(uname -n)\"; " + kReleaseTheLock)
+          .out);
+  ASSERT_EQ(said.size(), 6u);
+  EXPECT_EQ(said[0] + said[1] + said[4] + said[5], "second1first0");
+  EXPECT_EQ(ReadFileBytes("second.txt"),
+            "\n\n Can not write ELM files into this directory: another run of Kelvane (process " +
+                said[2] + " on host " + said[3] + ") is writing into it; nothing written\n");
+  EXPECT_FALSE(fs::exists("00001"));
+}
+
 // The lock is the lock file's alone: a flock on the directory or on the lock file, which
 // any user who may read them can take, keeps no run out; and a lock file that a killed
 // run left behind, naming a process that is gone, does not either.
