@@ -69,7 +69,8 @@ std::string HolderOfLock(int lock_fd) {
   for (int read = 0;; ++read) {
     char text[256];
     const ssize_t n = ::pread(lock_fd, text, sizeof text, 1);
-    std::string holder = n > 0 ? HolderOf(std::string_view(text, static_cast<std::size_t>(n))) : "";
+    const std::string holder =
+        n > 0 ? HolderOf(std::string_view(text, static_cast<std::size_t>(n))) : "";
     if (!holder.empty() || read + 1 == kHolderReads) return holder;
     ::usleep(kHolderReadGapUs);
   }
@@ -116,8 +117,9 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   std::unique_ptr<Held> held(new Held{fd});  // closes fd on every return
 
   // O_NONBLOCK: a FIFO at the name must not wait for a reader.
-  held->lock_fd = ::openat(fd, std::string(kLockFileName).c_str(),
-                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  held->lock_fd =
+      ::openat(fd, std::string(kLockFileName).c_str(),
+               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (held->lock_fd < 0) {
     const int error = errno;
     if (error == EROFS || error == EACCES) {
@@ -132,7 +134,9 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   if (::fstat(held->lock_fd, &st) != 0) return Directory::Failed(Reason(errno), Scope::kName);
   if (!S_ISREG(st.st_mode)) return Directory::Failed("it is not a regular file", Scope::kName);
   // Writing who holds the lock must not reach a file of another name.
-  if (st.st_nlink > 1) return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  if (st.st_nlink > 1) {
+    return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  }
   // Only who may write the file may read it: a read lock, which takes no more than
   // reading, would keep every run out as well.
   const mode_t writers = st.st_mode & 0222;
@@ -155,7 +159,9 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
 }
 
 Opened OutputDirectory::OpenForWriting(std::string_view name) {
-  if (held_->read_only_error != 0) return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error);
+  if (held_->read_only_error != 0) {
+    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error);
+  }
   const std::string path(name);
   int fd = -1;
   bool created = false;
@@ -185,7 +191,9 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
-  if (held_->read_only_error != 0) return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error);
+  if (held_->read_only_error != 0) {
+    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error);
+  }
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno);

@@ -166,9 +166,11 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   std::unique_ptr<Held> held(new Held{handle, INVALID_HANDLE_VALUE, std::move(full)});
 
   // FILE_FLAG_OPEN_REPARSE_POINT: a link at the name is opened itself, and then refused.
-  const std::wstring lock_path = held->path + std::wstring(kLockFileName.begin(), kLockFileName.end());
+  const std::wstring lock_path =
+      held->path + std::wstring(kLockFileName.begin(), kLockFileName.end());
   held->lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
   if (held->lock == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(lock_path.c_str());
