@@ -100,8 +100,14 @@ std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
   if (opened.ok()) return std::move(opened.value);
   const std::string where = line.output ? *line.output : std::string("this directory");
   if (opened.refusal == platform::Refusal::kLocked) {
-    console.Warn(" Can not write ELM files into " + where +
-                 ": another run of Kelvane is writing into it; nothing written");
+    std::string holder;  // " (process 1234 on host orion)"
+    if (!opened.reason.empty()) holder.append(" (").append(opened.reason).append(")");
+    console.Warn(" Can not write ELM files into " + where + ": another run of Kelvane" + holder +
+                 " is writing into it; nothing written");
+  } else if (opened.scope == platform::Scope::kName) {
+    console.Warn(" Can not write ELM files into " + where + ": its lock file " +
+                 std::string(platform::kLockFileName) + " can not be taken (" + opened.reason +
+                 "); nothing written");
   } else if (line.output) {
     console.Warn(" Can not open the output directory " + *line.output + ": " + opened.reason);
   } else {

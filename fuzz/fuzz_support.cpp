@@ -122,7 +122,7 @@ void CheckAndRemoveElmFiles(std::string_view keep) {
   std::string finding;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || name == keep) continue;
+    if (name == "." || name == ".." || name == keep || name == platform::kLockFileName) continue;
     int fd = ::open(entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

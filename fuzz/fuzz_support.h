@@ -55,9 +55,9 @@ ReaderContext ScratchContext(Console& console);
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert);
 
-// Every entry of the current directory other than keep must be a regular file holding
-// one complete ELM line (CheckElmLine); each is removed after the check, so the
-// directory never fills up. A file that fails is a finding naming it.
+// Every entry of the current directory other than keep and the run's lock file must be a
+// regular file holding one complete ELM line (CheckElmLine); each is removed after the
+// check, so the directory never fills up. A file that fails is a finding naming it.
 void CheckAndRemoveElmFiles(std::string_view keep);
 
 template <typename Convert>

@@ -13,6 +13,8 @@ static_assert(kProbe.size() == kProbeInOtherCase.size());
 
 }  // namespace
 
+void OutputDirectory::RemoveLeftovers() { Remove(kProbe); }
+
 LetterCase OutputDirectory::LetterCaseOfNames() {
   Remove(kProbe);
   Result<std::unique_ptr<OutputFile>> probe = CreateNew(kProbe);

@@ -22,13 +22,29 @@ enum class LetterCase {
   kUnknown,  // not known: a name's file is to be looked at after it is written
 };
 
+// The lock file of an output directory (OutputDirectory::Open, note 1).
+inline constexpr std::string_view kLockFileName = ".kelvane-lock";
+
 class OutputDirectory {
  public:
   // Opens the directory path ("" for the current one) for the run and takes its lock:
-  // one run per directory. The lock is released by the system when the process ends,
-  // however it ends; no lock file is left behind.
-  // Returns: kOk with the directory; kFailed when it does not exist or is not a
-  //   directory, with refusal kLocked when another run holds the lock.
+  // one run per directory, on every system that reaches it.
+  // Returns: kOk with the directory; kFailed with scope kDirectory when it does not exist
+  //   or is not a directory; kFailed with scope kName for trouble with the lock file:
+  //   refusal kLocked when another run holds the lock, with reason "process <id> on host
+  //   <name>" ("" when the holder cannot be read), kLink or kDirectory for what stands at
+  //   the name, else the system's reason (locks not supported there).
+  // Notes:
+  //  1. The lock is a write lock on the first byte of kLockFileName, opened for writing
+  //     (never through a link, never a file with other hard links): fcntl's locks of the
+  //     open file on Linux, LockFileEx on Windows, which Wine and file servers map onto
+  //     each other where they can. The system drops it when the process ends, however it
+  //     ends, so a lock file left behind never blocks; the file itself stays.
+  //  2. Where the lock file cannot be opened for writing (a read-only file system, no
+  //     permission), the run could write no file either: the directory opens without
+  //     the lock, and every call that would write into it fails with that reason, scope
+  //     kDirectory, as the system would give it for an ELM file.
+  //  3. Once the lock is held, a letter-case probe that a killed run left is removed.
   static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path);
 
   ~OutputDirectory();
@@ -76,6 +92,8 @@ class OutputDirectory {
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);
+  // Removes what a killed run may have left besides ELM files (Open, note 3).
+  void RemoveLeftovers();
   std::unique_ptr<Held> held_;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/output_directory.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -12,6 +11,7 @@
 
 #include <cerrno>
 
+#include "platform/lock_file.h"
 #include "platform/system_posix.h"
 
 namespace kelvane::platform {
@@ -36,33 +36,111 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-// The directory's descriptor, which also holds the lock.
+// The directory's descriptor and the lock file's, which holds the lock.
 struct OutputDirectory::Held {
   int fd;
+  int lock_fd = -1;
+  int read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
   bool expect_new = true;  // the last file opened for writing was created
-  ~Held() { ::close(fd); }
+  ~Held() {
+    if (lock_fd >= 0) ::close(lock_fd);
+    ::close(fd);
+  }
 };
+
+namespace {
+
+using Directory = Result<std::unique_ptr<OutputDirectory>>;
+
+// How often, and how far apart, a run that finds the lock taken reads the holder again
+// while the holder has not written itself into the file yet.
+constexpr int kHolderReads = 5;
+constexpr useconds_t kHolderReadGapUs = 20'000;
+
+// The holder of the lock on the file lock_fd, as HolderOf gives it.
+std::string HolderOfLock(int lock_fd) {
+  for (int read = 0;; ++read) {
+    char text[256];
+    const ssize_t n = ::pread(lock_fd, text, sizeof text, 1);
+    const std::string holder =
+        n > 0 ? HolderOf(std::string_view(text, static_cast<std::size_t>(n))) : "";
+    if (!holder.empty() || read + 1 == kHolderReads) return holder;
+    ::usleep(kHolderReadGapUs);
+  }
+}
+
+// Takes the lock on lock_fd and writes this process into the file.
+Directory Lock(int lock_fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  int locked;
+  do {
+    locked = ::fcntl(lock_fd, F_OFD_SETLK, &lock);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int error = errno;
+    if (error == EAGAIN || error == EACCES) {
+      return Directory::Failed(HolderOfLock(lock_fd), Scope::kName, Refusal::kLocked);
+    }
+    return Directory::Failed(Reason(error), Scope::kName);
+  }
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string text = LockFileText(static_cast<std::uint64_t>(::getpid()), host);
+  // Who holds the lock is told to the next run only; a failure to write it is no failure
+  // of this one.
+  if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+    (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
+  }
+  return Directory::Ok();
+}
+
+}  // namespace
 
 OutputDirectory::OutputDirectory(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 OutputDirectory::~OutputDirectory() = default;
 
 Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string& path) {
-  using Directory = Result<std::unique_ptr<OutputDirectory>>;
   const char* name = path.empty() ? "." : path.c_str();
   int fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Directory::Failed(Reason(errno));
+  if (fd < 0) return Directory::Failed(Reason(errno), Scope::kDirectory);
   std::unique_ptr<Held> held(new Held{fd});  // closes fd on every return
-  // An advisory lock on the directory itself: the system drops it with the process.
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
+
+  // O_NONBLOCK: a FIFO at the name must not wait for a reader.
+  held->lock_fd =
+      ::openat(fd, std::string(kLockFileName).c_str(),
+               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (held->lock_fd < 0) {
     const int error = errno;
+    if (error == EROFS || error == EACCES) {
+      held->read_only_error = error;
+      return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+    }
+    if (error == ELOOP) return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
     return Directory::Failed(Reason(error), Scope::kName,
-                             error == EWOULDBLOCK ? Refusal::kLocked : Refusal::kNone);
+                             error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
   }
-  return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+  struct stat st;
+  if (::fstat(held->lock_fd, &st) != 0) return Directory::Failed(Reason(errno), Scope::kName);
+  if (!S_ISREG(st.st_mode)) return Directory::Failed("it is not a regular file", Scope::kName);
+  // Writing who holds the lock must not reach a file of another name.
+  if (st.st_nlink > 1) {
+    return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  }
+  // Only who may write the file may read it: a read lock, which takes no more than
+  // reading, would keep every run out as well.
+  const mode_t writers = st.st_mode & 0222;
+  if ((st.st_mode & 0777) != (writers | writers << 1)) {
+    (void)::fchmod(held->lock_fd, writers | writers << 1);
+  }
+  Directory locked = Lock(held->lock_fd);
+  if (!locked.ok()) return locked;
+  std::unique_ptr<OutputDirectory> directory(new OutputDirectory(std::move(held)));
+  directory->RemoveLeftovers();
+  return Directory::Ok(std::move(directory));
 }
 
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
@@ -74,6 +152,9 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
 }
 
 Opened OutputDirectory::OpenForWriting(std::string_view name) {
+  if (held_->read_only_error != 0) {
+    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error, /*file_stands=*/false);
+  }
   const std::string path(name);
   int fd = -1;
   bool created = false;
@@ -99,6 +180,9 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
+  if (held_->read_only_error != 0) {
+    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error, /*file_stands=*/false);
+  }
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno, false);
@@ -106,6 +190,7 @@ Opened OutputDirectory::CreateNew(std::string_view name) {
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
+  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
   const int dir = held_->fd;
   const std::string to_name(to);
   if (::renameat(dir, std::string(from).c_str(), dir, to_name.c_str()) == 0) {
@@ -118,6 +203,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
+  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
   if (::unlinkat(held_->fd, std::string(name).c_str(), 0) == 0) return Result<>::Ok();
   return FailedBy(errno, false);
 }

@@ -3,10 +3,10 @@
 #include "platform/system_windows.h"  // before the system headers: it includes <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
+#include "platform/lock_file.h"
 #include "platform/utf16_windows.h"
 
 namespace kelvane::platform {
@@ -38,15 +38,16 @@ DWORD AttributesOfHandle(HANDLE handle) {
 
 }  // namespace
 
-// The directory's handle, the lock, and the directory's absolute path, with a closing
-// backslash, before which every name is put: a later change of the current directory
-// does not move the run's output.
+// The directory's handle, the lock file's, which holds the lock, and the directory's
+// absolute path, with a closing backslash, before which every name is put: a later change
+// of the current directory does not move the run's output.
 struct OutputDirectory::Held {
   HANDLE directory;
-  HANDLE lock;
+  HANDLE lock = INVALID_HANDLE_VALUE;
   std::wstring path;
+  DWORD read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
   ~Held() {
-    CloseHandle(lock);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
     CloseHandle(directory);
   }
 
@@ -62,49 +63,130 @@ struct OutputDirectory::Held {
   }
 };
 
+namespace {
+
+using Directory = Result<std::unique_ptr<OutputDirectory>>;
+
+// How often, and how far apart, a run that finds the lock taken reads the holder again
+// while the holder has not written itself into the file yet.
+constexpr int kHolderReads = 5;
+constexpr DWORD kHolderReadGapMs = 20;
+
+// The holder of the lock on the file lock, as HolderOf gives it.
+std::string HolderOfLock(HANDLE lock) {
+  for (int read = 0;; ++read) {
+    char text[256];
+    OVERLAPPED at{};
+    at.Offset = 1;
+    DWORD n = 0;
+    std::string holder;
+    if (ReadFile(lock, text, sizeof text, &n, &at) && n > 0) holder = HolderOf({text, n});
+    if (!holder.empty() || read + 1 == kHolderReads) return holder;
+    Sleep(kHolderReadGapMs);
+  }
+}
+
+// Takes the lock on lock and writes this process into the file.
+Directory Lock(HANDLE lock) {
+  OVERLAPPED first_byte{};
+  if (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                  &first_byte)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      return Directory::Failed(HolderOfLock(lock), Scope::kName, Refusal::kLocked);
+    }
+    return Directory::Failed(Reason(error), Scope::kName);
+  }
+  wchar_t host[256];
+  DWORD host_size = std::size(host);
+  if (!GetComputerNameExW(ComputerNameDnsHostname, host, &host_size)) host_size = 0;
+  const std::string text = LockFileText(GetCurrentProcessId(), Narrow({host, host_size}));
+  // Who holds the lock is told to the next run only; a failure to write it is no failure
+  // of this one.
+  OVERLAPPED start{};
+  DWORD n = 0;
+  if (WriteFile(lock, text.data(), static_cast<DWORD>(text.size()), &n, &start) &&
+      n == text.size()) {
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(text.size());
+    if (SetFilePointerEx(lock, end, nullptr, FILE_BEGIN)) SetEndOfFile(lock);
+  }
+  return Directory::Ok();
+}
+
+}  // namespace
+
 OutputDirectory::OutputDirectory(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 OutputDirectory::~OutputDirectory() = default;
 
 Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string& path) {
-  using Directory = Result<std::unique_ptr<OutputDirectory>>;
   const std::optional<std::wstring> wide = Widen(path.empty() ? std::string(".") : path);
-  if (!wide) return Directory::Failed(Reason(ERROR_NO_UNICODE_TRANSLATION));
+  if (!wide) {
+    return Directory::Failed(Reason(ERROR_NO_UNICODE_TRANSLATION), Scope::kDirectory);
+  }
   DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
   std::wstring full(needed, L'\0');
   DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return Directory::Failed(Reason(GetLastError()));
+  if (length == 0 || length >= needed) {
+    return Directory::Failed(Reason(GetLastError()), Scope::kDirectory);
+  }
   full.resize(length);
 
   HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Directory::Failed(Reason(GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Directory::Failed(Reason(GetLastError()), Scope::kDirectory);
+  }
   const std::optional<HandleInfo> info = InfoOfHandle(handle);
   if (!info || !(info->attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     const DWORD error = GetLastError();
     CloseHandle(handle);
-    return Directory::Failed(info ? std::string("Not a directory") : Reason(error));
-  }
-
-  // The lock: a named mutex for this directory, whichever name or link it was reached by.
-  // It exists while a process holds a handle to it, and the system closes the handles of
-  // a process when it ends, however it ends.
-  wchar_t lock_name[64];
-  std::swprintf(lock_name, std::size(lock_name), L"Local\\kelvane-%08llx-%016llx",
-                static_cast<unsigned long long>(info->id.volume),
-                static_cast<unsigned long long>(info->id.index));
-  HANDLE lock = CreateMutexW(nullptr, FALSE, lock_name);
-  const DWORD error = GetLastError();
-  if (lock == nullptr) {
-    CloseHandle(handle);
-    return Directory::Failed(Reason(error));
+    return Directory::Failed(info ? std::string("Not a directory") : Reason(error),
+                             Scope::kDirectory);
   }
   if (full.back() != L'\\') full += L'\\';
-  std::unique_ptr<Held> held(new Held{handle, lock, std::move(full)});
-  if (error == ERROR_ALREADY_EXISTS) {
-    return Directory::Failed("Another run is writing into this directory", Scope::kName,
-                             Refusal::kLocked);
+  std::unique_ptr<Held> held(new Held{handle, INVALID_HANDLE_VALUE, std::move(full)});
+
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link at the name is opened itself, and then refused.
+  const std::wstring lock_path =
+      held->path + std::wstring(kLockFileName.begin(), kLockFileName.end());
+  held->lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+  if (held->lock == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(lock_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Directory::Failed("Is a directory", Scope::kName, Refusal::kDirectory);
+    }
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+      held->read_only_error = error;
+      return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+    }
+    return Directory::Failed(Reason(error), Scope::kName);
   }
-  return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+  BY_HANDLE_FILE_INFORMATION lock_info;
+  if (GetFileType(held->lock) != FILE_TYPE_DISK) {
+    return Directory::Failed("it is not a regular file", Scope::kName);
+  }
+  if (!GetFileInformationByHandle(held->lock, &lock_info)) {
+    return Directory::Failed(Reason(GetLastError()), Scope::kName);
+  }
+  if (lock_info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
+  }
+  // Writing who holds the lock must not reach a file of another name.
+  if (lock_info.nNumberOfLinks > 1) {
+    return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  }
+  Directory locked = Lock(held->lock);
+  if (!locked.ok()) return locked;
+  std::unique_ptr<OutputDirectory> directory(new OutputDirectory(std::move(held)));
+  directory->RemoveLeftovers();
+  return Directory::Ok(std::move(directory));
 }
 
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
@@ -123,6 +205,9 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
 }
 
 Opened OutputDirectory::OpenForWriting(std::string_view name) {
+  if (held_->read_only_error != 0) {
+    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory);
+  }
   const Result<std::wstring> path = held_->PathOf(name);
   if (!path.ok()) return Opened::Failed(path.reason, path.scope);
   const wchar_t* at = path.value.c_str();
@@ -162,6 +247,9 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
+  if (held_->read_only_error != 0) {
+    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory);
+  }
   const Result<std::wstring> path = held_->PathOf(name);
   if (!path.ok()) return Opened::Failed(path.reason, path.scope);
   HANDLE handle = CreateFileW(path.value.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
@@ -189,6 +277,9 @@ Opened OutputDirectory::CreateNew(std::string_view name) {
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
+  if (held_->read_only_error != 0) {
+    return Result<>::Failed(Reason(held_->read_only_error), Scope::kDirectory);
+  }
   const Result<std::wstring> from_path = held_->PathOf(from);
   const Result<std::wstring> to_path = held_->PathOf(to);
   if (!from_path.ok()) return Result<>::Failed(from_path.reason);
@@ -209,6 +300,9 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
+  if (held_->read_only_error != 0) {
+    return Result<>::Failed(Reason(held_->read_only_error), Scope::kDirectory);
+  }
   const Result<std::wstring> path = held_->PathOf(name);
   if (!path.ok()) return Result<>::Failed(path.reason);
   // Looked at and deleted through one handle, opened without following a final link:

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -68,13 +69,13 @@ RunResult Shell(const std::string& script) {
                     std::nullopt, fs::current_path().string());
 }
 
-// The regular files of dir (the current directory by default) but those named in inputs,
-// with their bytes.
+// The regular files of dir (the current directory by default) but those named in inputs
+// and the run's lock file, with their bytes.
 Files ElmFiles(const std::vector<std::string>& inputs = {}, const std::string& dir = ".") {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() &&
+    if (entry.is_regular_file() && name != platform::kLockFileName &&
         std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
       files[name] = ReadFileBytes(entry.path().string());
     }
@@ -254,9 +255,12 @@ TEST(command_line, one_lock_holds_for_every_input) {
       " kelvane MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
       " echo \"first $?\"");
   EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
-  EXPECT_EQ(ReadFileBytes("second.txt"),
-            " Can not write ELM files into this directory: another run of Kelvane is "
-            "writing into it; nothing written\n");
+  // The holder's process is the emulator's child, not the shell's $f, under an emulator.
+  EXPECT_TRUE(std::regex_match(ReadFileBytes("second.txt"),
+                               std::regex(" Can not write ELM files into this directory: another "
+                                          "run of Kelvane \\(process [0-9]+ on host [^ ]+\\) is "
+                                          "writing into it; nothing written\n")))
+      << ReadFileBytes("second.txt");
 }
 
 // --- The output directory -----------------------------------------------------------------

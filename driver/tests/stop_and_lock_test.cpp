@@ -1,6 +1,7 @@
 // What the real program does when it is stopped, started oddly or run twice: signals at
 // any point of a run, standard streams closed at start, a second run into the same
-// directory, a damaged archive and a directory that refuses every file.
+// directory and what may stand at its lock file, a damaged archive and a directory that
+// refuses every file.
 
 #include <gtest/gtest.h>
 
@@ -141,24 +142,150 @@ TEST(stop, closed_standard_streams_never_take_the_input_file) {
   EXPECT_TRUE(fs::exists("00012"));
 }
 
+// A shell line that starts a first run ($f) on comets.txt, waiting at its first question
+// with its answers to come on descriptor 3, and returns once that run holds the lock and
+// has written itself into the lock file (or has ended).
+const std::string kHoldTheLock =
+    "mkfifo answers; \"$K\" comets.txt < answers > first.txt & f=$!; exec 3> answers;"
+    " until grep -q ' ' .kelvane-lock 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01;"
+    " done; ";
+// The answers that let the first run of kHoldTheLock finish, and its status.
+const std::string kReleaseTheLock =
+    "printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n' >&3; exec 3>&-; wait $f; echo \"first $?\"";
+
+// Writes the sample comet blocks and the twelve database lines into the current directory.
+void WriteInputs() {
+  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+}
+
 // A second run into a directory that a first run is writing into stops at once, writes
-// nothing and says why; the first is not disturbed.
+// nothing and names the holder by its process and host; the first is not disturbed.
 TEST(stop, second_run_into_the_same_directory_is_refused) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
-  // The first run waits at its first question until its standard input ends.
-  RunResult runs = Shell(
-      "(sleep 1; printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n') | \"$K\" comets.txt > first.txt &"
-      " f=$!; sleep 0.3; \"$K\" MPCORB.DAT > second.txt 2>&1; echo \"second $?\"; wait $f;"
-      " echo \"first $?\"");
-  EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
-  EXPECT_EQ(ReadFileBytes("second.txt"),
-            "\n\n Can not write ELM files into this directory: another run of Kelvane is "
-            "writing into it; nothing written\n");
+  WriteInputs();
+  const std::vector<std::string> said =
+      Words(Shell(kHoldTheLock +
+                  "\"$K\" MPCORB.DAT > second.txt 2>&1; echo \"second $? $f $(uname -n)\";"
+                  " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null; echo \"third $?\"; " +
+                  kReleaseTheLock)
+                .out);
+  ASSERT_EQ(said.size(), 8u);
+  EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
+  const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
+  EXPECT_EQ(ReadFileBytes("second.txt"), "\n\n Can not write ELM files into this directory: "
+                                         "another run of Kelvane " + holder +
+                                             " is writing into it; nothing written\n");
+  EXPECT_EQ(ReadFileBytes("third.txt"), " Can not write ELM files into .: another run of Kelvane " +
+                                            holder + " is writing into it; nothing written\n");
   EXPECT_FALSE(fs::exists("00001"));
   EXPECT_TRUE(fs::exists("C2010X1.ELM") && fs::exists("C2009P1.ELM"));
+}
+
+// A second run of another user who may write into the directory is refused as well: the
+// lock is the file's, whoever holds it. (Run as root, which may become that user.)
+TEST(Driver, SecondRunOfAnotherUserIsRefused) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteInputs();
+  fs::permissions(".", fs::perms::all);
+  if (Shell("[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  }
+  // umask 0: the lock file is one that every user may write, and so may lock.
+  const std::vector<std::string> said = Words(
+      Shell("umask 0; " + kHoldTheLock +
+            "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
+            " 2>&1; echo \"second $? $f $(uname -n)\"; " + kReleaseTheLock)
+          .out);
+  ASSERT_EQ(said.size(), 6u);
+  EXPECT_EQ(said[0] + said[1] + said[4] + said[5], "second1first0");
+  EXPECT_EQ(ReadFileBytes("second.txt"),
+            "\n\n Can not write ELM files into this directory: another run of Kelvane (process " +
+                said[2] + " on host " + said[3] + ") is writing into it; nothing written\n");
+  EXPECT_FALSE(fs::exists("00001"));
+}
+
+// The lock is the lock file's alone: a flock on the directory or on the lock file, which
+// any user who may read them can take, keeps no run out; and a lock file that a killed
+// run left behind, naming a process that is gone, does not either.
+TEST(Driver, OnlyALiveRunKeepsOutAnother) {
+  KELVANE_NATIVE_ONLY();
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"flock on the directory", "flock -n . \"$K\" MPCORB.DAT > /dev/null; echo $?"},
+      {"flock on the lock file",
+       ": > .kelvane-lock; flock -n .kelvane-lock \"$K\" MPCORB.DAT > /dev/null; echo $?"},
+      {"lock file of a killed run",
+       kHoldTheLock + "kill -KILL $f; wait $f; \"$K\" MPCORB.DAT > /dev/null; echo $?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    WriteInputs();
+    const RunResult run = Shell(c.script);
+    EXPECT_EQ(run.out, "0\n") << run.err;
+    EXPECT_EQ(ReadFileBytes("00012").size(), ReadFileBytes("00001").size());
+    EXPECT_TRUE(fs::is_regular_file(".kelvane-lock")) << "the lock file stays";
+  }
+}
+
+// Something other than a plain file at the lock file's name is never written through or
+// into: the run says so and writes nothing. A file hard-linked there would receive the
+// holder's process and host under its other name.
+TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
+  KELVANE_NATIVE_ONLY();
+  const struct {
+    const char* setup;
+    const char* why;
+  } cases[] = {
+      {"ln -s outside .kelvane-lock", "it is a link"},
+      {"ln -s nowhere .kelvane-lock", "it is a link"},
+      {"ln outside .kelvane-lock", "it has other hard links"},
+      {"mkdir .kelvane-lock", "Is a directory"},
+      {"mkfifo .kelvane-lock", "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ScopedTempDir dir;
+    WriteInputs();
+    WriteFileBytes("outside", "a file of the user's\n");
+    const RunResult run = Shell(std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
+    EXPECT_EQ(run.out, "\n\nstatus 1\n");
+    EXPECT_EQ(run.err, std::string(" Can not write ELM files into this directory: its lock file "
+                                   ".kelvane-lock can not be taken (") +
+                           c.why + "); nothing written\n");
+    EXPECT_EQ(ReadFileBytes("outside"), "a file of the user's\n");
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_FALSE(fs::exists("00001"));
+  }
+}
+
+// A directory on a read-only file system takes no lock file, and no ELM file either: the
+// run goes on without the lock and meets the directory's refusal at its first file, as
+// every unwritable directory does; also where a lock file of an earlier run is there.
+// (Needs a mount of its own: a user and mount namespace, where the system gives one.)
+TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
+  KELVANE_NATIVE_ONLY();
+  for (const char* lock_file : {"", ": > ro/.kelvane-lock;"}) {
+    SCOPED_TRACE(lock_file);
+    ScopedTempDir dir;
+    WriteInputs();
+    fs::create_directory("ro");
+    const RunResult run = Shell(
+        "K=\"$K\" unshare -rm sh -c 'mount -t tmpfs tmpfs ro 2>/dev/null || exit 77; " +
+        std::string(lock_file) +
+        " cp MPCORB.DAT ro/ && mount -o remount,ro ro && cd ro && \"$K\" MPCORB.DAT > /dev/null;"
+        " echo \"status $?\"' 2>&1");
+    if (run.status != 0) GTEST_SKIP() << "no mount namespace here: " << run.out;
+    EXPECT_EQ(testkit::MaskedTimes(run.out),
+              " Can not create ELM file 00001: Read-only file system; the directory takes no "
+              "ELM file, the run stops\n" +
+                  testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
+  }
 }
 
 // One flipped byte in a compressed database: the whole archive is checked before the

@@ -1,13 +1,15 @@
 // The system seam on the system the tests run on (Linux, Windows, Wine): input files, the
-// output directory and its lock, and the files in it. Each case sets the scene with
+// output directory, its lock and lock file, and the files in it. Each case sets the scene with
 // std::filesystem and checks what the seam reports and does.
 
 #include "platform/input_file.h"
+#include "platform/lock_file.h"
 #include "platform/output_directory.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -46,6 +49,16 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in dir, sorted.
+std::vector<std::string> EntriesOf(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(Utf8(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The path of this test program, for the lock test's second process.
@@ -187,15 +200,49 @@ bool LockedForAnotherProcess(const fs::path& dir) {
 }
 
 TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
+  WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
   {
     std::unique_ptr<OutputDirectory> held = OpenDir();
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(LockedForAnotherProcess(dir_));
     // The lock belongs to the directory, not to the name it was reached by.
     EXPECT_TRUE(LockedForAnotherProcess(dir_ / "."));
+    EXPECT_EQ(HolderOf(ReadBytes(dir_ / kLockFileName).substr(1)).substr(0, 8), "process ");
   }
   EXPECT_FALSE(LockedForAnotherProcess(dir_));
-  EXPECT_TRUE(fs::is_empty(dir_));  // no lock file left behind
+  // The lock file stays, for the next run to lock; the probe has gone with the first lock.
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
+#ifndef _WIN32
+  // Who may not write the lock file may not read it either: a read lock keeps runs out.
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / kLockFileName).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, (st.st_mode & 0222) | (st.st_mode & 0222) << 1);
+#endif
+}
+
+// What the lock file holds, and what a run that finds the lock taken quotes of it: only
+// a holder written as Kelvane writes it, never bytes that would reach the terminal raw.
+TEST(Platform, LockFileNamesItsHolder) {
+  EXPECT_EQ(LockFileText(1234, "orion"), "\n1234 orion\n");
+  const struct {
+    std::string text;  // from the second byte on
+    const char* holder;
+  } cases[] = {
+      {LockFileText(1234, "orion").substr(1), "process 1234 on host orion"},
+      {LockFileText(7, "").substr(1), "process 7"},  // a host that has no name
+      {"", ""},                                       // not written yet
+      {"1234 orion", ""},                             // cut short
+      {"1234 orion\nmore\n", ""},
+      {"12a4 orion\n", ""},
+      {" orion\n", ""},
+      {"1234 ori on\n", ""},
+      {"1234 \x1b[2Jorion\n", ""},  // an escape sequence
+      {"1234 host\x7f\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(HolderOf(c.text), c.holder);
+  }
 }
 
 TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
@@ -387,11 +434,12 @@ TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
   const LetterCase expected = fs::exists(dir_ / "PROBE") ? LetterCase::kIgnored : LetterCase::kCounts;
   fs::remove(dir_ / "probe");
   EXPECT_EQ(dir->LetterCaseOfNames(), expected);
-  EXPECT_TRUE(fs::is_empty(dir_));  // the seam's own probe is gone again
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)})
+      << "the seam's own probe is gone again";
 
   WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
   EXPECT_EQ(dir->LetterCaseOfNames(), expected);
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
 }
 
 // A probe that cannot be made (here a directory stands at its name; in use, a directory

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/output_directory.h"
+
 namespace kelvane::testkit {
 
 namespace fs = std::filesystem;
@@ -47,7 +49,8 @@ ScopedTempDir::~ScopedTempDir() {
 std::vector<std::string> ScopedTempDir::Files() const {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (name != platform::kLockFileName) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -22,7 +22,7 @@ class ScopedTempDir {
   const std::string& path() const { return path_; }
 
   // The names of the entries in the directory (files and directories, not descending),
-  // sorted by byte value.
+  // sorted by byte value; the lock file that every run leaves is not among them.
   std::vector<std::string> Files() const;
 
  private:
