@@ -17,6 +17,11 @@ class InputFile {
   // Opens path for reading: kOk with the file; kFailed when it does not exist, is a
   // directory or cannot be read. Opening a FIFO waits for its writer, and kInterrupted
   // when a stop request arrives meanwhile.
+  // Notes:
+  //  1. On Windows a path whose last name is a device name (IsWindowsDeviceName) is
+  //     refused before anything is opened, and a character device (\\.\ paths) is
+  //     refused as "it is not a regular file"; a full path is opened with the prefix
+  //     \\?\, so it may be longer than MAX_PATH.
   static Result<std::unique_ptr<InputFile>> Open(const std::string& path);
 
   // Standard input as an input file, for the name "-". The stream stays open for the

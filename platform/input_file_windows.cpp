@@ -1,6 +1,9 @@
 #include "platform/input_file.h"
 
-#include "platform/system_windows.h"
+#include "platform/system_windows.h"  // before the system headers: it includes <windows.h>
+
+#include "platform/device_name.h"
+#include "platform/relative_file_windows.h"
 #include "platform/utf16_windows.h"
 
 namespace kelvane::platform {
@@ -12,19 +15,39 @@ using Opened = Result<std::unique_ptr<InputFile>>;
 }  // namespace
 
 Opened InputFile::Open(const std::string& path) {
+  // A device name opens the device (a serial port waits for ever), never a file: refused
+  // before anything is opened, with or without a directory before it.
+  std::string_view name = path;
+  name = name.substr(name.find_last_of("\\/") + 1);
+  if (name.size() >= 2 && name[1] == ':' && name.size() == path.size()) name.remove_prefix(2);
+  if (IsWindowsDeviceName(name)) return Opened::Failed("it is a device name on Windows");
+
   const std::optional<std::wstring> wide = Widen(path);
   if (!wide || wide->empty()) {
     return Opened::Failed(Reason(wide ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION));
   }
-  HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return Opened::Failed(Reason(GetLastError()));
+  full.resize(length);
+  full = LongPath(std::move(full));
+
+  HANDLE handle = CreateFileW(full.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Opened::Failed("Is a directory");
     }
     return Opened::Failed(Reason(error));
+  }
+  // A file's type is known before anything is read from it: a device that a path reaches
+  // all the same (\\.\COM1) is no input; a pipe is read as a pipe.
+  if (GetFileType(handle) == FILE_TYPE_CHAR) {
+    CloseHandle(handle);
+    return Opened::Failed("it is not a regular file");
   }
   return OpenedOn(FromHandle(handle));
 }

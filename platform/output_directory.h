@@ -2,6 +2,10 @@
 // The output directory, locked for the run, and the files in it. One implementation per
 // system (output_directory_posix.cpp, output_directory_windows.cpp); the letter-case probe
 // is the same everywhere (output_directory.cpp). Names are UTF-8 on every system.
+// On Windows every file is opened by its name in the directory held open, never by a
+// path, and the directory cannot be renamed or removed while it is held; a name that
+// Windows gives to a device (CON, AUX, COM1.ELM: IsWindowsDeviceName) is refused by every
+// call before anything is opened, with the reason "it is a device name on Windows".
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +71,13 @@ class OutputDirectory {
   //   with refusal kLink or kDirectory for what stands at the name.
   // Notes:
   //  1. What was opened is not looked at: Examine tells whether it is a regular file (a
-  //     FIFO, a device such as NUL on Windows, opens as well).
+  //     FIFO opens as well).
   //  2. On POSIX systems, which do not say whether O_CREAT created the file, the first
   //     call and each one after a call that created its file try an exclusive creation
   //     first; a fresh run so costs the floor's three system calls a file.
+  //  3. On Windows a file that is not on a disk is refused (nothing is read from it), and
+  //     so is a file that name reaches only as its short (8.3) name ("it is the short
+  //     name of another file"): what is opened is the file named, letter case aside.
   Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name);
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.

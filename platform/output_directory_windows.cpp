@@ -6,7 +6,9 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/device_name.h"
 #include "platform/lock_file.h"
+#include "platform/relative_file_windows.h"
 #include "platform/utf16_windows.h"
 
 namespace kelvane::platform {
@@ -38,9 +40,9 @@ DWORD AttributesOfHandle(HANDLE handle) {
 
 }  // namespace
 
-// The directory's handle, the lock file's, which holds the lock, and the directory's
-// absolute path, with a closing backslash, before which every name is put: a later change
-// of the current directory does not move the run's output.
+// The directory's handle, in which every file is opened by its name, the lock file's,
+// which holds the lock, and the directory's absolute path (with \\?\ and a closing
+// backslash).
 struct OutputDirectory::Held {
   HANDLE directory;
   HANDLE lock = INVALID_HANDLE_VALUE;
@@ -51,15 +53,37 @@ struct OutputDirectory::Held {
     CloseHandle(directory);
   }
 
-  // The path of name; kFailed for a name that is no plain file name (a separator, a
-  // drive or stream colon, a NUL) or that is not UTF-8.
-  Result<std::wstring> PathOf(std::string_view name) const {
+  // The file name that name opens; kFailed for a name that is no plain file name (a
+  // separator, a drive or stream colon, a NUL, nothing but dots and blanks), that is not
+  // UTF-8, or that opens a device, before anything is opened.
+  static Result<std::wstring> NameOf(std::string_view name) {
     if (name.empty() || name.find_first_of(std::string_view("\\/:\0", 4)) != name.npos) {
       return FailedBy<std::wstring>(ERROR_INVALID_NAME);
     }
+    if (IsWindowsDeviceName(name)) {
+      return Result<std::wstring>::Failed("it is a device name on Windows");
+    }
     const std::optional<std::wstring> wide = Widen(name);
     if (!wide) return FailedBy<std::wstring>(ERROR_NO_UNICODE_TRANSLATION);
-    return Result<std::wstring>::Ok(path + *wide);
+    const std::wstring_view file = FileName(*wide);
+    if (file.empty()) return FailedBy<std::wstring>(ERROR_INVALID_NAME);
+    return Result<std::wstring>::Ok(std::wstring(file));
+  }
+
+  RelativeOpen OpenFile(const std::wstring& name, ACCESS_MASK access, ULONG disposition,
+                        ULONG options) const {
+    return OpenInDirectory(directory, name, access, kShareAll, disposition, options);
+  }
+
+  // The attributes of what stands at name, itself and not what a link there leads to;
+  // INVALID_FILE_ATTRIBUTES when nothing does or it cannot be looked at.
+  DWORD AttributesAt(const std::wstring& name) const {
+    const RelativeOpen opened = OpenFile(name, FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                         FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+    if (opened.handle == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = AttributesOfHandle(opened.handle);
+    CloseHandle(opened.handle);
+    return attributes;
   }
 };
 
@@ -131,8 +155,12 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
     return Directory::Failed(Reason(GetLastError()), Scope::kDirectory);
   }
   full.resize(length);
+  full = LongPath(std::move(full));
 
-  HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  // Held open for opening the files in it by name, and shared for reading and writing but
+  // not for deletion: the directory cannot be renamed or removed while the run writes.
+  HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return Directory::Failed(Reason(GetLastError()), Scope::kDirectory);
@@ -190,11 +218,12 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
 }
 
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
-  const Result<std::wstring> path = held_->PathOf(name);
-  if (!path.ok()) return Result<FileId>::Failed(path.reason);
-  HANDLE handle = CreateFileW(path.value.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return FailedBy<FileId>(GetLastError());
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Result<FileId>::Failed(file.reason);
+  const RelativeOpen opened =
+      held_->OpenFile(file.value, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT);
+  if (opened.handle == INVALID_HANDLE_VALUE) return FailedBy<FileId>(opened.error);
+  HANDLE handle = opened.handle;
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   const std::optional<HandleInfo> info = disk ? InfoOfHandle(handle) : std::nullopt;
   const DWORD error = GetLastError();
@@ -208,59 +237,64 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
   if (held_->read_only_error != 0) {
     return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory);
   }
-  const Result<std::wstring> path = held_->PathOf(name);
-  if (!path.ok()) return Opened::Failed(path.reason, path.scope);
-  const wchar_t* at = path.value.c_str();
-  // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what
-  // it leads to, and then refused.
-  HANDLE handle = CreateFileW(at, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(at);
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Opened::Failed(file.reason, file.scope);
+  // FILE_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what it
+  // leads to, and then refused.
+  const RelativeOpen opened =
+      held_->OpenFile(file.value, GENERIC_READ | GENERIC_WRITE, FILE_OPEN_IF,
+                      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    const DWORD attributes = held_->AttributesAt(file.value);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return Opened::Failed("it is a link", Scope::kName, Refusal::kLink);  // to a directory
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Opened::Failed("Is a directory", Scope::kName, Refusal::kDirectory);
     }
-    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(error);
+    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(opened.error);
     // Access is denied both for a file that may not be written and for a directory that
     // lets nobody create files in it.
-    if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) {
+    if (opened.error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) {
       failed.scope = Scope::kDirectory;
     }
     return failed;
   }
-  // OPEN_ALWAYS tells an existing file by ERROR_ALREADY_EXISTS; a device name (NUL, CON)
-  // opens its device, which Examine tells from a regular file.
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  const bool created = !existed && GetFileType(handle) == FILE_TYPE_DISK;
-
+  HANDLE handle = opened.handle;
+  // What was opened is looked at before anything is read from it or written to it.
+  const char* refused = nullptr;
   FILE_ATTRIBUTE_TAG_INFO tag;
-  if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    refused = "it is not a regular file";
+  } else if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+             (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     CloseHandle(handle);
     return Opened::Failed("it is a link", Scope::kName, Refusal::kLink);
+  } else if (!opened.created && !OpenedByItsOwnName(handle, file.value)) {
+    refused = "it is the short name of another file";
   }
-  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), created)));
+  if (refused != nullptr) {
+    CloseHandle(handle);
+    return Opened::Failed(refused);
+  }
+  return Opened::Ok(
+      std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), opened.created)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
   if (held_->read_only_error != 0) {
     return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory);
   }
-  const Result<std::wstring> path = held_->PathOf(name);
-  if (!path.ok()) return Opened::Failed(path.reason, path.scope);
-  HANDLE handle = CreateFileW(path.value.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(error);
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Opened::Failed(file.reason, file.scope);
+  const RelativeOpen opened = held_->OpenFile(file.value, GENERIC_READ | GENERIC_WRITE,
+                                              FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(opened.error);
     // Access is denied both for a name taken by a directory and for a directory that lets
     // nobody create files in it.
-    if (error == ERROR_ACCESS_DENIED) {
-      const DWORD attributes = GetFileAttributesW(path.value.c_str());
+    if (opened.error == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = held_->AttributesAt(file.value);
       if (attributes == INVALID_FILE_ATTRIBUTES) {
         failed.scope = Scope::kDirectory;
       } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -269,30 +303,32 @@ Opened OutputDirectory::CreateNew(std::string_view name) {
     }
     return failed;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);  // a device name: nothing was created
+  if (GetFileType(opened.handle) != FILE_TYPE_DISK) {
+    CloseHandle(opened.handle);  // nothing was created
     return Opened::Failed("it is not a regular file");
   }
-  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), true)));
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(opened.handle), true)));
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   if (held_->read_only_error != 0) {
     return Result<>::Failed(Reason(held_->read_only_error), Scope::kDirectory);
   }
-  const Result<std::wstring> from_path = held_->PathOf(from);
-  const Result<std::wstring> to_path = held_->PathOf(to);
-  if (!from_path.ok()) return Result<>::Failed(from_path.reason);
-  if (!to_path.ok()) return Result<>::Failed(to_path.reason);
-  // A file held open without FILE_SHARE_DELETE (a virus scanner, an indexer looking at a
-  // file just written) cannot be replaced until it is closed: a few tries wait that out.
+  const Result<std::wstring> from_file = held_->NameOf(from);
+  const Result<std::wstring> to_file = held_->NameOf(to);
+  if (!from_file.ok()) return Result<>::Failed(from_file.reason);
+  if (!to_file.ok()) return Result<>::Failed(to_file.reason);
+  // Renamed through a handle of the file, to a name in the directory held open. A file held
+  // open without FILE_SHARE_DELETE (a virus scanner, an indexer looking at a file just
+  // written) cannot be replaced until it is closed: a few tries wait that out.
   DWORD error = NO_ERROR;
   for (int attempt = 1; attempt <= kReplaceTries; ++attempt) {
-    if (MoveFileExW(from_path.value.c_str(), to_path.value.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Result<>::Ok();
-    }
-    error = GetLastError();
+    const RelativeOpen opened =
+        held_->OpenFile(from_file.value, DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+    if (opened.handle == INVALID_HANDLE_VALUE) return FailedBy(opened.error);
+    error = RenameInDirectory(opened.handle, held_->directory, to_file.value);
+    CloseHandle(opened.handle);
+    if (error == NO_ERROR) return Result<>::Ok();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
     if (attempt < kReplaceTries) Sleep(kReplaceRetryMs);
   }
@@ -303,14 +339,15 @@ Result<> OutputDirectory::Remove(std::string_view name) {
   if (held_->read_only_error != 0) {
     return Result<>::Failed(Reason(held_->read_only_error), Scope::kDirectory);
   }
-  const Result<std::wstring> path = held_->PathOf(name);
-  if (!path.ok()) return Result<>::Failed(path.reason);
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Result<>::Failed(file.reason);
   // Looked at and deleted through one handle, opened without following a final link:
   // what is removed is the regular file looked at.
-  HANDLE handle = CreateFileW(path.value.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                              nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return FailedBy(GetLastError());
+  const RelativeOpen opened =
+      held_->OpenFile(file.value, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                      FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+  if (opened.handle == INVALID_HANDLE_VALUE) return FailedBy(opened.error);
+  HANDLE handle = opened.handle;
   const DWORD attributes = AttributesOfHandle(handle);
   Result<> removed = Result<>::Ok();
   if (GetFileType(handle) != FILE_TYPE_DISK) {

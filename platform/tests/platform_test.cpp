@@ -2,6 +2,7 @@
 // output directory, its lock and lock file, and the files in it. Each case sets the scene with
 // std::filesystem and checks what the seam reports and does.
 
+#include "platform/device_name.h"
 #include "platform/input_file.h"
 #include "platform/lock_file.h"
 #include "platform/output_directory.h"
@@ -248,12 +249,9 @@ TEST(Platform, LockFileNamesItsHolder) {
 TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   WriteBytes(dir_ / "file", "old line\r\n");
   fs::create_directory(dir_ / "folder");
-#ifdef _WIN32
-  // A device name is there in every directory; it is no file to write an orbit into.
-  const char* const device = "NUL";
-#else
+#ifndef _WIN32
+  // A device name on Windows is refused before it is opened (DeviceNamesAreRefusedOnWindows).
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);  // opened without waiting for a reader
-  const char* const device = "fifo";
 #endif
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
@@ -266,7 +264,9 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
       {"file", Refusal::kNone, true, 10},
       {"absent", Refusal::kNone, true, 0},
       {"folder", Refusal::kDirectory, false, 0},
-      {device, Refusal::kNone, false, 0},
+#ifndef _WIN32
+      {"fifo", Refusal::kNone, false, 0},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +288,9 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   }
   EXPECT_EQ(ReadBytes(dir_ / "file"), "old line\r\n");  // opening changes nothing
   EXPECT_TRUE(fs::is_regular_file(dir_ / "absent"));
-  EXPECT_FALSE(dir->CreateNew(device).ok());
+#ifndef _WIN32
+  EXPECT_FALSE(dir->CreateNew("fifo").ok());
+#endif
 }
 
 TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
@@ -464,6 +466,188 @@ TEST_F(PlatformTest, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
 #endif
   EXPECT_TRUE(fs::is_directory(dir_ / ".kelvane-case-probe"));
 }
+
+// ---------------------------------------------------------------------------------------
+// Names and paths that Windows reads its own way
+
+TEST_F(PlatformTest, DeviceNamesAreKnownInEveryForm) {
+  struct Case {
+    const char* name;
+    bool device;
+    const char* why;
+  } const cases[] = {
+      {"CON", true, "the console"},
+      {"aux", true, "any letter case"},
+      {"Nul", true, "any letter case"},
+      {"PRN", true, "the printer"},
+      {"COM1.ELM", true, "an extension: a block named COM1"},
+      {"nul.tar.gz", true, "several extensions"},
+      {"LPT9.", true, "a dot at the end"},
+      {"CON  ", true, "blanks at the end"},
+      {"AUX .ELM", true, "blanks before the extension"},
+      {"COM1:", true, "a colon after the device"},
+      {"COM0", true, "port 0"},
+      {"lpt0", true, "port 0"},
+      {"COM\xC2\xB9", true, "superscript one"},
+      {"LPT\xC2\xB3.txt", true, "superscript three"},
+      {"CONIN$", true, "the console's input"},
+      {"conout$", true, "the console's output"},
+      {"COM10", false, "two digits"},
+      {"COM", false, "no number"},
+      {"COM\xC2\xB4", false, "an accent, no digit"},
+      {"COM\xC2\xB9\xC2\xB9", false, "two superscripts"},
+      {"CONSOLE", false, "longer"},
+      {"ACON", false, "a letter before"},
+      {" CON", false, "a blank before"},
+      {".CON", false, "nothing before the dot"},
+      {"AUX1", false, "a digit after a device without number"},
+      {"NULL", false, "longer"},
+      {"", false, "empty"},
+      {"00433", false, "a numbered minor planet"},
+      {"C2010X1.ELM", false, "a comet"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWindowsDeviceName(c.name), c.device) << '"' << c.name << "\": " << c.why;
+  }
+}
+
+// On Windows a device name opens the device (a serial port waits for ever, CON is the
+// console); elsewhere it is a name like any other.
+TEST_F(PlatformTest, DeviceNamesAreRefusedOnWindowsOnly) {
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  for (const char* name : {"AUX", "COM1.ELM", "CON", "nul.txt", "Lpt1 .", "COM\xC2\xB2"}) {
+    SCOPED_TRACE(name);
+    const std::string path = Utf8(dir_ / fs::path(std::u8string(
+                                             reinterpret_cast<const char8_t*>(name))));
+#ifdef _WIN32
+    const std::string device = "it is a device name on Windows";
+    const auto opened = dir->OpenForWriting(name);
+    EXPECT_EQ(opened.status, Status::kFailed);
+    EXPECT_EQ(opened.scope, Scope::kName);
+    EXPECT_EQ(opened.reason, device);
+    EXPECT_EQ(dir->CreateNew(name).reason, device);
+    EXPECT_EQ(dir->IdOf(name).reason, device);
+    EXPECT_EQ(dir->Remove(name).reason, device);
+    EXPECT_EQ(InputFile::Open(path).reason, device);
+    EXPECT_EQ(InputFile::Open(name).reason, device);  // in the current directory
+#else
+    const auto opened = dir->OpenForWriting(name);
+    ASSERT_TRUE(opened.ok()) << opened.reason;
+    EXPECT_TRUE(opened.value->Created());
+    EXPECT_TRUE(opened.value->Examine().value.regular);
+    EXPECT_EQ(InputFile::Open(path).status, Status::kOk);
+#endif
+  }
+#ifdef _WIN32
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
+#endif
+}
+
+#ifdef _WIN32
+// A name is read as CreateFileW reads it: dots and blanks at its end go; a name of nothing
+// else is none.
+TEST_F(PlatformTest, NamesLoseTheirClosingDotsAndBlanks) {
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  auto opened = dir->OpenForWriting("00433. .");
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  EXPECT_TRUE(opened.value->Created());
+  opened.value.reset();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "00433"));
+  for (const char* name : {".", "..", ". .", "..."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dir->OpenForWriting(name).status, Status::kFailed);
+    EXPECT_EQ(dir->CreateNew(name).status, Status::kFailed);
+  }
+}
+
+// A designation that equals another file's short (8.3) name opened that file and wrote
+// over it.
+TEST_F(PlatformTest, TheShortNameOfAnotherFileIsRefused) {
+  WriteBytes(dir_ / "LongerName.ELM", "kept\r\n");
+  wchar_t short_path[MAX_PATH];
+  const DWORD n = GetShortPathNameW((dir_ / "LongerName.ELM").c_str(), short_path, MAX_PATH);
+  const std::string alias =
+      n == 0 || n >= MAX_PATH ? "" : Utf8(fs::path(std::wstring(short_path, n)).filename());
+  if (alias.empty() || alias == "LongerName.ELM") GTEST_SKIP() << "no short names here";
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  const auto opened = dir->OpenForWriting(alias);
+  EXPECT_EQ(opened.status, Status::kFailed) << alias;
+  EXPECT_EQ(opened.reason, "it is the short name of another file");
+  EXPECT_EQ(ReadBytes(dir_ / "LongerName.ELM"), "kept\r\n");
+
+  // The file's own name in other letters is the file itself, as the file system has it.
+  const auto own = dir->OpenForWriting("LONGERNAME.elm");
+  ASSERT_TRUE(own.ok()) << own.reason;
+  EXPECT_FALSE(own.value->Created());
+}
+
+// The directory of a run is held so that it cannot be renamed or removed; its files are
+// opened by name in the directory held, so that a new directory at its old path, where the
+// system lets the path be changed (Wine), gets none of them.
+TEST_F(PlatformTest, FilesGoIntoTheDirectoryHeldWhateverBecomesOfItsPath) {
+  const fs::path parent = dir_ / "parent";
+  const fs::path out = parent / "out";
+  fs::create_directories(out);
+  WriteBytes(out / "old", "old line");
+  {
+    auto dir = OutputDirectory::Open(Utf8(out));
+    ASSERT_TRUE(dir.ok()) << dir.reason;
+    EXPECT_FALSE(MoveFileW(out.c_str(), (parent / "moved").c_str()));
+    EXPECT_FALSE(RemoveDirectoryW(out.c_str()));
+    ASSERT_TRUE(fs::is_directory(out));
+
+    if (!MoveFileW(parent.c_str(), (dir_ / "elsewhere").c_str())) {
+      GTEST_SKIP() << "the system keeps the path of a directory held open";
+    }
+    fs::create_directories(out);  // what stands at the old path now
+    auto created = dir.value->CreateNew("new");
+    ASSERT_TRUE(created.ok()) << created.reason;
+    ASSERT_TRUE(created.value->WriteStart("new line", 8).ok());
+    ASSERT_TRUE(created.value->Close().ok());
+    auto opened = dir.value->OpenForWriting("old");
+    ASSERT_TRUE(opened.ok()) << opened.reason;
+    EXPECT_FALSE(opened.value->Created());
+    opened = dir.value->OpenForWriting("third");
+    ASSERT_TRUE(opened.ok()) << opened.reason;
+    EXPECT_TRUE(opened.value->Created());
+    // Not shown here: Wine renames and deletes by the path that a file was opened by.
+  }
+  EXPECT_TRUE(fs::is_empty(out));
+  const fs::path held = dir_ / "elsewhere" / "out";
+  EXPECT_EQ(ReadBytes(held / "old"), "old line");
+  EXPECT_EQ(ReadBytes(held / "new"), "new line");
+  EXPECT_TRUE(fs::is_regular_file(held / "third"));
+}
+
+// A directory and an input deeper than MAX_PATH (260) characters.
+TEST_F(PlatformTest, PathsLongerThanMaxPathWork) {
+  std::wstring deep = L"\\\\?\\" + fs::absolute(dir_).make_preferred().wstring();
+  std::vector<std::wstring> made;
+  while (deep.size() < 400) {
+    deep += L"\\" + std::wstring(60, L'd');
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << GetLastError();
+    made.push_back(deep);
+  }
+  const std::string path = Utf8(fs::path(deep.substr(4)));
+  {
+    auto dir = OutputDirectory::Open(path);
+    ASSERT_TRUE(dir.ok()) << dir.reason;
+    auto created = dir.value->CreateNew("00433");
+    ASSERT_TRUE(created.ok()) << created.reason;
+    ASSERT_TRUE(created.value->WriteStart("line\r\n", 6).ok());
+    ASSERT_TRUE(created.value->Close().ok());
+  }
+  auto input = InputFile::Open(path + "\\00433");
+  ASSERT_TRUE(input.ok()) << input.reason;
+  EXPECT_EQ(input.value->Size(), 6u);
+  input.value.reset();
+  EXPECT_TRUE(DeleteFileW((deep + L"\\00433").c_str()));
+  for (auto at = made.rbegin(); at != made.rend(); ++at) RemoveDirectoryW(at->c_str());
+}
+#endif
 
 }  // namespace
 }  // namespace kelvane::platform
