@@ -338,6 +338,11 @@ TEST(command_line, only_converts_the_objects_named_in_every_form) {
       {"2019 AB1", "K19A01B", "2019 AB1  "}, {"CJ95O010", "C1995O1.ELM", "C/1995O1"},
       {"C/1995 O1", "C1995O1.ELM", "C/1995O1"}, {"Hale-Bopp", "C1995O1.ELM", "C/1995O1"},
       {"1P", "1PH.ELM", "1P/Halley"},       {"1P/Halley", "1PH.ELM", "1P/Halley"},
+      // The names the progress lines print, and the forms a user writes by hand.
+      {"C/1995O1", "C1995O1.ELM", "C/1995O1"}, {"2019AB1", "K19A01B", "2019 AB1  "},
+      {"1995 O1", "C1995O1.ELM", "C/1995O1"},  {"Hale Bopp", "C1995O1.ELM", "C/1995O1"},
+      {"433 Eros", "00433", "(433)"},          {"(4) Vesta", "00004", "(4)"},
+      {"4 Vesta", "00004", "(4)"},             {"P/Halley", "1PH.ELM", "1P/Halley"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,22 +405,26 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "names.gz"}), Files{});
 }
 
-// The block reader asks its questions only for the blocks selected; the file equals the
-// one of a full run.
+// The block reader asks its questions only for the blocks selected, named in any form
+// (also as its own progress line prints the name); the file equals the one of a full run.
 TEST(command_line, only_asks_for_the_blocks_selected) {
   ScopedTempDir dir;
   WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
   ASSERT_EQ(RunKelvane({"comets.txt"}, kCometsAnswers, dir.path()).status, 0);
   const std::string garradd = ReadFileBytes("C2009P1.ELM");
-  fs::create_directory("out");
-  RunResult run =
-      RunKelvane({"--only", "Garradd", "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
-            "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
-            "C2009P1.ELM...\n");
-  EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}}));
+  for (const char* name : {"Garradd", "C/2009P1", "2009 P1"}) {
+    fs::create_directory("out");
+    RunResult run =
+        RunKelvane({"--only", name, "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
+    EXPECT_EQ(run.status, 0) << name << run.err;
+    EXPECT_EQ(run.out,
+              "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
+              "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
+              "C2009P1.ELM...\n")
+        << name;
+    EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}})) << name;
+    fs::remove_all("out");
+  }
 }
 
 // A set without a reference takes the one the sets before it carry on: also when those are
