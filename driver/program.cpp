@@ -72,7 +72,8 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
 bool LoadSelection(std::string_view only, Selection& selection, Console& console) {
   if (only.starts_with('@')) {
     TextFile list;
-    if (!list.Open(only.substr(1))) {
+    // A list as PowerShell's ">" writes it, in UTF-16, is read as its text.
+    if (!list.Open(only.substr(1), TextFile::Utf16::kDecoded)) {
       console.Warn(" Can not open the list of names " + std::string(only.substr(1)));
       return false;
     }

@@ -21,7 +21,9 @@ namespace kelvane::fuzz {
 // The text layer's rules over text held in memory.
 class TextModel {
  public:
-  explicit TextModel(std::string_view text) : text_(text) {}
+  // A UTF-8 byte-order mark at the start is not part of the text.
+  explicit TextModel(std::string_view text)
+      : text_(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text) {}
 
   bool AtEndOfText() const;
   char ReadChar();

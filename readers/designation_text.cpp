@@ -20,9 +20,9 @@ int Base62(char c) {
 // The first number the packed forms cannot hold: "~zzzz" is 620000 + 62^4 - 1.
 constexpr std::uint32_t kBeyondPacked = 620000 + 62u * 62 * 62 * 62;
 
-}  // namespace
-
-std::size_t NumberedCometDesignationLength(std::string_view text) {
+// Length of a numbered comet's designation at the start of text, "1P" or "332P-A":
+// digits, the orbit type letter, optionally "-" and fragment letters; 0 when none.
+std::size_t NumberedCometLength(std::string_view text) {
   std::size_t k = 0;
   while (k < text.size() && IsDigit(text[k])) ++k;
   if (k == 0 || k >= text.size() || !IsUpper(text[k])) return 0;
@@ -32,7 +32,33 @@ std::size_t NumberedCometDesignationLength(std::string_view text) {
     while (k < text.size() && IsUpper(text[k])) ++k;
     if (k == letters) return 0;
   }
-  return k < text.size() && text[k] == '/' ? k : 0;
+  return k;
+}
+
+// Whether designation starts with an orbit type letter and "/", as "C/1995 O1".
+bool HasOrbitTypePrefix(std::string_view designation) {
+  return designation.size() > 2 && designation[1] == '/' &&
+         std::string_view("ACDIPX").find(designation[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t NumberedCometDesignationLength(std::string_view text) {
+  const std::size_t k = NumberedCometLength(text);
+  return k > 0 && k < text.size() && text[k] == '/' ? k : 0;
+}
+
+char CometOrbitType(std::string_view designation) {
+  if (HasOrbitTypePrefix(designation)) return designation[0];
+  const std::size_t k = NumberedCometLength(designation);
+  if (k == 0 || k != designation.size()) return 0;
+  std::size_t digits = 0;
+  while (IsDigit(designation[digits])) ++digits;
+  return designation[digits];
+}
+
+std::string_view WithoutOrbitType(std::string_view designation) {
+  return HasOrbitTypePrefix(designation) ? designation.substr(2) : std::string_view();
 }
 
 DesignationParts SplitDesignation(std::string_view text) {

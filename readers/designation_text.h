@@ -17,6 +17,16 @@ namespace kelvane {
 // letters, then "/". 0 when text does not start so.
 std::size_t NumberedCometDesignationLength(std::string_view text);
 
+// The orbit type of a comet designation, as its letter: 'P' of "1P", "332P-A" and
+// "P/2004 V5-B", 'C' of "C/1995 O1"; 0 for any other text ("2019 AB1", "(433)").
+// Note: a designation with "/" counts only with a letter that the comet file uses there:
+//       A, C, D, I, P or X.
+char CometOrbitType(std::string_view designation);
+
+// A comet designation without its orbit type: "1995 O1" of "C/1995 O1", "2004 V5-B" of
+// "P/2004 V5-B"; empty for a numbered comet ("1P") and for any other text.
+std::string_view WithoutOrbitType(std::string_view designation);
+
 // The parts of a designation-and-name text, as the comet file, an element block's name
 // line or the database's readable designation writes it.
 struct DesignationParts {

@@ -1,5 +1,6 @@
 #include "readers/selection.h"
 
+#include <charconv>
 #include <optional>
 
 #include "readers/designation_text.h"
@@ -8,10 +9,9 @@
 
 namespace kelvane {
 
-void Selection::Fold(std::string_view text, std::string& folded) {
-  folded.clear();
-  for (char c : WithoutBlanksAtEnds(text)) {
-    if (c == ' ' && !folded.empty() && folded.back() == ' ') continue;
+void Selection::AppendFolded(std::string_view text, std::string& folded) {
+  for (char c : text) {
+    if (c == ' ' || c == '-') continue;
     folded.push_back(ToUpper(c));
   }
 }
@@ -27,8 +27,23 @@ void Selection::Add(std::string_view name) {
   if (!number) number = UnpackedNumber(name);
   if (number) numbers_.emplace(*number, index);
   std::string folded;
-  Fold(name, folded);
-  folded_.emplace(std::move(folded), index);
+  AppendFolded(name, folded);
+
+  // "433 Eros" and "0433 Eros" are also kept as the database and the blocks write a
+  // numbered object, "(433) Eros".
+  const std::size_t blank = name.find(' ');
+  const std::optional<std::uint32_t> leading =
+      blank == std::string_view::npos ? std::nullopt : WrittenNumber(name.substr(0, blank));
+  if (leading) {
+    char digits[12];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *leading);
+    std::string numbered(1, '(');
+    numbered.append(digits, written.ptr).push_back(')');
+    AppendFolded(name.substr(blank), numbered);
+    if (numbered != folded) folded_.emplace(std::move(numbered), index);
+  }
+  // A name of blanks and hyphens alone has no key: it matches nothing.
+  if (!folded.empty()) folded_.emplace(std::move(folded), index);
 }
 
 void Selection::AddList(std::string_view list) {
@@ -47,6 +62,12 @@ bool Selection::Mark(const Keys& keys, const Key& key) {
   return first != last;
 }
 
+bool Selection::MarkFolded(std::string_view prefix, std::string_view text) {
+  scratch_.assign(prefix);
+  AppendFolded(text, scratch_);
+  return Mark(folded_, std::string_view(scratch_));
+}
+
 bool Selection::Selects(const ObjectIds& ids) {
   bool selected = false;
   if (!ids.packed.empty()) selected |= Mark(packed_, ids.packed);
@@ -57,10 +78,13 @@ bool Selection::Selects(const ObjectIds& ids) {
   if (!number) number = UnpackedNumber(ids.packed);
   if (number) selected |= Mark(numbers_, *number);
 
-  for (std::string_view form : {text, parts.designation, parts.name}) {
-    if (form.empty()) continue;
-    Fold(form, scratch_);
-    selected |= Mark(folded_, std::string_view(scratch_));
+  for (std::string_view form : {text, parts.designation, parts.name,
+                                WithoutOrbitType(parts.designation)}) {
+    if (!form.empty()) selected |= MarkFolded({}, form);
+  }
+  // "P/Halley" names every periodic comet Halley, numbered or not.
+  if (!parts.name.empty() && CometOrbitType(parts.designation) == 'P') {
+    selected |= MarkFolded("P/", parts.name);
   }
   return selected;
 }

@@ -6,15 +6,19 @@
 //   a packed designation   "00433", "a0001", "K19A01B", "CJ95O010", "0001P"
 //   a number               "433", "(433)": the minor planet of that number, whatever
 //                          form its input writes it in ("00433", "a0001" for 360001)
-//   a designation          "2019 AB1", "C/1995 O1", "1P"
-//   a designation and name "(433) Eros", "1P/Halley", "C/1995 O1 (Hale-Bopp)"
-//   a name                 "Eros", "Hale-Bopp"
+//   a designation          "2019 AB1", "C/1995 O1", "1P"; a comet's also without its
+//                          orbit type, "1995 O1"
+//   a designation and name "(433) Eros", "433 Eros", "1P/Halley", "C/1995 O1 (Hale-Bopp)"
+//   a name                 "Eros", "Hale-Bopp"; "P/Halley" for every periodic comet of
+//                          that name
 // Notes: 1. Letter case counts only in packed designations, where it tells numbers apart
 //           ("A0001" is 100001, "a0001" 360001); otherwise "eros" and "c/1995 o1" match.
-//        2. Blanks at the ends of a name are dropped and a run of blanks inside counts as
-//           one.
+//        2. Blanks and hyphens are not compared, so a name matches as the progress lines
+//           print it ("C/1995O1", "2019AB1") and "Hale Bopp" matches "Hale-Bopp"; blanks
+//           at the ends of a name are dropped.
 //        3. One element set may match several names ("433", "Eros"), and one name several
-//           element sets (the same object in two inputs): all of them are selected.
+//           element sets (the same object in two inputs, "P/Halley" every periodic comet
+//           Halley): all of them are selected.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +54,11 @@ class Selection {
   // Marks the names under key in keys; false when there are none.
   template <typename Key, typename Keys>
   bool Mark(const Keys& keys, const Key& key);
-  // text folded for comparison: blank runs as one blank, ASCII letters as capitals.
-  static void Fold(std::string_view text, std::string& folded);
+  // Appends text folded for comparison: without blanks and hyphens, ASCII letters as
+  // capitals.
+  static void AppendFolded(std::string_view text, std::string& folded);
+  // Marks the names whose folded key is prefix followed by text folded.
+  bool MarkFolded(std::string_view prefix, std::string_view text);
 
   std::vector<std::string> names_;
   std::vector<bool> matched_;

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 namespace {
@@ -26,11 +27,13 @@ constexpr bool EndsTakenRun(char c) { return c == kCR || c == kLF || c == kCtrlZ
 TextFile::TextFile() = default;
 TextFile::~TextFile() = default;
 
-bool TextFile::Open(std::string_view path) {
+bool TextFile::Open(std::string_view path, Utf16 utf16) {
   Close();
   std::string name(path);
   platform::Result<std::unique_ptr<platform::InputFile>> opened = platform::InputFile::Open(name);
-  return OpenOn(std::move(opened), std::move(name));
+  if (!OpenOn(std::move(opened), std::move(name))) return false;
+  utf16_ = utf16;
+  return true;
 }
 
 bool TextFile::OpenStandardInput() {
@@ -51,6 +54,7 @@ bool TextFile::OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> ope
   path_ = std::move(path);
   id_ = id;
   file_size_ = size;
+  at_start_ = true;
   return true;
 }
 
@@ -58,6 +62,8 @@ void TextFile::Close() {
   source_.reset();
   begin_ = end_ = 0;
   exhausted_ = false;
+  at_start_ = false;
+  utf16_ = Utf16::kAsBytes;
   path_.clear();
   file_size_ = 0;
 }
@@ -79,7 +85,38 @@ bool TextFile::Fill() {
   end_ = n;
   cr_at_ = lf_at_ = kUnscanned;
   if (n == 0) exhausted_ = true;
+  if (at_start_) {
+    at_start_ = false;
+    TakeByteOrderMark();
+    return Fill();
+  }
   return n > 0;
+}
+
+void TextFile::TakeByteOrderMark() {
+  constexpr std::string_view kUtf8 = "\xEF\xBB\xBF";
+  constexpr std::string_view kLittleEndian = "\xFF\xFE";
+  constexpr std::string_view kBigEndian = "\xFE\xFF";
+  const auto start = [&] { return std::string_view(buffer_.get(), end_); };
+  const auto could_become = [&](std::string_view mark) {
+    return end_ < mark.size() && mark.starts_with(start());
+  };
+  // A pipe may hand out the mark in pieces: read on while the bytes could still be one.
+  while (!exhausted_ && (could_become(kUtf8) ||
+                         (utf16_ == Utf16::kDecoded &&
+                          (could_become(kLittleEndian) || could_become(kBigEndian))))) {
+    const std::size_t n = source_->Read(buffer_.get() + end_, kByteBlockSize - end_);
+    end_ += n;
+    exhausted_ = n == 0;
+  }
+  if (start().starts_with(kUtf8)) {
+    begin_ = kUtf8.size();
+  } else if (utf16_ == Utf16::kDecoded &&
+             (start().starts_with(kLittleEndian) || start().starts_with(kBigEndian))) {
+    source_ = DecodeUtf16(start().substr(2), std::move(source_), start()[0] == '\xFE');
+    begin_ = end_ = 0;
+    exhausted_ = false;
+  }
 }
 
 std::size_t TextFile::Find(char c, std::size_t& at) {

@@ -6,7 +6,8 @@
 // way in, so every rule below holds for the decompressed text.
 //
 // Three bytes have a meaning: CR (13), LF (10) and Ctrl-Z (26). The text ends where no
-// byte is left or where the next byte is Ctrl-Z.
+// byte is left or where the next byte is Ctrl-Z. A UTF-8 byte-order mark (EF BB BF) at
+// the start of the text, as Notepad writes it, is not part of the text.
 //
 // A file that fails after it was opened ends its input: it throws ConversionEnd
 // (text/run_end.h), kInputFailed, with a message that names it, such as "Error reading
@@ -35,10 +36,16 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  // How a text that starts with a UTF-16 byte-order mark (FF FE or FE FF) is read.
+  enum class Utf16 {
+    kAsBytes,  // byte by byte, mark included, as any other text
+    kDecoded,  // after its mark, decoded into UTF-8 (text/utf16_source.h)
+  };
+
   // Opens path for reading (closing a file opened before). False when it does not exist,
   // is a directory or cannot be read; the file then stays closed. A closed file reads as
   // an empty text.
-  bool Open(std::string_view path);
+  bool Open(std::string_view path, Utf16 utf16 = Utf16::kAsBytes);
   // Opens standard input in the same way; path() is then "-".
   bool OpenStandardInput();
   void Close();
@@ -88,6 +95,8 @@ class TextFile {
  private:
   // Makes at least one byte available; false at the end of the bytes.
   bool Fill();
+  // At the first block: passes a byte-order mark over, as the Utf16 choice says.
+  void TakeByteOrderMark();
   std::size_t ReadLineInto(char* out, std::size_t n);
   // Position in the buffer of the next c at or after begin_, end_ when the block holds
   // none. at caches the answer for the block, so a run of calls scans each byte once.
@@ -100,6 +109,8 @@ class TextFile {
   bool exhausted_ = false;
   std::size_t cr_at_ = 0;  // caches of Find for the current block
   std::size_t lf_at_ = 0;
+  bool at_start_ = false;  // no block read yet: a byte-order mark may come
+  Utf16 utf16_ = Utf16::kAsBytes;
   // Opens the source of the file opened, named path.
   bool OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened, std::string path);
 

@@ -342,6 +342,11 @@ TEST(command_line, only_converts_the_objects_named_in_every_form) {
       {"2019 AB1", "K19A01B", "2019 AB1  "}, {"CJ95O010", "C1995O1.ELM", "C/1995O1"},
       {"C/1995 O1", "C1995O1.ELM", "C/1995O1"}, {"Hale-Bopp", "C1995O1.ELM", "C/1995O1"},
       {"1P", "1PH.ELM", "1P/Halley"},       {"1P/Halley", "1PH.ELM", "1P/Halley"},
+      // The names the progress lines print, and the forms a user writes by hand.
+      {"C/1995O1", "C1995O1.ELM", "C/1995O1"}, {"2019AB1", "K19A01B", "2019 AB1  "},
+      {"1995 O1", "C1995O1.ELM", "C/1995O1"},  {"Hale Bopp", "C1995O1.ELM", "C/1995O1"},
+      {"433 Eros", "00433", "(433)"},          {"(4) Vesta", "00004", "(4)"},
+      {"4 Vesta", "00004", "(4)"},             {"P/Halley", "1PH.ELM", "1P/Halley"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,22 +409,26 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "names.gz"}), Files{});
 }
 
-// The block reader asks its questions only for the blocks selected; the file equals the
-// one of a full run.
+// The block reader asks its questions only for the blocks selected, named in any form
+// (also as its own progress line prints the name); the file equals the one of a full run.
 TEST(command_line, only_asks_for_the_blocks_selected) {
   ScopedTempDir dir;
   WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
   ASSERT_EQ(RunKelvane({"comets.txt"}, kCometsAnswers, dir.path()).status, 0);
   const std::string garradd = ReadFileBytes("C2009P1.ELM");
-  fs::create_directory("out");
-  RunResult run =
-      RunKelvane({"--only", "Garradd", "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
-            "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
-            "C2009P1.ELM...\n");
-  EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}}));
+  for (const char* name : {"Garradd", "C/2009P1", "2009 P1"}) {
+    fs::create_directory("out");
+    RunResult run =
+        RunKelvane({"--only", name, "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
+    EXPECT_EQ(run.status, 0) << name << run.err;
+    EXPECT_EQ(run.out,
+              "\n\n\n Reading data for C/2009P1... \n Enter Designation for C/2009P1:  Enter "
+              "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
+              "C2009P1.ELM...\n")
+        << name;
+    EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}})) << name;
+    fs::remove_all("out");
+  }
 }
 
 // A set without a reference takes the one the sets before it carry on: also when those are
@@ -463,6 +472,98 @@ TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
     EXPECT_EQ(ElmFiles({}, "only"), (Files{{c.file, file}})) << c.input;
     fs::remove_all("full");
     fs::remove_all("only");
+  }
+}
+
+// --- Byte-order marks -------------------------------------------------------------------
+
+// What a run left: its status, both streams (times masked) and the files it wrote.
+struct RunOutcome {
+  int status;
+  std::string out, err;
+  Files files;
+};
+
+void ExpectSameOutcome(const RunOutcome& got, const RunOutcome& want) {
+  EXPECT_EQ(got.status, want.status);
+  EXPECT_EQ(got.out, want.out);
+  EXPECT_EQ(got.err, want.err);
+  EXPECT_EQ(got.files, want.files);
+}
+
+// A UTF-8 mark before an input, as Notepad writes it, changes nothing: the block file no
+// longer gives the object name "\xEF\xBB\xBF(1)" and the hidden file ".ELM", nor the
+// database a packed designation that holds the mark.
+TEST(Driver, AByteOrderMarkBeforeAnInputChangesNothing) {
+  std::string blocks;
+  for (const std::string& line : testkit::kMinorPlanet) blocks += line + "\r\n";
+  struct Case {
+    std::string input, text, answers;
+  };
+  const Case cases[] = {
+      {"ceres.txt", blocks, std::string(testkit::kMinorPlanetAnswers)},
+      {"comets.txt", ReadFileBytes(kSamples + "comets.txt"), std::string(kCometsAnswers)},
+      {"MPCORB.DAT", testkit::kCeres + "\n" + testkit::kVesta + "\n", ""},
+      {"CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt").substr(0, 2000), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::vector<RunOutcome> outcomes;
+    for (std::string_view mark : {"", "\xEF\xBB\xBF"}) {
+      ScopedTempDir dir;
+      WriteFileBytes(c.input, std::string(mark) + c.text);
+      RunResult run = RunKelvane({c.input}, c.answers, dir.path());
+      outcomes.push_back({run.status, run.out, MaskedTimes(run.err), ElmFiles({c.input})});
+    }
+    EXPECT_EQ(outcomes[0].status, 0) << outcomes[0].err;
+    EXPECT_FALSE(outcomes[0].files.empty());
+    ExpectSameOutcome(outcomes[1], outcomes[0]);
+  }
+}
+
+// units as UTF-16 bytes after the mark of their byte order, as PowerShell's ">" writes
+// them (little-endian) or other editors do (big-endian).
+std::string Utf16(std::u16string_view units, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : units) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// A list of names with a UTF-8 mark, or in UTF-16 of either byte order, selects what the
+// plain list selects, and a name beyond ASCII is reported back in UTF-8.
+TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
+  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  const std::string plain = "Eros\r\n2019 AB1\r\nHale Bopp\r\n\xC4\x8C" "apek\r\n";
+  const std::u16string units = u"Eros\r\n2019 AB1\r\nHale Bopp\r\n\u010Capek\r\n";
+  const std::pair<const char*, std::string> lists[] = {
+      {"plain", plain},
+      {"with a UTF-8 mark", "\xEF\xBB\xBF" + plain},
+      {"UTF-16 little-endian", Utf16(units, false)},
+      {"UTF-16 big-endian", Utf16(units, true)},
+  };
+  std::vector<RunOutcome> outcomes;
+  for (const auto& [what, list] : lists) {
+    SCOPED_TRACE(what);
+    WriteFileBytes("names.txt", list);
+    fs::create_directory("out");
+    RunResult run = RunKelvane({"--only", "@names.txt", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                               std::nullopt, dir.path());
+    outcomes.push_back({run.status, run.out, MaskedTimes(run.err), ElmFiles({}, "out")});
+    fs::remove_all("out");
+  }
+  EXPECT_EQ(outcomes[0].status, 1);
+  EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
+  EXPECT_TRUE(outcomes[0].err.ends_with(
+      " No object matched the name \"\xC4\x8C" "apek\" of --only\n"))
+      << outcomes[0].err;
+  for (std::size_t k = 1; k < outcomes.size(); ++k) {
+    SCOPED_TRACE(lists[k].first);
+    ExpectSameOutcome(outcomes[k], outcomes[0]);
   }
 }
 

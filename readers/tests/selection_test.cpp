@@ -33,6 +33,13 @@ constexpr ObjectIds kFragment = {"PK04V05B", "P/2004 V5-B"};
 constexpr ObjectIds kCeresBlock = {"", "(1) Ceres"};
 constexpr ObjectIds kEleninBlock = {"", "  C/2010 X1 (Elenin)  "};
 constexpr ObjectIds kProvisionalBlock = {"", "1997 XF11"};
+// samples/MPCORB.DAT and samples/CometEls.txt.
+constexpr ObjectIds kVesta = {"00004", "(4) Vesta"};
+constexpr ObjectIds k29P = {"0029P", "29P/Schwassmann-Wachmann"};
+constexpr ObjectIds k73PBT = {"0073Pbt0", "73P-BT/Schwassmann-Wachmann"};
+constexpr ObjectIds kLinearHill = {"PK04V0500", "P/2004 V5 (LINEAR-Hill)"};
+constexpr ObjectIds kLinearHillA = {"PK04V05a0", "P/2004 V5-A (LINEAR-Hill)"};
+constexpr ObjectIds kLagerkvist = {"PJ96R020", "P/1996 R2 (Lagerkvist)"};
 
 TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
   struct Case {
@@ -71,7 +78,6 @@ TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
       {"2019 AB", k2019AB1, false},
       {"C/1995 O1", kHaleBopp, true},
       {"c/1995 o1", kHaleBopp, true},
-      {"1995 O1", kHaleBopp, false},
       {"C/1995", kHaleBopp, false},
       {"1P", kHalley, true},
       {"2P", kHalley, false},
@@ -98,6 +104,54 @@ TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
       {"Ceres", kCeresBlock, true},
       {"Elenin", kEleninBlock, true},
       {"Ceres", kEros, false},
+      // Designations as the progress and dialogue lines print them, without blanks.
+      {"C/1995O1", kHaleBopp, true},
+      {"2019AB1", k2019AB1, true},
+      {"2019AB", k2019AB1, false},
+      {"C/2010X1", kEleninBlock, true},
+      {"1997XF11", kProvisionalBlock, true},
+      {"P/2004V5-B", kFragment, true},
+      {"P/2004V5", kFragment, false},
+      // A comet designation without its orbit type.
+      {"1995 O1", kHaleBopp, true},
+      {"1995O1", kHaleBopp, true},
+      {"2010 X1", kEleninBlock, true},
+      {"2004 V5-B", kFragment, true},
+      {"2004 V5", kLinearHill, true},
+      {"2004 V5", kLinearHillA, false},
+      {"1996 R2", kLagerkvist, true},
+      {"1997 XF11", kProvisionalBlock, true},
+      {"1995 O2", kHaleBopp, false},
+      {"1", kHalley, false},  // a numbered comet's designation keeps its letter
+      // Number and name, with or without parentheses.
+      {"433 Eros", kEros, true},
+      {"0433  eros", kEros, true},
+      {"(4) Vesta", kVesta, true},
+      {"4 Vesta", kVesta, true},
+      {"4 Eros", kEros, false},
+      {"433 Vesta", kEros, false},
+      {"1 Ceres", kCeresBlock, true},
+      {"433 Eros", {"00433", ""}, false},  // the number alone does not say the name
+      // A comet name with blank or hyphen.
+      {"Hale Bopp", kHaleBopp, true},
+      {"hale  bopp", kHaleBopp, true},
+      {"HaleBopp", kHaleBopp, true},
+      {"Schwassmann Wachmann", k73PBT, true},
+      {"LINEAR Hill", kLinearHill, true},
+      {"Hale Bop", kHaleBopp, false},
+      {"-", kFragment, false},
+      // P/name: every periodic comet of that name, numbered, fragment or provisional.
+      {"P/Halley", kHalley, true},
+      {"p/halley", kHalley, true},
+      {"P/Schwassmann-Wachmann", k29P, true},
+      {"P/Schwassmann Wachmann", k73PBT, true},
+      {"P/LINEAR-Hill", kLinearHill, true},
+      {"P/LINEAR-Hill", kLinearHillA, true},
+      {"P/Lagerkvist", kLagerkvist, true},
+      {"P/Hale-Bopp", kHaleBopp, false},  // C/1995 O1 is not periodic
+      {"P/Biela", kBiela, false},         // nor is 3D-A
+      {"C/Halley", kHalley, false},
+      {"P/Eros", kEros, false},
   };
   for (const Case& c : cases) {
     Selection selection;
@@ -183,6 +237,27 @@ TEST(designation_text, designation_name_and_number_of_a_text) {
     EXPECT_EQ(parts.designation, c.designation) << c.text;
     EXPECT_EQ(parts.name, c.name) << c.text;
     EXPECT_EQ(parts.number, c.number) << c.text;
+  }
+}
+
+TEST(Readers, CometOrbitTypeAndTheDesignationWithoutIt) {
+  struct Case {
+    std::string_view designation;
+    char type;
+    std::string_view without;
+  };
+  const Case cases[] = {
+      {"C/1995 O1", 'C', "1995 O1"},  {"P/2004 V5-B", 'P', "2004 V5-B"},
+      {"A/2017 U7", 'A', "2017 U7"},  {"1P", 'P', ""},
+      {"332P-A", 'P', ""},            {"3D-A", 'D', ""},
+      {"2I", 'I', ""},                {"2019 AB1", 0, ""},
+      {"(433)", 0, ""},               {"Q/2000 A1", 0, ""},
+      {"P/", 0, ""},                  {"1P-", 0, ""},
+      {"1P/Halley", 0, ""},           {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CometOrbitType(c.designation), c.type) << c.designation;
+    EXPECT_EQ(WithoutOrbitType(c.designation), c.without) << c.designation;
   }
 }
 

@@ -440,5 +440,112 @@ TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
       ConversionEnd);
 }
 
+// The UTF-8 mark that Notepad writes before the text is not read as text, in every stored
+// form and by every rule; only a whole mark at the very start is one.
+TEST(Text, AUtf8ByteOrderMarkAtTheStartIsNotText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;  // what the rules read
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a mark before the first line", "\xEF\xBB\xBF(1) Ceres\nM 60.5\n", "(1) Ceres\nM 60.5\n",
+       {"(1) Ceres", "M 60.5"}},
+      {"a mark alone", "\xEF\xBB\xBF", "", {}},
+      {"a mark and a line end", "\xEF\xBB\xBF\n", "\n", {""}},
+      {"a second mark is text", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}},
+      {"a mark cut short is text", "\xEF\xBBx", "\xEF\xBBx", {"\xEF\xBBx"}},
+      {"a mark after the start is text", "x\xEF\xBB\xBF", "x\xEF\xBB\xBF", {"x\xEF\xBB\xBF"}},
+      {"a UTF-16 mark is text unless asked for", "\xFF\xFEx", "\xFF\xFEx", {"\xFF\xFEx"}},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    InEveryForm(c.what, c.bytes, [&](TextFile& file) {
+      EXPECT_EQ(file.Lookahead(), c.text);
+      EXPECT_EQ(ReadAllLines(file), c.lines);
+    });
+    TextFile file;
+    OpenWith(file, c.bytes);
+    EXPECT_EQ(ReadAllRecordLines(file), c.lines) << c.what;
+    OpenWith(file, c.bytes);
+    std::string chars;
+    while (!file.AtEndOfText()) chars.push_back(file.ReadChar());
+    EXPECT_EQ(chars, c.text) << c.what;
+  }
+}
+
+// units as UTF-16 bytes after the mark of their byte order.
+std::string Utf16(std::u16string_view units, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : units) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// A text after a UTF-16 mark, opened to be decoded, is read as its UTF-8 text by the
+// same rules, in both byte orders and every stored form; what is not UTF-16 gives U+FFFD.
+TEST(Text, AUtf16TextIsReadAsItsUtf8Text) {
+  struct Case {
+    const char* what;
+    std::u16string units;
+    std::string odd_end;  // a byte after the units
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"names a line each, as PowerShell writes them", u"Eros\r\n2019 AB1\r\n", "",
+       {"Eros", "2019 AB1"}},
+      {"letters beyond ASCII", u"\u010Capek\u00E9", "", {"\xC4\x8C" "apek\xC3\xA9"}},
+      {"a unit whose low byte is Ctrl-Z is no end of text", u"\u011A\u1A00x", "",
+       {"\xC4\x9A\xE1\xA8\x80x"}},
+      {"Ctrl-Z itself ends the text", u"a\x1A" "b", "", {"a"}},
+      {"a surrogate pair", u"\U0001F600", "", {"\xF0\x9F\x98\x80"}},
+      {"a high surrogate alone", u"\xD83D" "a", "", {"\xEF\xBF\xBD" "a"}},
+      {"a low surrogate alone", u"\xDE00", "", {"\xEF\xBF\xBD"}},
+      {"a high surrogate at the end", u"a\xD83D", "", {"a\xEF\xBF\xBD"}},
+      {"an odd last byte", u"a", "b", {"a\xEF\xBF\xBD"}},
+      {"a mark alone", u"", "", {}},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (bool big_endian : {false, true}) {
+      for (Form form : kForms) {
+        SCOPED_TRACE(std::string(c.what) + (big_endian ? ", big-endian, " : ", little-endian, ") +
+                     Name(form));
+        WriteFileBytes("in", Stored(Utf16(c.units, big_endian) + c.odd_end, form));
+        TextFile file;
+        ASSERT_TRUE(file.Open("in", TextFile::Utf16::kDecoded));
+        EXPECT_EQ(ReadAllLines(file), c.lines);
+      }
+    }
+  }
+}
+
+// A surrogate pair cut between two blocks of the file is joined again.
+TEST(Text, AUtf16TextIsJoinedAcrossTheBlockBoundary) {
+  ASSERT_EQ(kByteBlockSize, 65536u);
+  // The mark and 65534 units fill the first two blocks up to their last unit, the
+  // pair's first.
+  std::u16string units;
+  for (int k = 0; k < 655; ++k) units += std::u16string(99, u'a') + u"\n";
+  units += std::u16string(34, u'b') + u"\U0001F600\nz";
+  ASSERT_EQ(units.find(u'\xD83D'), 65534u);
+  Lines lines(655, Repeat('a', 99));
+  lines.push_back(Repeat('b', 34) + "\xF0\x9F\x98\x80");
+  lines.push_back("z");
+  ScopedTempDir dir;
+  for (bool big_endian : {false, true}) {
+    for (Form form : kForms) {
+      SCOPED_TRACE(std::string(big_endian ? "big-endian, " : "little-endian, ") + Name(form));
+      WriteFileBytes("in", Stored(Utf16(units, big_endian), form));
+      TextFile file;
+      ASSERT_TRUE(file.Open("in", TextFile::Utf16::kDecoded));
+      EXPECT_EQ(ReadAllLines(file), lines);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
