@@ -92,6 +92,7 @@ class ReaderRun {
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created is reported, " Can not create ELM file <FileName>: <reason>", and
   // the run goes on.
+  // A stop request that has arrived is acted on first (RunStopped), before the file.
   // Notes: 1. A failure that every later file would meet too ends the run at once
   //           (ConversionEnd, kRunEnds), counted among the failed files: a directory
   //           that takes no file, " Can not create ELM file <FileName>: <reason>; the

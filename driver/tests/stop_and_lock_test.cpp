@@ -223,6 +223,25 @@ TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
   EXPECT_EQ(ReadFileBytes("log").find("C/2009P1"), std::string::npos) << "no second question";
 }
 
+// A stop request is looked at after every ELM file, also with -q and nothing on the
+// console: a run held at a random file, asked to stop and let go writes at most the file it
+// was writing, not the rest of the 64 KiB block it had read (on a file system that takes
+// 10 ms an open, that rest took seconds).
+TEST(stop, stop_request_is_seen_between_any_two_elm_files) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  const RunResult run = Shell(HeldWhile(
+      "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
+      "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
+  EXPECT_EQ(run.out, "255\n");
+  const std::size_t held = std::stoul(ReadFileBytes("held.txt"));
+  const std::size_t written = ElmNames({"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();
+  EXPECT_GE(written, held);
+  EXPECT_LE(written, held + 1) << "ELM files written after the stop request";
+  EXPECT_EQ(ReadFileBytes("out.txt"), "\n\n^C\n");
+}
+
 // A compressed database rewritten in place after its check, while its text is read the
 // second time (as a download into the same name does): the input ends at the next read of
 // the file with a message and status 1, and every ELM file written holds the line of the
