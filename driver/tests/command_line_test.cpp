@@ -153,6 +153,9 @@ TEST(command_line, help_version_and_refused_options) {
       {{"-o"}, " The option -o needs a directory" + see_help},
       {{"--only"}, " The option --only needs a list of names" + see_help},
       {{"--format"}, " The option --format needs a format" + see_help},
+      // An empty directory silently meant the current one.
+      {{"-o", "", "MPCORB.DAT"}, " The option -o names no directory" + see_help},
+      {{"--output=", "MPCORB.DAT"}, " The option --output names no directory" + see_help},
       {{"--format", "xml", "MPCORB.DAT"},
        " Unknown format \"xml\" for --format: it is database, comets or blocks\n"},
       {{"-q"}, " No input file named" + see_help},
@@ -360,6 +363,8 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   WriteFileBytes("MPCORB.DAT", SelectionDatabase());
   WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
   WriteFileBytes("names.txt", "Eros\r\n 2019 AB1 \n\nC/2099 Z9\n");
+  // A lone CR ends a name too; Ctrl-Z ends the list.
+  WriteFileBytes("cr-names.txt", "nothing\rEros\r\n2019 AB1\x1A" "C/2099 Z9\n");
   struct Case {
     std::string only;
     std::vector<std::string> files;
@@ -369,6 +374,7 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   const Case cases[] = {
       {"Eros,nothing,1P", {"00433", "1PH.ELM"}, 1, "nothing"},
       {"@names.txt", {"00433", "K19A01B"}, 0, "C/2099 Z9"},
+      {"@cr-names.txt", {"00433", "K19A01B"}, 0, "nothing"},
   };
   for (const Case& c : cases) {
     fs::create_directory("out");
@@ -386,18 +392,36 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   // A list that fails while read (here a compressed one that is cut) ends the run before
   // the first input, as one that cannot be opened does.
   WriteFileBytes("names.gz", "\x1F\x8B");
-  const std::pair<const char*, const char*> refused[] = {
+  // A list is text of at most 16 MiB: a NUL byte or more bytes end the reading at once
+  // (--only @/dev/zero read for ever).
+  WriteFileBytes("nul.txt", std::string("Eros\n2019 AB1\0\n", 15));
+  WriteFileBytes("large.txt", std::string(16 << 20, '\n') + "Eros\n");
+  WriteFileBytes("just-16-mib.txt", std::string((16 << 20) - 5, '\n') + "Eros\n");
+  std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", " Can not open the list of names missing.txt\n"},
       {" , ", " The option --only names no object\n"},
       {"@names.gz", "Error reading names.gz: the compressed data is truncated\n"},
+      {"@nul.txt", " Can not use the list of names nul.txt: it holds a NUL character\n"},
+      {"@large.txt", " Can not use the list of names large.txt: it is larger than 16 MiB\n"},
   };
+  if (kPosixShell) {
+    refused.emplace_back("@/dev/zero",
+                         " Can not use the list of names /dev/zero: it holds a NUL character\n");
+  }
   for (const auto& [only, err] : refused) {
     RunResult run = RunKelvane({"--only", only, "MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << only;
     EXPECT_EQ(run.out, "") << only;
     EXPECT_EQ(run.err, err);
   }
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "names.gz"}), Files{});
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt", "names.gz",
+                      "nul.txt", "large.txt", "just-16-mib.txt"}),
+            Files{});
+  // 16 MiB exactly is still a list.
+  RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
+                                 std::nullopt, dir.path());
+  EXPECT_EQ(largest.status, 0) << largest.err;
+  EXPECT_TRUE(fs::exists("00433"));
 }
 
 // The block reader asks its questions only for the blocks selected; the file equals the
