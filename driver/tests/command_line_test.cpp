@@ -577,6 +577,77 @@ TEST(command_line, status_line_on_a_terminal) {
   EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
 }
 
+// The status line is cut one character short of the terminal's width, so that it never
+// wraps onto a new line at a narrow terminal (it was cut at 79 whatever the width; the
+// width unknown is the case of status_line_on_a_terminal).
+TEST(Driver, StatusLineFitsTheTerminalsWidth) {
+  if (!kTerminals) GTEST_SKIP() << "no pseudo-terminal here";
+  ScopedTempDir dir;
+  std::string database;
+  for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
+  WriteFileBytes("MPCORB.DAT", database);
+  // " MPCORB.DAT: 22447 objects, 22% read": wider than both.
+  for (const std::size_t columns : {20u, 31u}) {
+    SCOPED_TRACE(columns);
+    const testkit::TerminalRun run =
+        testkit::RunOnTerminal(testkit::KelvaneCommand({"-q", "MPCORB.DAT"}),
+                               {false, false, true}, {}, dir.path(), static_cast<int>(columns));
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    std::size_t draws = 0;
+    std::string_view shown = run.shown;
+    for (std::size_t cr = shown.find('\r'); cr != shown.npos; cr = shown.find('\r')) {
+      shown.remove_prefix(cr + 1);
+      const std::string_view drawn = shown.substr(0, shown.find('\r'));
+      if (drawn.find_first_not_of(' ') == drawn.npos || drawn.find(" ELM files ") != drawn.npos) {
+        continue;  // the clearing, the summary line
+      }
+      ++draws;
+      EXPECT_EQ(drawn.size(), columns - 1) << drawn;
+      EXPECT_TRUE(drawn.starts_with(std::string(" MPCORB.DAT: ").substr(0, columns - 1)))
+          << drawn;
+    }
+    EXPECT_GE(draws, 1u);
+  }
+}
+
+// Bytes 0-31 and 127 of an input reach a terminal as \xHH, in the lines on standard
+// output and in the messages on standard error, so that an escape sequence in a field or
+// a file name cannot act there (clear the screen, retitle the window). A file or a pipe
+// gets the exact bytes.
+TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
+  if (!kTerminals) GTEST_SKIP() << "no pseudo-terminal here";
+  ScopedTempDir dir;
+  const std::string hale_bopp = LineWith(kSamples + "CometEls.txt", "C/1995 O1");
+  WriteFileBytes("comets.dat", WithColumns(hale_bopp, 31, 39, " 0.9\x1B[2J\x7F") + "\n");
+  const std::vector<std::string> command =
+      testkit::KelvaneCommand({"--format", "comets", "comets.dat", "gone\x1B]0;x\x07.txt"});
+  const std::string raw_out = "Can not open input file gone\x1B]0;x\x07.txt\n";
+  const std::string shown_out = "Can not open input file gone\\x1B]0;x\\x07.txt\n";
+  const std::string raw_err = " Skipped C/1995 O1: the perihelion distance \" 0.9\x1B[2J\x7F\"";
+  const std::string shown_err =
+      " Skipped C/1995 O1: the perihelion distance \" 0.9\\x1B[2J\\x7F\"";
+  struct Case {
+    const char* what;
+    testkit::TerminalStreams streams;
+    const std::string& out;
+    const std::string& err;
+  };
+  const Case cases[] = {
+      {"both on the terminal", {false, true, true}, shown_out, shown_err},
+      {"standard output on the terminal", {false, true, false}, shown_out, raw_err},
+      {"standard error on the terminal", {false, false, true}, raw_out, shown_err},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testkit::TerminalRun run = testkit::RunOnTerminal(command, c.streams, {}, dir.path());
+    EXPECT_EQ(run.result.status, 1) << run.result.err;
+    const std::string& out = c.streams.out ? run.shown : run.result.out;
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    const std::string& err = c.streams.err ? run.shown : run.result.err;
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+  }
+}
+
 // --- The format by option, and standard input -------------------------------------------
 
 TEST(command_line, format_option_and_standard_input) {

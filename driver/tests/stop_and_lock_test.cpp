@@ -227,7 +227,7 @@ TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
 // console: a run held at a random file, asked to stop and let go writes at most the file it
 // was writing, not the rest of the 64 KiB block it had read (on a file system that takes
 // 10 ms an open, that rest took seconds).
-TEST(stop, stop_request_is_seen_between_any_two_elm_files) {
+TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
@@ -246,7 +246,7 @@ TEST(stop, stop_request_is_seen_between_any_two_elm_files) {
 // second time (as a download into the same name does): the input ends at the next read of
 // the file with a message and status 1, and every ELM file written holds the line of the
 // database as it was, none from the new bytes read as if they were the old ones.
-TEST(stop, compressed_input_that_changes_after_its_check_ends) {
+TEST(Driver, CompressedInputThatChangesAfterItsCheckEnds) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   fs::create_directory("reference");
