@@ -393,15 +393,15 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   // the first input, as one that cannot be opened does.
   WriteFileBytes("names.gz", "\x1F\x8B");
   // A list is text of at most 16 MiB: a NUL byte or more bytes end the reading at once
-  // (--only @/dev/zero read for ever).
-  WriteFileBytes("nul.txt", std::string("Eros\n2019 AB1\0\n", 15));
+  // (--only @/dev/zero read for ever). Not "nul.txt": that is the null device on Windows.
+  WriteFileBytes("with-nul.txt", std::string("Eros\n2019 AB1\0\n", 15));
   WriteFileBytes("large.txt", std::string(16 << 20, '\n') + "Eros\n");
   WriteFileBytes("just-16-mib.txt", std::string((16 << 20) - 5, '\n') + "Eros\n");
   std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", " Can not open the list of names missing.txt\n"},
       {" , ", " The option --only names no object\n"},
       {"@names.gz", "Error reading names.gz: the compressed data is truncated\n"},
-      {"@nul.txt", " Can not use the list of names nul.txt: it holds a NUL character\n"},
+      {"@with-nul.txt", " Can not use the list of names with-nul.txt: it holds a NUL character\n"},
       {"@large.txt", " Can not use the list of names large.txt: it is larger than 16 MiB\n"},
   };
   if (kPosixShell) {
@@ -415,7 +415,7 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
     EXPECT_EQ(run.err, err);
   }
   EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt", "names.gz",
-                      "nul.txt", "large.txt", "just-16-mib.txt"}),
+                      "with-nul.txt", "large.txt", "just-16-mib.txt"}),
             Files{});
   // 16 MiB exactly is still a list.
   RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
