@@ -83,10 +83,10 @@ class PlainFileSource final : public ByteSource {
     return true;
   }
 
-  // From here on every read of the file is followed by a look at it: a file written, cut
-  // or replaced since it stood as since ends the input. A compressed file checked whole
-  // and read again is thus never read half old, half new (a download rewriting it in
-  // place).
+  // From here on every read of the file is followed by a look at it: a file written to or
+  // cut since it stood as since ends the input. A compressed file checked whole and read
+  // again is thus never read half old, half new (a download rewriting it in place). A file
+  // renamed over its name leaves the open one as it was, which is then read whole.
   void Watch(const platform::FileState& since) { watched_ = since; }
 
   // The file as it stands now.
