@@ -76,6 +76,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++k];
     }
     if (output) {
+      // An empty directory name would silently mean the current directory.
+      if (value->empty()) {
+        return Refused(" The option " + std::string(name) + " names no directory" +
+                       std::string(kSeeUsage));
+      }
       line.output = std::string(*value);
     } else if (name == "--only") {
       line.only = std::string(*value);

@@ -37,8 +37,9 @@ struct CommandLine {
 // Given: args, the arguments after the program name.
 // Returns: what the command line asks for; kRefused with a message for an unknown option
 //          (it names the option and points to --help), an option without its value, an
-//          unknown format, no input, or standard input without --format database or
-//          --format comets (element blocks read their answers from standard input).
+//          empty directory for -o (which would mean the current one), an unknown format, no
+//          input, or standard input without --format database or --format comets (element
+//          blocks read their answers from standard input).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,20 +68,50 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   return ended;
 }
 
+// The most bytes of text a list of names for --only holds (16 MiB): the names of every
+// numbered minor planet take a few MiB; more is no list (a device, a wrong file).
+constexpr std::uint64_t kMaxListBytes = 16u << 20;
+
+// The names of the list file, a line each by the line-reading rule (TextFile::ReadLine).
+// Returns: why the file is refused, empty when it is not: larger than kMaxListBytes, or a
+// NUL character in its text (decompressed, for a compressed list).
+std::string_view AddListFile(TextFile& list, Selection& selection) {
+  LineText name;
+  std::uint64_t bytes = 0;
+  bool after_cr = false;
+  while (!list.AtEndOfText()) {
+    const char c = list.ReadChar();
+    if (++bytes > kMaxListBytes) return "it is larger than 16 MiB";
+    if (c == '\0') return "it holds a NUL character";
+    const bool lf_of_cr_lf = after_cr && c == '\n';
+    after_cr = c == '\r';
+    if (lf_of_cr_lf) continue;
+    if (c == '\r' || c == '\n') {
+      selection.Add(name);
+      name.clear();
+    } else if (name.size() < kMaxLine) {
+      name.push_back(c);
+    }
+  }
+  selection.Add(name);
+  return {};
+}
+
 // The names of --only: the comma-separated list, or the lines of the file after "@".
-// False after a message when the file cannot be opened or the list names nothing.
+// False after a message when the file cannot be opened or is refused (AddListFile), or
+// the list names nothing.
 bool LoadSelection(std::string_view only, Selection& selection, Console& console) {
   if (only.starts_with('@')) {
+    const std::string path(only.substr(1));
     TextFile list;
     // A list as PowerShell's ">" writes it, in UTF-16, is read as its text.
-    if (!list.Open(only.substr(1), TextFile::Utf16::kDecoded)) {
-      console.Warn(" Can not open the list of names " + std::string(only.substr(1)));
+    if (!list.Open(path, TextFile::Utf16::kDecoded)) {
+      console.Warn(" Can not open the list of names " + path);
       return false;
     }
-    LineText name;
-    while (!list.AtEndOfText()) {
-      list.ReadLine(name);
-      selection.Add(name);
+    if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {
+      console.Warn(" Can not use the list of names " + path + ": " + std::string(refused));
+      return false;
     }
   } else {
     selection.AddList(only);

@@ -16,6 +16,10 @@ using Opened = Result<std::unique_ptr<InputFile>>;
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 }  // namespace
 
 Opened InputFile::Open(const std::string& path) {
@@ -60,6 +64,15 @@ Result<std::size_t> InputFile::Read(char* data, std::size_t size) {
 Result<> InputFile::Rewind() {
   if (::lseek(Descriptor(handle_), 0, SEEK_SET) == 0) return Result<>::Ok();
   return Result<>::Failed(posix::Reason(errno));
+}
+
+Result<FileState> InputFile::State() const {
+  struct stat st;
+  if (::fstat(Descriptor(handle_), &st) != 0) {
+    return Result<FileState>::Failed(posix::Reason(errno));
+  }
+  return Result<FileState>::Ok({posix::IdentityOf(st), static_cast<std::uint64_t>(st.st_size),
+                                Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)});
 }
 
 }  // namespace kelvane::platform

@@ -12,6 +12,13 @@ namespace {
 using namespace windows;
 using Opened = Result<std::unique_ptr<InputFile>>;
 
+std::uint64_t Wide(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+
+// A FILETIME (100 ns units) in nanoseconds on the same clock.
+std::int64_t Nanoseconds(const FILETIME& t) {
+  return static_cast<std::int64_t>(Wide(t.dwHighDateTime, t.dwLowDateTime)) * 100;
+}
+
 }  // namespace
 
 Opened InputFile::Open(const std::string& path) {
@@ -90,6 +97,17 @@ Result<> InputFile::Rewind() {
   LARGE_INTEGER start{};
   if (SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN)) return Result<>::Ok();
   return Result<>::Failed(Reason(GetLastError()));
+}
+
+Result<FileState> InputFile::State() const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(AsHandle(handle_), &info)) {
+    return Result<FileState>::Failed(Reason(GetLastError()));
+  }
+  return Result<FileState>::Ok(
+      {{info.dwVolumeSerialNumber, Wide(info.nFileIndexHigh, info.nFileIndexLow)},
+       Wide(info.nFileSizeHigh, info.nFileSizeLow), Nanoseconds(info.ftLastWriteTime),
+       Nanoseconds(info.ftCreationTime)});
 }
 
 }  // namespace kelvane::platform

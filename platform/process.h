@@ -62,6 +62,10 @@ Stop TakeStop();
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(int stream);
 
+// The width in characters of the terminal (the console window on Windows) of the stream;
+// 0 when it is none or does not say.
+std::size_t TerminalColumns(int stream);
+
 // Reads what is there, up to size bytes (size >= 1): kOk with 1 to size bytes, kEnd at
 // its end, kInterrupted, or kFailed. On a Windows console the line is typed with echo and
 // Backspace as usual and arrives as UTF-8.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,12 @@ void EndByTerminationSignal() {
 // Standard streams
 
 bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
+
+std::size_t TerminalColumns(int stream) {
+  winsize size{};
+  if (::ioctl(stream, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 Result<std::size_t> ReadStream(int stream, char* data, std::size_t size) {
   return posix::ReadWaiting(stream, data, size, /*may_block=*/true);

@@ -242,6 +242,13 @@ void EndByTerminationSignal() { ExitProcess(1); }
 
 bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
 
+std::size_t TerminalColumns(int stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(StreamHandle(stream), &info)) return 0;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
 Bytes ReadStream(int stream, char* data, std::size_t size) {
   HANDLE in = StreamHandle(stream);
   if (in == nullptr || in == INVALID_HANDLE_VALUE) return FailedBy(ERROR_INVALID_HANDLE);

@@ -107,6 +107,9 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
 }
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+  // Between any two ELM files, so that a quiet run on a slow file system still stops at
+  // once: without console output the request is otherwise seen once per input block.
+  console_.ActOnStop();
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
     case WriteResult::Status::kUnchanged:

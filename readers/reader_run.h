@@ -96,6 +96,7 @@ class ReaderRun {
   // cannot be created or written for a reason of its own is reported, " Can not create
   // ELM file <FileName>: <reason>" or " Can not write ELM file <FileName>: <reason>", and
   // the run goes on.
+  // A stop request that has arrived is acted on first (RunStopped), before the file.
   // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, " Can not create ELM file

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -50,6 +51,7 @@ class PlainFileSource final : public ByteSource {
       case platform::Status::kOk:
       case platform::Status::kEnd:
         file_bytes_read_ += read.value;
+        if (watched_) CheckUnchanged();
         return given + read.value;
       case platform::Status::kInterrupted:
         throw RunStopped{};
@@ -67,24 +69,31 @@ class PlainFileSource final : public ByteSource {
     if (!rewound.ok()) throw ReadFailure(ReadingMessage(path_, rewound.reason));
     peeked_pos_ = peeked_size_ = 0;
     file_bytes_read_ = 0;
-    Peek();
+    PeekBytes();
   }
 
   // Reads the first bytes of the file into peeked_ (fewer when the file is shorter), to
   // be handed out again by Read. False when the file cannot be read.
   bool Peek() {
     try {
-      while (peeked_size_ < sizeof peeked_) {
-        std::size_t n = Read(peeked_ + peeked_size_, sizeof peeked_ - peeked_size_);
-        if (n == 0) break;
-        peeked_size_ += n;
-        peeked_pos_ = peeked_size_;
-      }
+      PeekBytes();
     } catch (const ConversionEnd&) {
       return false;
     }
-    peeked_pos_ = 0;
     return true;
+  }
+
+  // From here on every read of the file is followed by a look at it: a file written to or
+  // cut since it stood as since ends the input. A compressed file checked whole and read
+  // again is thus never read half old, half new (a download rewriting it in place). A file
+  // renamed over its name leaves the open one as it was, which is then read whole.
+  void Watch(const platform::FileState& since) { watched_ = since; }
+
+  // The file as it stands now.
+  platform::FileState State() const {
+    const platform::Result<platform::FileState> now = file_->State();
+    if (!now.ok()) throw ReadFailure(ReadingMessage(path_, now.reason));
+    return now.value;
   }
 
   bool BeginsWithGzipMagic() const {
@@ -93,8 +102,26 @@ class PlainFileSource final : public ByteSource {
   }
 
  private:
+  // Peek, a failure thrown as Read throws it.
+  void PeekBytes() {
+    while (peeked_size_ < sizeof peeked_) {
+      std::size_t n = Read(peeked_ + peeked_size_, sizeof peeked_ - peeked_size_);
+      if (n == 0) break;
+      peeked_size_ += n;
+      peeked_pos_ = peeked_size_;
+    }
+    peeked_pos_ = 0;
+  }
+
+  void CheckUnchanged() const {
+    if (State() != *watched_) {
+      throw ReadFailure(ReadingMessage(path_, "it changed while it was read"));
+    }
+  }
+
   std::unique_ptr<platform::InputFile> file_;
   std::string path_;
+  std::optional<platform::FileState> watched_;
   char peeked_[2];
   std::size_t peeked_size_ = 0;
   std::size_t peeked_pos_ = 0;
@@ -212,6 +239,7 @@ std::unique_ptr<ByteSource> OpenByteSource(std::unique_ptr<platform::InputFile> 
   if (!plain->Peek()) return nullptr;
   if (!plain->BeginsWithGzipMagic()) return plain;
   if (regular) {
+    plain->Watch(plain->State());
     GzipSource whole(std::move(plain), path);
     CheckWhole(whole);
     plain = whole.TakeCompressed();

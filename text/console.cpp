@@ -15,6 +15,35 @@ constexpr long long kTerminalFlushNs = 100'000'000;
 // Bytes asked for per read of the console input.
 constexpr std::size_t kInputBlock = 4096;
 
+// The status line's width at a terminal that does not tell its own, characters.
+constexpr std::size_t kDefaultColumns = 80;
+
+// Appends text to to as a terminal is to show it: each byte 0-31 and 127 (an escape
+// sequence or a carriage return in an input's names would act there) as \xHH.
+void AppendShown(std::string& to, std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      to.push_back(c);
+    } else {
+      to.append("\\x").push_back(kHex[byte >> 4]);
+      to.push_back(kHex[byte & 0xF]);
+    }
+  }
+}
+
+// text as it is for a file or a pipe, as AppendShown makes it for a terminal.
+std::string Shown(std::string_view text, bool terminal) {
+  std::string shown;
+  if (terminal) {
+    AppendShown(shown, text);
+  } else {
+    shown = text;
+  }
+  return shown;
+}
+
 long long MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -45,22 +74,36 @@ Console::~Console() {
 
 void Console::Write(std::string_view text) {
   ActOnStop();
-  Put(text.data(), text.size());
+  Append(text);
+  Put({});
 }
 
 void Console::WriteLine(std::string_view text) {
   ActOnStop();
-  out_.append(text);
-  Put("\n", 1);
+  Append(text);
+  Put("\n");
 }
 
 void Console::WriteBytes(const char* data, std::size_t size) {
   ActOnStop();
-  Put(data, size);
+  std::string_view bytes(data, size);
+  // The line end of an ELM line is the console's own; what stands before it is input text.
+  const bool line_end = bytes.ends_with("\r\n");
+  if (line_end) bytes.remove_suffix(2);
+  Append(bytes);
+  Put(line_end ? "\r\n" : "");
 }
 
-void Console::Put(const char* data, std::size_t size) {
-  out_.append(data, size);
+void Console::Append(std::string_view text) {
+  if (out_is_terminal_) {
+    AppendShown(out_, text);
+  } else {
+    out_.append(text);
+  }
+}
+
+void Console::Put(std::string_view own) {
+  out_.append(own);
   if (out_.size() >= kOutBufferSize) {
     Flush();
   } else if (out_is_terminal_ && MonotonicNs() - last_flush_ns_ >= kTerminalFlushNs) {
@@ -90,7 +133,7 @@ void Console::Flush() {
 
 void Console::Warn(std::string_view message) {
   Flush();
-  std::string line(message);
+  std::string line = Shown(message, err_is_terminal_);
   line += '\n';
   WriteErr(line, /*wait=*/true);
 }
@@ -112,12 +155,19 @@ void Console::UseStatusLine(bool quiet) {
 
 void Console::ShowStatus(std::string_view text) {
   if (!status_used_) return;
-  text = text.substr(0, kStatusWidth);
+  // One column short of the width, so that the cursor never wraps to the next line. The
+  // width is asked every time: the window may have been resized meanwhile.
+  const std::size_t columns = platform::TerminalColumns(err_fd_);
+  const std::size_t width = (columns > 0 ? columns : kDefaultColumns) - 1;
+  std::string shown = Shown(text, /*terminal=*/true);
+  shown.resize(std::min(shown.size(), width));
   // Output waiting for a terminal that is also standard output goes first.
   if (out_is_terminal_) Flush();
-  std::string line = '\r' + std::string(text);
-  if (text.size() < status_shown_) line.append(status_shown_ - text.size(), ' ');
-  status_shown_ = std::max(status_shown_, text.size());
+  // A line drawn before at a wider terminal is blanked no further than this width.
+  status_shown_ = std::min(status_shown_, width);
+  std::string line = '\r' + shown;
+  if (shown.size() < status_shown_) line.append(status_shown_ - shown.size(), ' ');
+  status_shown_ = std::max(status_shown_, shown.size());
   platform::WriteStream(err_fd_, line.data(), line.size(), /*wait=*/false);
 }
 

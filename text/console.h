@@ -7,6 +7,11 @@
 // flushed when a tenth of a second has passed since the last flush; to a file or a pipe it
 // is flushed only when full.
 //
+// At a terminal the text written is shown with each byte 0-31 and 127 as \xHH (an
+// escape sequence in an input's names would otherwise act there), but the console's own
+// line ends: those of WriteLine and Warn, the CR LF that ends the bytes of WriteBytes and
+// the carriage returns of the status line. A file or a pipe gets the exact bytes.
+//
 // A stop request is acted on at the next console read or write, also while one waits for
 // an answer or for room in a full pipe (ActOnStop). A write failure of standard output (a
 // closed pipe, a full disk) ends the run (ConversionEnd, text/run_end.h).
@@ -68,12 +73,14 @@ class Console {
   // first; the next ShowStatus draws it again.
   void UseStatusLine(bool quiet);
   bool StatusLineUsed() const { return status_used_; }
-  // Draws text (cut to kStatusWidth characters) as the status line, when it is used.
+  // Draws text as the status line, when it is used, cut one character short of the
+  // terminal's width (kStatusWidth when the terminal does not tell it), so it never wraps.
   void ShowStatus(std::string_view text);
   // Removes the status line from the terminal, when one is shown.
   void ClearStatus();
 
-  // The most characters of a status line: within the narrowest usual terminal.
+  // The most characters of a status line at a terminal that does not tell its width:
+  // within the narrowest usual terminal (80 columns).
   static constexpr std::size_t kStatusWidth = 79;
 
   // Writes the buffered output now. Does not act on a stop request. A write failure ends
@@ -96,7 +103,11 @@ class Console {
   // Writes out_ and empties it; false when a stop request cut the write short. A write
   // failure throws ConversionEnd.
   bool WriteOut(bool wait);
-  void Put(const char* data, std::size_t size);
+  // Appends text to the output, as a terminal is to show it when it is one (AppendShown).
+  void Append(std::string_view text);
+  // Appends the console's own bytes (a line end) as they are, then flushes when the
+  // buffer is full or a terminal has waited long enough.
+  void Put(std::string_view own);
   void FillInput();
 
   // Writes bytes to standard error, the status line cleared first.

@@ -154,6 +154,9 @@ TEST(command_line, help_version_and_refused_options) {
       {{"-o"}, " The option -o needs a directory" + see_help},
       {{"--only"}, " The option --only needs a list of names" + see_help},
       {{"--format"}, " The option --format needs a format" + see_help},
+      // An empty directory silently meant the current one.
+      {{"-o", "", "MPCORB.DAT"}, " The option -o names no directory" + see_help},
+      {{"--output=", "MPCORB.DAT"}, " The option --output names no directory" + see_help},
       {{"--format", "xml", "MPCORB.DAT"},
        " Unknown format \"xml\" for --format: it is database, comets or blocks\n"},
       {{"-q"}, " No input file named" + see_help},
@@ -369,6 +372,8 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   WriteFileBytes("MPCORB.DAT", SelectionDatabase());
   WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
   WriteFileBytes("names.txt", "Eros\r\n 2019 AB1 \n\nC/2099 Z9\n");
+  // A lone CR ends a name too; Ctrl-Z ends the list.
+  WriteFileBytes("cr-names.txt", "nothing\rEros\r\n2019 AB1\x1A" "C/2099 Z9\n");
   struct Case {
     std::string only;
     std::vector<std::string> files;
@@ -378,6 +383,7 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   const Case cases[] = {
       {"Eros,nothing,1P", {"00433", "1PH.ELM"}, 1, "nothing"},
       {"@names.txt", {"00433", "K19A01B"}, 0, "C/2099 Z9"},
+      {"@cr-names.txt", {"00433", "K19A01B"}, 0, "nothing"},
   };
   for (const Case& c : cases) {
     fs::create_directory("out");
@@ -395,18 +401,36 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
   // A list that fails while read (here a compressed one that is cut) ends the run before
   // the first input, as one that cannot be opened does.
   WriteFileBytes("names.gz", "\x1F\x8B");
-  const std::pair<const char*, const char*> refused[] = {
+  // A list is text of at most 16 MiB: a NUL byte or more bytes end the reading at once
+  // (--only @/dev/zero read for ever). Not "nul.txt": that is the null device on Windows.
+  WriteFileBytes("with-nul.txt", std::string("Eros\n2019 AB1\0\n", 15));
+  WriteFileBytes("large.txt", std::string(16 << 20, '\n') + "Eros\n");
+  WriteFileBytes("just-16-mib.txt", std::string((16 << 20) - 5, '\n') + "Eros\n");
+  std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", " Can not open the list of names missing.txt\n"},
       {" , ", " The option --only names no object\n"},
       {"@names.gz", "Error reading names.gz: the compressed data is truncated\n"},
+      {"@with-nul.txt", " Can not use the list of names with-nul.txt: it holds a NUL character\n"},
+      {"@large.txt", " Can not use the list of names large.txt: it is larger than 16 MiB\n"},
   };
+  if (kPosixShell) {
+    refused.emplace_back("@/dev/zero",
+                         " Can not use the list of names /dev/zero: it holds a NUL character\n");
+  }
   for (const auto& [only, err] : refused) {
     RunResult run = RunKelvane({"--only", only, "MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << only;
     EXPECT_EQ(run.out, "") << only;
     EXPECT_EQ(run.err, err);
   }
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "names.gz"}), Files{});
+  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt", "names.gz",
+                      "with-nul.txt", "large.txt", "just-16-mib.txt"}),
+            Files{});
+  // 16 MiB exactly is still a list.
+  RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
+                                 std::nullopt, dir.path());
+  EXPECT_EQ(largest.status, 0) << largest.err;
+  EXPECT_TRUE(fs::exists("00433"));
 }
 
 // The block reader asks its questions only for the blocks selected, named in any form
@@ -656,6 +680,77 @@ TEST(command_line, status_line_on_a_terminal) {
   RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(plain.out, "\n\n");
   EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
+}
+
+// The status line is cut one character short of the terminal's width, so that it never
+// wraps onto a new line at a narrow terminal (it was cut at 79 whatever the width; the
+// width unknown is the case of status_line_on_a_terminal).
+TEST(Driver, StatusLineFitsTheTerminalsWidth) {
+  if (!kTerminals) GTEST_SKIP() << "no pseudo-terminal here";
+  ScopedTempDir dir;
+  std::string database;
+  for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
+  WriteFileBytes("MPCORB.DAT", database);
+  // " MPCORB.DAT: 22447 objects, 22% read": wider than both.
+  for (const std::size_t columns : {20u, 31u}) {
+    SCOPED_TRACE(columns);
+    const testkit::TerminalRun run =
+        testkit::RunOnTerminal(testkit::KelvaneCommand({"-q", "MPCORB.DAT"}),
+                               {false, false, true}, {}, dir.path(), static_cast<int>(columns));
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    std::size_t draws = 0;
+    std::string_view shown = run.shown;
+    for (std::size_t cr = shown.find('\r'); cr != shown.npos; cr = shown.find('\r')) {
+      shown.remove_prefix(cr + 1);
+      const std::string_view drawn = shown.substr(0, shown.find('\r'));
+      if (drawn.find_first_not_of(' ') == drawn.npos || drawn.find(" ELM files ") != drawn.npos) {
+        continue;  // the clearing, the summary line
+      }
+      ++draws;
+      EXPECT_EQ(drawn.size(), columns - 1) << drawn;
+      EXPECT_TRUE(drawn.starts_with(std::string(" MPCORB.DAT: ").substr(0, columns - 1)))
+          << drawn;
+    }
+    EXPECT_GE(draws, 1u);
+  }
+}
+
+// Bytes 0-31 and 127 of an input reach a terminal as \xHH, in the lines on standard
+// output and in the messages on standard error, so that an escape sequence in a field or
+// a file name cannot act there (clear the screen, retitle the window). A file or a pipe
+// gets the exact bytes.
+TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
+  if (!kTerminals) GTEST_SKIP() << "no pseudo-terminal here";
+  ScopedTempDir dir;
+  const std::string hale_bopp = LineWith(kSamples + "CometEls.txt", "C/1995 O1");
+  WriteFileBytes("comets.dat", WithColumns(hale_bopp, 31, 39, " 0.9\x1B[2J\x7F") + "\n");
+  const std::vector<std::string> command =
+      testkit::KelvaneCommand({"--format", "comets", "comets.dat", "gone\x1B]0;x\x07.txt"});
+  const std::string raw_out = "Can not open input file gone\x1B]0;x\x07.txt\n";
+  const std::string shown_out = "Can not open input file gone\\x1B]0;x\\x07.txt\n";
+  const std::string raw_err = " Skipped C/1995 O1: the perihelion distance \" 0.9\x1B[2J\x7F\"";
+  const std::string shown_err =
+      " Skipped C/1995 O1: the perihelion distance \" 0.9\\x1B[2J\\x7F\"";
+  struct Case {
+    const char* what;
+    testkit::TerminalStreams streams;
+    const std::string& out;
+    const std::string& err;
+  };
+  const Case cases[] = {
+      {"both on the terminal", {false, true, true}, shown_out, shown_err},
+      {"standard output on the terminal", {false, true, false}, shown_out, raw_err},
+      {"standard error on the terminal", {false, false, true}, raw_out, shown_err},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testkit::TerminalRun run = testkit::RunOnTerminal(command, c.streams, {}, dir.path());
+    EXPECT_EQ(run.result.status, 1) << run.result.err;
+    const std::string& out = c.streams.out ? run.shown : run.result.out;
+    EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    const std::string& err = c.streams.err ? run.shown : run.result.err;
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+  }
 }
 
 // --- The format by option, and standard input -------------------------------------------

@@ -53,6 +53,31 @@ std::vector<std::string> StopAfter(const std::string& kelvane, const char* signa
                    .out);
 }
 
+// Shell lines that start "$K" with redirections in the background as $k, wait until the
+// file named first exists (the run has begun writing ELM files), then hold it stopped
+// (SIGSTOP, until the system shows it stopped) while the lines of meanwhile run, and let it
+// go on: a point inside a run that a test reaches every time, whatever the machine's speed.
+std::string HeldWhile(const std::string& kelvane, const std::string& first,
+                      const std::string& meanwhile) {
+  return kelvane + " & k=$!; until [ -e " + first + " ]; do sleep 0.001; done; kill -STOP $k;" +
+         " until grep -q '^[0-9]* ([^)]*) [TZ]' /proc/$k/stat; do sleep 0.001; done; " +
+         meanwhile + "; kill -CONT $k; wait $k; echo $?";
+}
+
+// The regular files of the current directory but those named in inputs and the run's own
+// hidden ones.
+std::vector<std::string> ElmNames(const std::vector<std::string>& inputs) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !name.starts_with('.') &&
+        std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 // Ctrl-C ends the run within a tenth of a second wherever it is waiting: reading a long
 // stretch of input without console output, opening a FIFO nobody writes, reading a device
 // that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
@@ -323,6 +348,55 @@ TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
             "takes no ELM file, the run stops\n" +
                 testkit::Summary("comets.txt", 0, 0, 0, 1));
   EXPECT_EQ(ReadFileBytes("log").find("C/2009P1"), std::string::npos) << "no second question";
+}
+
+// A stop request is looked at after every ELM file, also with -q and nothing on the
+// console: a run held at a random file, asked to stop and let go writes at most the file it
+// was writing, not the rest of the 64 KiB block it had read (on a file system that takes
+// 10 ms an open, that rest took seconds).
+TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  const RunResult run = Shell(HeldWhile(
+      "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
+      "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
+  EXPECT_EQ(run.out, "255\n");
+  const std::size_t held = std::stoul(ReadFileBytes("held.txt"));
+  const std::size_t written = ElmNames({"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();
+  EXPECT_GE(written, held);
+  EXPECT_LE(written, held + 1) << "ELM files written after the stop request";
+  EXPECT_EQ(ReadFileBytes("out.txt"), "\n\n^C\n");
+}
+
+// A compressed database rewritten in place after its check, while its text is read the
+// second time (as a download into the same name does): the input ends at the next read of
+// the file with a message and status 1, and every ELM file written holds the line of the
+// database as it was, none from the new bytes read as if they were the old ones.
+TEST(Driver, CompressedInputThatChangesAfterItsCheckEnds) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  fs::create_directory("reference");
+  WriteFileBytes("reference/MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  ASSERT_EQ(testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, "reference").status, 0);
+  // Twenty copies: the run is far from its end when it is held at its first file.
+  const RunResult run = Shell(
+      "for i in $(seq 20); do cat \"" + kSamples + "MPCORB.DAT\"; done | gzip -1 > MPCORB.DAT.gz;"
+      " gzip -1 < \"" + kTwelve + "\" > other.gz; " +
+      HeldWhile("\"$K\" -q MPCORB.DAT.gz > out.txt 2> err.txt", "00001",
+                "cat other.gz > MPCORB.DAT.gz"));
+  EXPECT_EQ(run.out, "1\n");
+  const std::string err = ReadFileBytes("err.txt");
+  EXPECT_TRUE(err.starts_with("Error reading MPCORB.DAT.gz: it changed while it was read\n"))
+      << err;
+  EXPECT_NE(err.find(" 0 skipped, 0 failed in "), std::string::npos) << err;
+  const std::vector<std::string> written =
+      ElmNames({"MPCORB.DAT.gz", "other.gz", "out.txt", "err.txt"});
+  EXPECT_FALSE(written.empty());
+  for (const std::string& name : written) {
+    ASSERT_TRUE(fs::exists("reference/" + name)) << name << ": not an object of the database";
+    EXPECT_EQ(ReadFileBytes(name), ReadFileBytes("reference/" + name)) << name;
+  }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ class StreamFile {
 }  // namespace
 
 TerminalRun RunOnTerminal(const std::vector<std::string>&, TerminalStreams,
-                          std::optional<std::string_view>, const std::string&) {
+                          std::optional<std::string_view>, const std::string&, int) {
   throw std::runtime_error("no pseudo-terminal on Windows");
 }
 

@@ -83,8 +83,9 @@ RunResult RunCommand(const std::vector<std::string>& command,
 }
 
 TerminalRun RunOnTerminal(const std::vector<std::string>& command, TerminalStreams on_terminal,
-                          std::optional<std::string_view> input, const std::string& cwd) {
-  Terminal terminal;
+                          std::optional<std::string_view> input, const std::string& cwd,
+                          int columns) {
+  Terminal terminal(columns);
   std::optional<AnonymousFile> input_file;
   if (on_terminal.in) {
     terminal.Type(input.value_or(""));

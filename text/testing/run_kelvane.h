@@ -39,12 +39,13 @@ struct TerminalRun {
 };
 
 // Runs command as RunCommand does, with the streams of on_terminal on one pseudo-terminal
-// (testkit::Terminal: no echo, output as written). input is typed at the terminal when
-// standard input is on it (then the end of input is typed), else it is the content of
-// standard input.
+// (testkit::Terminal: no echo, output as written), columns characters wide (0: a
+// terminal that does not tell its width). input is typed at the terminal when standard
+// input is on it (then the end of input is typed), else it is the content of standard
+// input.
 TerminalRun RunOnTerminal(const std::vector<std::string>& command, TerminalStreams on_terminal,
                           std::optional<std::string_view> input = std::nullopt,
-                          const std::string& cwd = {});
+                          const std::string& cwd = {}, int columns = 0);
 
 // text with the time of every summary line (" ... failed in 0.31 s") written "#": the
 // time a run takes varies, its counts must not.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 }  // namespace
 
-Terminal::Terminal() {
+Terminal::Terminal(int columns) {
   near_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (near_ < 0 || ::grantpt(near_) != 0 || ::unlockpt(near_) != 0) Fail("open a pseudo-terminal");
   far_ = ::open(::ptsname(near_), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -30,6 +31,12 @@ Terminal::Terminal() {
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ISIG);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   if (::tcsetattr(far_, TCSANOW, &mode) != 0) Fail("set the terminal mode");
+  if (columns > 0) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::ioctl(far_, TIOCSWINSZ, &size) != 0) Fail("set the terminal width");
+  }
 }
 
 Terminal::~Terminal() {

@@ -11,8 +11,9 @@ namespace kelvane::testkit {
 
 class Terminal {
  public:
+  // A terminal columns characters wide (0: one that does not tell its width).
   // Throws std::runtime_error when the system gives no pseudo-terminal.
-  Terminal();
+  explicit Terminal(int columns = 0);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

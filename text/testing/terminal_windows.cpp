@@ -7,7 +7,7 @@
 
 namespace kelvane::testkit {
 
-Terminal::Terminal() { throw std::runtime_error("no pseudo-terminal on Windows"); }
+Terminal::Terminal(int) { throw std::runtime_error("no pseudo-terminal on Windows"); }
 Terminal::~Terminal() = default;
 void Terminal::CloseFarEnd() {}
 void Terminal::Type(std::string_view) {}
