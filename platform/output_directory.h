@@ -39,7 +39,8 @@ class OutputDirectory {
   // nothing stands there: one system call for the common cases. Never through a link,
   // and never waiting (a FIFO in the file's place opens without waiting for a reader).
   // Returns: kOk with the file, which Created() tells whether this call made; kFailed,
-  //   with refusal kLink or kDirectory for what stands at the name.
+  //   with refusal kLink, kDirectory or kNotRegular for what stands at the name, kReadOnly
+  //   when the file system or the file lets nothing be written.
   // Notes:
   //  1. What was opened is not looked at: Examine tells whether it is a regular file (a
   //     FIFO, a device such as NUL on Windows, opens as well).
@@ -47,6 +48,10 @@ class OutputDirectory {
   //     call and each one after a call that created its file try an exclusive creation
   //     first; a fresh run so costs the floor's three system calls a file.
   Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name);
+
+  // Opens the file name for reading only, never through a link and never waiting: for a
+  // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date.
+  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name);
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.
   Result<std::unique_ptr<OutputFile>> CreateNew(std::string_view name);
@@ -81,6 +86,8 @@ class OutputFile {
     bool regular = false;  // a regular file (not a FIFO, device or socket)
     FileId id;
     std::uint64_t size = 0;  // bytes
+    std::uint64_t links = 1;  // names of the file (hard links), this one included
+    std::uint32_t mode = 0;   // permission bits on POSIX systems; 0 on Windows
   };
   // What the open file is.
   Result<Info> Examine() const;
@@ -93,6 +100,10 @@ class OutputFile {
   // Writes the size bytes at the start of the file, over what stood there. Given: size
   // at most 1 MiB (one write on Windows).
   Result<> WriteStart(const char* data, std::size_t size);
+
+  // Gives the file the permission bits mode (Info::mode of another file); nothing on
+  // Windows, whose files have no such bits.
+  Result<> SetMode(std::uint32_t mode);
 
   // Cuts the file to size bytes.
   Result<> Truncate(std::size_t size);

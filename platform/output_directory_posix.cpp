@@ -97,9 +97,12 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
   }
   if (fd >= 0) return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, created)));
   const int error = errno;
-  const Refusal refusal = error == ELOOP    ? Refusal::kLink
-                          : error == EISDIR ? Refusal::kDirectory
-                                            : Refusal::kNone;
+  // ENXIO: a socket, or a device whose driver is absent; never a regular file.
+  const Refusal refusal = error == ELOOP                     ? Refusal::kLink
+                          : error == EISDIR                  ? Refusal::kDirectory
+                          : error == ENXIO                   ? Refusal::kNotRegular
+                          : error == EROFS || error == EACCES ? Refusal::kReadOnly
+                                                             : Refusal::kNone;
   Scope scope = ScopeOf(error);
   // No permission on the file itself, which exists: a failure of the one name.
   if ((error == EACCES || error == EPERM) &&
@@ -107,6 +110,13 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
     scope = Scope::kName;
   }
   return Opened::Failed(Reason(error), scope, refusal);
+}
+
+Opened OutputDirectory::OpenForReading(std::string_view name) {
+  int fd = ::openat(held_->fd, std::string(name).c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno);
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, false)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
@@ -139,8 +149,15 @@ OutputFile::~OutputFile() {
 Result<OutputFile::Info> OutputFile::Examine() const {
   struct stat st;
   if (::fstat(Descriptor(handle_), &st) != 0) return Result<Info>::Failed(Reason(errno));
-  return Result<Info>::Ok(
-      {S_ISREG(st.st_mode), posix::IdentityOf(st), static_cast<std::uint64_t>(st.st_size)});
+  return Result<Info>::Ok({S_ISREG(st.st_mode), posix::IdentityOf(st),
+                           static_cast<std::uint64_t>(st.st_size),
+                           static_cast<std::uint64_t>(st.st_nlink),
+                           static_cast<std::uint32_t>(st.st_mode & 07777)});
+}
+
+Result<> OutputFile::SetMode(std::uint32_t mode) {
+  if (::fchmod(Descriptor(handle_), static_cast<mode_t>(mode)) == 0) return Result<>::Ok();
+  return FailedBy(errno);
 }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {

@@ -163,6 +163,9 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
     if (error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) {
       failed.scope = Scope::kDirectory;
     }
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+      failed.refusal = Refusal::kReadOnly;
+    }
     return failed;
   }
   // OPEN_ALWAYS tells an existing file by ERROR_ALREADY_EXISTS; a device name (NUL, CON)
@@ -177,6 +180,20 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
     return Opened::Failed("it is a link", Scope::kName, Refusal::kLink);
   }
   return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), created)));
+}
+
+Opened OutputDirectory::OpenForReading(std::string_view name) {
+  const Result<std::wstring> path = held_->PathOf(name);
+  if (!path.ok()) return Opened::Failed(path.reason, path.scope);
+  HANDLE handle = CreateFileW(path.value.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FailedBy<std::unique_ptr<OutputFile>>(GetLastError());
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      (AttributesOfHandle(handle) & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    CloseHandle(handle);  // only a regular file is compared
+    return Opened::Failed("it is not a regular file");
+  }
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), false)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
@@ -259,8 +276,10 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   if (!info) return FailedBy<Info>(GetLastError());
   const bool regular =
       (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  return Result<Info>::Ok({regular, info->id, info->size});
+  return Result<Info>::Ok({regular, info->id, info->size, info->links, 0});
 }
+
+Result<> OutputFile::SetMode(std::uint32_t) { return Result<>::Ok(); }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {
   OVERLAPPED at{};  // offset 0

@@ -18,6 +18,7 @@
 #include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
@@ -146,13 +147,116 @@ TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
 #endif
 }
 
+// An older line of the ELM file whose new line is line, as long as it or longer: the
+// kind of file that used to be written over in place.
+std::string OlderLine(const std::string& line, std::size_t longer) {
+  std::string older = line.substr(0, line.size() - 2) + std::string(longer, 'x') + "\r\n";
+  older[older.size() - 3 - longer] = older[older.size() - 3 - longer] == '9' ? '8' : '9';
+  return older;
+}
+
+// A file hard-linked at an output name (a snapshot made by cp -al, a note linked in) keeps
+// its bytes under its other name, whether the new line is as long as the old or longer;
+// the output name gets the new line.
+TEST(Driver, FileHardLinkedAtAnOutputNameKeepsItsBytesElsewhere) {
+  KELVANE_NATIVE_ONLY();
+  for (const Input& in : kInputs) {
+    const Files fresh = FreshConversion(in);
+    ASSERT_FALSE(fresh.empty());
+    const std::string linked = in.first_elm ? in.first_elm : fresh.begin()->first;
+    for (std::size_t longer : {0, 7}) {
+      SCOPED_TRACE(std::string(in.name) + (longer ? ", a longer old line" : ", as long"));
+      ScopedTempDir outer;
+      fs::create_directory("run");
+      const std::string old = OlderLine(fresh.at(linked), longer);
+      WriteFileBytes("notes", old);
+      fs::create_hard_link("notes", "run/" + linked);
+      WriteFileBytes("run/" + std::string(in.name), ReadFileBytes(in.source));
+
+      RunResult run = RunKelvane({in.name}, in.answers, outer.path() + "/run");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes("notes"), old);
+      EXPECT_EQ(ReadFileBytes("run/" + linked), fresh.at(linked));
+    }
+  }
+}
+
+// A file at an output name that is no ELM file is refused and left as it was, for every
+// reader; the other objects are written and the run ends with status 1. The database
+// reader names a file after the designation's columns, so a line designated Makefile
+// meets the Makefile of the directory the run writes into.
+TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
+  KELVANE_NATIVE_ONLY();
+  const std::string makefile = "all: kelvane\n\tcc -o kelvane main.c\n";
+  const std::string readme = "Kelvane\n=======\n\nOrbital elements into ELM files.\n";
+  {
+    SCOPED_TRACE("a database line designated Makefile, one README");
+    ScopedTempDir dir;
+    WriteFileBytes("MPCORB.DAT", "Makefile" + testkit::kCeres.substr(8) + "\nREADME  " +
+                                     testkit::kCeres.substr(8) + "\n" + testkit::kVesta + "\n");
+    WriteFileBytes("Makefile", makefile);
+    WriteFileBytes("README", readme);
+    RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" Can not create ELM file Makefile: it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" Can not create ELM file README: it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes("Makefile"), makefile);
+    EXPECT_EQ(ReadFileBytes("README"), readme);
+    EXPECT_TRUE(fs::exists("00004"));
+  }
+  for (const Input& in : kInputs) {
+    const Files fresh = FreshConversion(in);
+    const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
+    SCOPED_TRACE(std::string(in.name) + ", a README at " + blocked);
+    ScopedTempDir dir;
+    WriteFileBytes(in.name, ReadFileBytes(in.source));
+    WriteFileBytes(blocked, readme);
+    RunResult run = RunKelvane({in.name}, in.answers, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(blocked), readme);
+    Files expected = fresh;
+    expected[blocked] = readme;
+    EXPECT_EQ(ElmFiles(in.name), expected);
+  }
+}
+
+// A second run over a read-only file system that already holds every line is up to date:
+// status 0, every file unchanged. (A mount namespace of its own makes the read-only
+// place; the test is skipped where the system gives none.)
+TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
+  KELVANE_POSIX_ONLY("mount namespaces");
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  const Files before = ElmFiles("MPCORB.DAT");
+  RunResult run = Shell(
+      "unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . .' 2>/dev/null || "
+      "exit 99; exec unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . . && "
+      "cd \"$PWD\" && exec \"$0\" MPCORB.DAT' \"$K\"",
+      dir.path());
+  if (run.status == 99) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(run.status, 0) << run.err;
+  const int files = static_cast<int>(before.size());
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", files, files));
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), before);
+}
+
 // A write that fails (here a file-size limit of 0) keeps the old file as it was, whether
 // the new line would go over it in place or replace it as a new file.
 TEST(output_safety, failed_write_keeps_the_old_file) {
   KELVANE_NATIVE_ONLY();
   const std::string database = ReadFileBytes(kMpcorb);
-  for (const char* old : {"(1) a shorter old line\r\n",
-                          "(1) a longer old line that the new one does not cover whole; the "
+  for (const char* old : {"(1)            000010 a shorter old line\r\n",
+                          "(1)            000010 a longer old line that the new one does not "
+                          "cover whole; the "
                           "rest would stay behind if it were written over in place ......."
                           "..........................................................\r\n"}) {
     SCOPED_TRACE(old);
