@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -59,10 +60,11 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kWritten);
 }
 
-// A new file with the old file's mode renamed over the old one. A staging file left by a
-// run that was killed is replaced.
+// A new file with the old file's mode (none: a new name) renamed over the old one, its
+// data flushed to the disk first when the directory syncs. A staging file left by a run
+// that was killed is replaced.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::uint32_t mode) {
+                            std::optional<std::uint32_t> mode) {
   dir.Remove(kStagingName);
   Opened staging = dir.CreateNew(kStagingName);
   if (!staging.ok()) {
@@ -76,7 +78,8 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::st
     return failed;
   }
   Result<> written = staging.value->WriteStart(line.data(), line.size());
-  if (written.ok()) written = staging.value->SetMode(mode);
+  if (written.ok() && mode) written = staging.value->SetMode(*mode);
+  if (written.ok() && dir.Syncing()) written = staging.value->Flush();
   if (written.ok()) written = staging.value->Close();
   staging.value.reset();
   if (written.ok()) written = dir.Replace(kStagingName, name);
@@ -133,6 +136,7 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
       break;
     case Refusal::kNone:
     case Refusal::kLocked:
+    case Refusal::kAbsent:
       break;
   }
   return Failure(Status::kCannotCreate, opened);
@@ -144,7 +148,14 @@ void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                          const platform::FileId* input) {
-  Opened opened = dir.OpenForWriting(name);
+  // A syncing directory gets every line by rename, a new name too: a name never leads to
+  // a file whose data may not be on the disk yet.
+  const bool syncing = dir.Syncing();
+  Opened opened = dir.OpenForWriting(
+      name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
+  if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
+    return ReplaceByRename(dir, name, line, std::nullopt);
+  }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
   if (file->Created()) return FillEmpty(dir, std::move(file), name, line);
@@ -166,7 +177,8 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
     return Refused("it is not an ELM file");
   }
   // Another name of the file keeps its bytes: the new line goes into a new file.
-  if (info.value.links > 1 || old.size() > line.size() || info.value.size > line.size()) {
+  if (syncing || info.value.links > 1 || old.size() > line.size() ||
+      info.value.size > line.size()) {
     file.reset();
     return ReplaceByRename(dir, name, line, info.value.mode);
   }

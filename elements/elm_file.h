@@ -57,7 +57,11 @@ void RemoveStagingFile(platform::OutputDirectory& dir);
 //     `0` or `1` in column 21 (the comet flag) when it is that long. So an edited line is
 //     replaced, a Makefile or README that an object's name meets is not.
 //  6. On a write failure the old line is restored from the bytes read before.
-//  7. Whatever keeps the staging name from being used (a directory planted there) is a
+//  7. A syncing directory (OutputDirectory::SetSyncing, --sync) gets every changed or new
+//     line by rename, its data flushed before the rename; a file is never extended in
+//     place, so after a kill or a power cut a name holds its old line, its new one or,
+//     for a new name, no file.
+//  8. Whatever keeps the staging name from being used (a directory planted there) is a
 //     failure of the directory, scope kDirectory, said once.
 WriteResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
                            std::string_view line, const platform::FileId* input);

@@ -28,6 +28,18 @@ class OutputDirectory {
   OutputDirectory(const OutputDirectory&) = delete;
   OutputDirectory& operator=(const OutputDirectory&) = delete;
 
+  // Asks that every file be durable before its name exists or changes (--sync): the
+  // writer then flushes each file (OutputFile::Flush) before it renames it, and the
+  // directory's names are flushed by Sync and, however the run ends, when the directory
+  // is closed.
+  void SetSyncing(bool syncing);
+  bool Syncing() const;
+
+  // Flushes the directory itself, the names renamed into it, and every file of its file
+  // system not yet on the disk (files an earlier run wrote) to the disk; nothing on
+  // Windows, whose renames are written through. kFailed with the system's reason.
+  Result<> Sync();
+
   // Whether names that differ only in letter case name one file here. Found out by a probe
   // file that is removed again at once; false when the probe cannot be made.
   bool IgnoresLetterCase();
@@ -47,7 +59,10 @@ class OutputDirectory {
   //  2. On POSIX systems, which do not say whether O_CREAT created the file, the first
   //     call and each one after a call that created its file try an exclusive creation
   //     first; a fresh run so costs the floor's three system calls a file.
-  Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name);
+  //  3. Creation::kNever creates nothing: refusal kAbsent when nothing stands at the name.
+  enum class Creation { kIfAbsent, kNever };
+  Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name,
+                                                     Creation creation = Creation::kIfAbsent);
 
   // Opens the file name for reading only, never through a link and never waiting: for a
   // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date.
@@ -104,6 +119,9 @@ class OutputFile {
   // Gives the file the permission bits mode (Info::mode of another file); nothing on
   // Windows, whose files have no such bits.
   Result<> SetMode(std::uint32_t mode);
+
+  // Puts the file's data on the disk (fsync, FlushFileBuffers).
+  Result<> Flush();
 
   // Cuts the file to size bytes.
   Result<> Truncate(std::size_t size);

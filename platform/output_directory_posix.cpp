@@ -47,7 +47,16 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 struct OutputDirectory::Held {
   int fd;
   bool expect_new = true;  // the last file opened for writing was created
-  ~Held() { ::close(fd); }
+  bool syncing = false;    // --sync
+  bool synced = false;     // Sync has flushed everything
+  ~Held() {
+    // However the run ends, nothing stays unflushed; Sync is the call that reports.
+    if (syncing && !synced) {
+      ::syncfs(fd);
+      ::fsync(fd);
+    }
+    ::close(fd);
+  }
 };
 
 OutputDirectory::OutputDirectory(std::unique_ptr<Held> held) : held_(std::move(held)) {}
@@ -72,6 +81,17 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
 }
 
+void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }
+bool OutputDirectory::Syncing() const { return held_->syncing; }
+
+Result<> OutputDirectory::Sync() {
+  // syncfs: the files an earlier run wrote and this one left unchanged may not be on the
+  // disk yet either; one call for them all is cheaper than a flush of each.
+  held_->synced = ::syncfs(held_->fd) == 0 && ::fsync(held_->fd) == 0;
+  if (held_->synced) return Result<>::Ok();
+  return FailedBy(errno);
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -80,18 +100,24 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   return Result<FileId>::Ok(posix::IdentityOf(st));
 }
 
-Opened OutputDirectory::OpenForWriting(std::string_view name) {
+Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   const std::string path(name);
   int fd = -1;
   bool created = false;
-  if (held_->expect_new) {
+  if (creation == Creation::kNever) {
+    fd = ::openat(held_->fd, path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
+    }
+  } else if (held_->expect_new) {
     fd = ::openat(held_->fd, path.c_str(),
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     created = fd >= 0;
     held_->expect_new = created || errno != EEXIST;
   }
   // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  if (fd < 0 && !held_->expect_new) {
+  if (fd < 0 && creation == Creation::kIfAbsent && !held_->expect_new) {
     fd = ::openat(held_->fd, path.c_str(),
                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   }
@@ -179,6 +205,11 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return Result<>::Ok();
+}
+
+Result<> OutputFile::Flush() {
+  if (::fsync(Descriptor(handle_)) == 0) return Result<>::Ok();
+  return FailedBy(errno);
 }
 
 Result<> OutputFile::Truncate(std::size_t size) {

@@ -63,6 +63,7 @@ struct OutputDirectory::Held {
   HANDLE directory;
   HANDLE lock;
   std::wstring path;
+  bool syncing = false;  // --sync
   ~Held() {
     CloseHandle(lock);
     CloseHandle(directory);
@@ -125,6 +126,12 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
 }
 
+void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }
+bool OutputDirectory::Syncing() const { return held_->syncing; }
+
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns only when the rename is on the disk.
+Result<> OutputDirectory::Sync() { return Result<>::Ok(); }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> path = held_->PathOf(name);
   if (!path.ok()) return Result<FileId>::Failed(path.reason);
@@ -140,16 +147,20 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   return Result<FileId>::Ok(info->id);
 }
 
-Opened OutputDirectory::OpenForWriting(std::string_view name) {
+Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   const Result<std::wstring> path = held_->PathOf(name);
   if (!path.ok()) return Opened::Failed(path.reason, path.scope);
   const wchar_t* at = path.value.c_str();
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what
   // it leads to, and then refused.
-  HANDLE handle = CreateFileW(at, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+  const DWORD disposition = creation == Creation::kNever ? OPEN_EXISTING : OPEN_ALWAYS;
+  HANDLE handle = CreateFileW(at, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return Opened::Failed(Reason(error), Scope::kName, Refusal::kAbsent);
+    }
     const DWORD attributes = GetFileAttributesW(at);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return Opened::Failed("it is a link", Scope::kName, Refusal::kLink);  // to a directory
@@ -170,7 +181,7 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
   }
   // OPEN_ALWAYS tells an existing file by ERROR_ALREADY_EXISTS; a device name (NUL, CON)
   // opens its device, which Examine tells from a regular file.
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  const bool existed = creation == Creation::kNever || GetLastError() == ERROR_ALREADY_EXISTS;
   const bool created = !existed && GetFileType(handle) == FILE_TYPE_DISK;
 
   FILE_ATTRIBUTE_TAG_INFO tag;
@@ -300,6 +311,11 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
     return FailedBy(GetLastError());
   }
   if (n != size) return FailedBy(ERROR_HANDLE_DISK_FULL);
+  return Result<>::Ok();
+}
+
+Result<> OutputFile::Flush() {
+  if (!FlushFileBuffers(AsHandle(handle_))) return FailedBy(GetLastError());
   return Result<>::Ok();
 }
 

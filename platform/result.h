@@ -30,6 +30,7 @@ enum class Refusal {
   kLocked,     // another run holds the lock of the output directory
   kNotRegular, // a socket or a device without its driver at the name
   kReadOnly,   // the name may not be opened for writing: a read-only file system or file
+  kAbsent,     // nothing stands at the name (an open that creates nothing)
 };
 
 // The value of a call that gives none.

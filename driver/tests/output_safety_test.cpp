@@ -6,9 +6,16 @@
 
 #include "text/testing/posix_only.h"
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #endif
 #include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -331,6 +338,115 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
       }
     }
   }
+}
+
+#ifndef _WIN32
+// Runs kelvane --sync -q MPCORB.DAT in the current directory and kills it with SIGKILL
+// after delay (it may have ended by then).
+void KillSyncRunAfter(std::chrono::microseconds delay) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const char* args[] = {KELVANE_EXE, "--sync", "-q", "MPCORB.DAT", nullptr};
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(KELVANE_EXE, const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(delay);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+              (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+}
+
+// The first objects of the sample database: a --sync run of them takes some tens of
+// milliseconds, so that a hundred kills at random moments take a few seconds.
+std::string SmallDatabase() {
+  const std::string whole =
+      ReadFileBytes(std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT");
+  std::size_t at = whole.find("\n00001 ") + 1;
+  for (int k = 0; k < 40; ++k) at = whole.find('\n', at) + 1;
+  return whole.substr(0, at);
+}
+
+// Each of a hundred rounds kills a --sync run at a random moment, up to a little past
+// the time a whole run takes; then every name holds a complete line that some run wrote
+// (check), never an empty, torn or mixed file.
+// fresh: each round starts in a directory without ELM files.
+template <typename Check>
+void KillSyncRuns(const std::string& first, const std::string& second, bool fresh, Check check) {
+  Files old_lines, new_lines;
+  for (auto [edition, lines] : {std::pair{&first, &old_lines}, std::pair{&second, &new_lines}}) {
+    ScopedTempDir dir;
+    WriteFileBytes("MPCORB.DAT", *edition);
+    ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+    *lines = ElmFiles("MPCORB.DAT");
+  }
+  ScopedTempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  WriteFileBytes("MPCORB.DAT", first);
+  ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::mt19937 random(23);
+  std::uniform_int_distribution<std::int64_t> moment(0, whole_run.count() * 6 / 5);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string& edition = round % 2 ? first : second;
+    WriteFileBytes("MPCORB.DAT", edition);
+    if (fresh) {
+      for (const auto& [name, bytes] : ElmFiles("MPCORB.DAT")) fs::remove(name);
+    }
+    KillSyncRunAfter(std::chrono::microseconds(moment(random)));
+    const Files now = ElmFiles("MPCORB.DAT");
+    if (!check(now, round % 2 ? old_lines : new_lines, round % 2 ? new_lines : old_lines)) break;
+  }
+  // The next run repairs whatever a kill left.
+  WriteFileBytes("MPCORB.DAT", second);
+  EXPECT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), new_lines);
+}
+#endif
+
+// Killed at random moments of repeat runs with --sync, a run leaves every ELM file with
+// its old line or its new one, whole: a file is never extended in place.
+TEST(Driver, SyncRunKilledDuringARepeatRunLeavesOnlyCompleteFiles) {
+  KELVANE_NATIVE_ONLY();
+#ifndef _WIN32
+  const std::string first = SmallDatabase();
+  KillSyncRuns(first, NextEdition(first), false,
+               [](const Files& now, const Files& wanted, const Files& earlier) {
+                 EXPECT_EQ(now.size(), wanted.size());
+                 for (const auto& [name, bytes] : now) {
+                   const bool whole = bytes == wanted.at(name) || bytes == earlier.at(name);
+                   EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+                   if (!whole) return false;
+                 }
+                 return now.size() == wanted.size();
+               });
+#endif
+}
+
+// Killed at random moments of fresh runs with --sync (each round in a directory without
+// ELM files),
+// a run leaves each object with its complete line or no file: never an empty one.
+TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
+  KELVANE_NATIVE_ONLY();
+#ifndef _WIN32
+  const std::string database = SmallDatabase();
+  KillSyncRuns(database, database, true, [](const Files& now, const Files& wanted, const Files&) {
+    bool whole = true;
+    for (const auto& [name, bytes] : now) {
+      whole = wanted.count(name) == 1 && bytes == wanted.at(name);
+      EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+      if (!whole) break;
+    }
+    return whole;
+  });
+#endif
 }
 
 // A staging file that a killed run left behind is gone after the next run, also when that

@@ -263,5 +263,35 @@ TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
 #endif
 }
 
+// In a syncing directory (--sync) no file is written in place: every new or changed line
+// reaches its name by a rename, so the name leads to a new file; an unchanged one stays.
+TEST(Elements, SyncingDirectoryRenamesEveryLineIntoPlace) {
+  const UpdateCase cases[] = {
+      {"a new file", false, "", Status::kWritten},
+      {"a file left empty by a kill", true, "", Status::kWritten},
+      {"an older line of the same length", true, kOlder, Status::kWritten},
+      {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
+      {"a longer old line", true, kLonger, Status::kWritten},
+      {"the line itself", true, kLine, Status::kUnchanged},
+  };
+  for (const UpdateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    if (c.exists) WriteFileBytes("00433", c.old_content);
+    auto out = OpenHere();
+    out->SetSyncing(true);
+    const auto before = out->IdOf("00433");
+    WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+    EXPECT_EQ(result.status, c.status) << result.reason;
+    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    if (c.exists) {
+      const bool same_file = out->IdOf("00433").value == before.value;
+      EXPECT_EQ(same_file, c.status == Status::kUnchanged);
+    }
+    EXPECT_TRUE(out->Sync().ok());
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
+  }
+}
+
 }  // namespace
 }  // namespace kelvane
