@@ -76,7 +76,7 @@ const Input kInputs[] = {
 };
 
 // What the input gives in an empty directory.
-[[maybe_unused]] Files FreshConversion(const Input& in) {
+Files FreshConversion(const Input& in) {
   ScopedTempDir dir;
   WriteFileBytes(in.name, ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
@@ -166,7 +166,6 @@ std::string OlderLine(const std::string& line, std::size_t longer) {
 // its bytes under its other name, whether the new line is as long as the old or longer;
 // the output name gets the new line.
 TEST(Driver, FileHardLinkedAtAnOutputNameKeepsItsBytesElsewhere) {
-  KELVANE_NATIVE_ONLY();
   for (const Input& in : kInputs) {
     const Files fresh = FreshConversion(in);
     ASSERT_FALSE(fresh.empty());
@@ -193,7 +192,6 @@ TEST(Driver, FileHardLinkedAtAnOutputNameKeepsItsBytesElsewhere) {
 // reader names a file after the designation's columns, so a line designated Makefile
 // meets the Makefile of the directory the run writes into.
 TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
-  KELVANE_NATIVE_ONLY();
   const std::string makefile = "all: kelvane\n\tcc -o kelvane main.c\n";
   const std::string readme = "Kelvane\n=======\n\nOrbital elements into ELM files.\n";
   {
@@ -447,6 +445,26 @@ TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
     return whole;
   });
 #endif
+}
+
+// A directory planted at the staging name keeps every shorter line out: said once, as a
+// failure of the directory, not once per file; the files stay as they were.
+TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
+  const Files fresh = FreshConversion(kInputs[0]);
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  Files longer;
+  for (const auto& [name, line] : fresh) {
+    longer[name] = OlderLine(line, 9);
+    WriteFileBytes(name, longer[name]);
+  }
+  fs::create_directory(".kelvane-staging");
+  RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  const std::size_t first = run.err.find(" Can not create ELM file 00001: .kelvane-staging: ");
+  EXPECT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(" Can not ", first + 1), std::string::npos) << run.err;
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), longer);
 }
 
 // A staging file that a killed run left behind is gone after the next run, also when that
