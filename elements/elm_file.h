@@ -44,9 +44,10 @@ void RemoveStagingFile(platform::OutputDirectory& dir);
 //     shorter one, and any line for a file with other hard links, goes into a new file
 //     (kStagingName) with the old file's mode that is then renamed over the old one, so no
 //     old tail is ever left behind and the other names keep their bytes.
-//  3. A new file is created and written at once; only a kill between the two system
-//     calls can leave it empty, and the next run repairs it. On a write failure a new or
-//     empty file is removed.
+//  3. A new file is created and written at once (unless the directory syncs, note 7): a
+//     kill between the two system calls, or a power cut before the system has put the
+//     data on the disk, can leave it empty, and the next run repairs it. On a write
+//     failure a new or empty file is removed.
 //  4. Refused, with the text of reason: the input file itself, through any link ("it is
 //     the input file"); a symbolic link, dangling or not ("it is a symbolic link"); a
 //     directory ("it is a directory"); a FIFO, device or socket ("it is not a regular
