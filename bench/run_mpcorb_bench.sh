@@ -10,12 +10,15 @@
 #   changed    kelvane on the next edition, over the files of the first edition;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
-#              as the database writes them), in an empty directory.
+#              as the database writes them), in an empty directory;
+#   sync       kelvane --sync on the database in an empty directory, and on the next
+#   sync changed  edition over the files of the first: each file flushed to the disk before
+#              it is renamed into place.
 # Console output goes to a file. Reports the wall time (median of REPEATS runs, default
 # 3), the peak resident memory of each, and the ratios against the floor. Checks that a
 # repeat run leaves the same bytes as a fresh conversion of its input, and that the
-# selection writes exactly the ten files, with the bytes of the full conversion. Not part
-# of the test suite.
+# selection writes exactly the ten files, with the bytes of the full conversion, and that
+# the --sync runs leave the bytes of the runs without it. Not part of the test suite.
 #
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
 # The scratch directory goes under KELVANE_BENCH_DIR, TMPDIR or /tmp and needs about
@@ -112,6 +115,8 @@ for repeat in $(seq 1 "$repeats"); do
   run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
+  run sync "$repeat" "" "$build/driver/kelvane" --sync "$db"
+  run syncchanged "$repeat" "$db" "$build/driver/kelvane" --sync "$next"
 done
 # The next edition converted fresh: what the changed run must have left.
 run next 1 "" "$build/driver/kelvane" "$next"
@@ -129,6 +134,8 @@ gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
 changed_s=$(median_wall changed)
 only_s=$(median_wall only)
+sync_s=$(median_wall sync)
+syncchanged_s=$(median_wall syncchanged)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
 echo "Database: $lines orbit lines after a 43-line header," \
@@ -137,7 +144,9 @@ echo "Database: $lines orbit lines after a 43-line header," \
 echo "Wall time: median of $repeats runs; peak RSS: the largest of them."
 awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed_s" \
   -v o="$only_s" -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
-  -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" 'BEGIN {
+  -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" \
+  -v s="$sync_s" -v sr="$(peak_rss sync)" -v sc="$syncchanged_s" \
+  -v scr="$(peak_rss syncchanged)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
   row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
@@ -146,6 +155,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
+  printf row, "fresh, --sync", s, sr / 1024, s / f, "floor"
+  printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor"
 }'
 echo "--only $only_names"
 
@@ -175,8 +186,14 @@ if [ "$(wc -l < "$scratch/only.list")" -ne 10 ] ||
     "the bytes of the full conversion" >&2
   status=1
 fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/sync.sum" ||
+  ! cmp -s "$scratch/next.sum" "$scratch/syncchanged.sum"; then
+  echo "MISMATCH: a --sync run left other files than the same run without it" >&2
+  status=1
+fi
 files=$(wc -l < "$scratch/plain.list")
 [ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
   "kelvane's; .gz gives the same files and console output; both repeat runs leave the" \
-  "bytes of a fresh conversion; the selection writes the ten files of a full one."
+  "bytes of a fresh conversion; the selection writes the ten files of a full one; --sync" \
+  "leaves the bytes of the runs without it."
 exit "$status"

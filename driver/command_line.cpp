@@ -54,6 +54,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
       continue;
     }
+    if (arg == "--sync") {
+      line.sync = true;
+      continue;
+    }
     // An option with a value: "--name value", "--name=value", "-o value".
     std::string_view name = arg;
     std::optional<std::string_view> value;

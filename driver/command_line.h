@@ -1,7 +1,7 @@
 #pragma once
 // The command line: options first, then the inputs.
 //
-//   kelvane [-q] [-o DIR] [--only LIST] [--format KIND] [--] INPUT...
+//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--] INPUT...
 //
 // The first argument that is no option, and every argument after it or after "--", is an
 // input; "-" is standard input. Long options take their value as the next argument or
@@ -28,6 +28,7 @@ struct CommandLine {
   Action action = Action::kConvert;
   std::string refusal;
   bool quiet = false;                  // -q, --quiet
+  bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
   std::optional<Reader> format;        // --format: the reader for every input

@@ -157,6 +157,7 @@ int Convert(const CommandLine& line, Console& console) {
   console.WriteLine();
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
+  output->SetSyncing(line.sync);
 
   // Where the directory ignores letter case, or may, every file name of the run is kept,
   // so that no object is lost to another silently.
@@ -175,6 +176,12 @@ int Convert(const CommandLine& line, Console& console) {
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;
+  }
+  if (line.sync) {
+    if (const platform::Result<> synced = output->Sync(); !synced.ok()) {
+      console.Warn(" Can not flush the ELM files to the disk: " + synced.reason);
+      failed = true;
+    }
   }
   for (const std::string& name : selection.Unmatched()) {
     console.Warn(" No object matched the name \"" + name + "\" of --only");

@@ -1,7 +1,9 @@
 #include "elements/elm_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -14,6 +16,25 @@ using platform::Result;
 using platform::Scope;
 using Status = WriteResult::Status;
 using Opened = Result<std::unique_ptr<OutputFile>>;
+
+// The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
+// a hundred bytes, and a person who edited one may have added a little.
+constexpr std::size_t kMostElmBytes = 512;
+
+// The 0-based index of column 21, the comet flag of an ELM line.
+constexpr std::size_t kCometFlagIndex = 20;
+
+// Whether content, all of a file's bytes, may be an ELM file, also one that a crash
+// damaged (empty, or all NUL bytes: new size, no data) or a person edited.
+bool LooksLikeElmFile(std::string_view content) {
+  if (content.size() > kMostElmBytes) return false;
+  if (std::all_of(content.begin(), content.end(), [](char c) { return c == '\0'; })) return true;
+  if (std::count(content.begin(), content.end(), '\r') > 1) return false;
+  if (std::count(content.begin(), content.end(), '\n') > 1) return false;
+  if (content.size() <= kCometFlagIndex) return true;
+  const char flag = content[kCometFlagIndex];
+  return flag == '0' || flag == '1';
+}
 
 WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
 
@@ -39,14 +60,26 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kWritten);
 }
 
-// A new file renamed over the old one. A staging file left by a run that was killed is
-// replaced.
-WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name,
-                            std::string_view line) {
+// A new file with the old file's mode (none: a new name) renamed over the old one, its
+// data flushed to the disk first when the directory syncs. A staging file left by a run
+// that was killed is replaced.
+WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
+                            std::optional<std::uint32_t> mode) {
   dir.Remove(kStagingName);
   Opened staging = dir.CreateNew(kStagingName);
-  if (!staging.ok()) return Failure(Status::kCannotCreate, staging);
+  if (!staging.ok()) {
+    // What keeps the staging name from this file keeps it from every later one: said
+    // once, as a failure of the directory.
+    WriteResult failed = Failure(Status::kCannotCreate, staging);
+    if (failed.scope == Scope::kName) {
+      failed.scope = Scope::kDirectory;
+      failed.reason = std::string(kStagingName) + ": " + failed.reason;
+    }
+    return failed;
+  }
   Result<> written = staging.value->WriteStart(line.data(), line.size());
+  if (written.ok() && mode) written = staging.value->SetMode(*mode);
+  if (written.ok() && dir.Syncing()) written = staging.value->Flush();
   if (written.ok()) written = staging.value->Close();
   staging.value.reset();
   if (written.ok()) written = dir.Replace(kStagingName, name);
@@ -72,9 +105,20 @@ WriteResult WriteOver(std::unique_ptr<OutputFile> file, std::string_view old,
   return Done(Status::kWritten);
 }
 
+// Whether the file name, which may not be written, already holds exactly line.
+bool UpToDate(OutputDirectory& dir, std::string_view name, std::string_view line) {
+  Opened opened = dir.OpenForReading(name);
+  if (!opened.ok()) return false;
+  const Result<OutputFile::Info> info = opened.value->Examine();
+  if (!info.ok() || !info.value.regular || info.value.size != line.size()) return false;
+  std::string content(line.size() + 1, '\0');
+  const Result<std::size_t> read = opened.value->ReadStart(content.data(), content.size());
+  return read.ok() && std::string_view(content.data(), read.value) == line;
+}
+
 // Why a name that OpenForWriting refused is not written.
-WriteResult RefusedName(OutputDirectory& dir, std::string_view name, const Opened& opened,
-                        const platform::FileId* input) {
+WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string_view line,
+                        const Opened& opened, const platform::FileId* input) {
   switch (opened.refusal) {
     case Refusal::kLink: {
       if (input != nullptr) {
@@ -85,8 +129,14 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, const Opene
     }
     case Refusal::kDirectory:
       return Refused("it is a directory");
+    case Refusal::kNotRegular:
+      return Refused("it is not a regular file");
+    case Refusal::kReadOnly:
+      if (UpToDate(dir, name, line)) return Done(Status::kUnchanged);
+      break;
     case Refusal::kNone:
     case Refusal::kLocked:
+    case Refusal::kAbsent:
       break;
   }
   return Failure(Status::kCannotCreate, opened);
@@ -98,26 +148,39 @@ void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                          const platform::FileId* input) {
-  Opened opened = dir.OpenForWriting(name);
-  if (!opened.ok()) return RefusedName(dir, name, opened, input);
+  // A syncing directory gets every line by rename, a new name too: a name never leads to
+  // a file whose data may not be on the disk yet.
+  const bool syncing = dir.Syncing();
+  Opened opened = dir.OpenForWriting(
+      name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
+  if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
+    return ReplaceByRename(dir, name, line, std::nullopt);
+  }
+  if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
   if (file->Created()) return FillEmpty(dir, std::move(file), name, line);
 
-  // An unchanged file costs this one read. One byte more than the new line tells an old
-  // content that is longer.
-  std::string old(line.size() + 1, '\0');
+  // An unchanged file costs this one read. One byte more than the new line, or than the
+  // most an ELM file holds, tells an old content that is longer.
+  std::string old(std::max(line.size(), kMostElmBytes) + 1, '\0');
   const Result<std::size_t> read = file->ReadStart(old.data(), old.size());
   if (read.ok()) old.resize(read.value);
   if (read.ok() && old == line) return Done(Status::kUnchanged);
 
   // Before anything is written: what was opened must be a regular file other than the
-  // input.
+  // input, and one of Kelvane's own.
   const Result<OutputFile::Info> info = file->Examine();
   if (!info.ok() || !info.value.regular) return Refused("it is not a regular file");
   if (input != nullptr && info.value.id == *input) return Refused("it is the input file");
-  if (!read.ok() || old.size() > line.size() || info.value.size > line.size()) {
+  if (!read.ok()) return Failure(Status::kCannotCreate, read);
+  if (info.value.size > kMostElmBytes || !LooksLikeElmFile(old)) {
+    return Refused("it is not an ELM file");
+  }
+  // Another name of the file keeps its bytes: the new line goes into a new file.
+  if (syncing || info.value.links > 1 || old.size() > line.size() ||
+      info.value.size > line.size()) {
     file.reset();
-    return ReplaceByRename(dir, name, line);
+    return ReplaceByRename(dir, name, line, info.value.mode);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

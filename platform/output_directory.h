@@ -55,6 +55,18 @@ class OutputDirectory {
   OutputDirectory(const OutputDirectory&) = delete;
   OutputDirectory& operator=(const OutputDirectory&) = delete;
 
+  // Asks that every file be durable before its name exists or changes (--sync): the
+  // writer then flushes each file (OutputFile::Flush) before it renames it, and the
+  // directory's names are flushed by Sync and, however the run ends, when the directory
+  // is closed.
+  void SetSyncing(bool syncing);
+  bool Syncing() const;
+
+  // Flushes the directory itself, the names renamed into it, and every file of its file
+  // system not yet on the disk (files an earlier run wrote) to the disk; nothing on
+  // Windows, whose renames are written through. kFailed with the system's reason.
+  Result<> Sync();
+
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
   // Found out by a probe file that is removed again at once; where the probe cannot be
   // made (a directory that takes no new file), the system is asked.
@@ -68,7 +80,8 @@ class OutputDirectory {
   // nothing stands there: one system call for the common cases. Never through a link,
   // and never waiting (a FIFO in the file's place opens without waiting for a reader).
   // Returns: kOk with the file, which Created() tells whether this call made; kFailed,
-  //   with refusal kLink or kDirectory for what stands at the name.
+  //   with refusal kLink, kDirectory or kNotRegular for what stands at the name, kReadOnly
+  //   when the file system or the file lets nothing be written.
   // Notes:
   //  1. What was opened is not looked at: Examine tells whether it is a regular file (a
   //     FIFO opens as well).
@@ -78,7 +91,14 @@ class OutputDirectory {
   //  3. On Windows a file that is not on a disk is refused (nothing is read from it), and
   //     so is a file that name reaches only as its short (8.3) name ("it is the short
   //     name of another file"): what is opened is the file named, letter case aside.
-  Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name);
+  //  4. Creation::kNever creates nothing: refusal kAbsent when nothing stands at the name.
+  enum class Creation { kIfAbsent, kNever };
+  Result<std::unique_ptr<OutputFile>> OpenForWriting(std::string_view name,
+                                                     Creation creation = Creation::kIfAbsent);
+
+  // Opens the file name for reading only, never through a link and never waiting: for a
+  // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date.
+  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name);
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.
   Result<std::unique_ptr<OutputFile>> CreateNew(std::string_view name);
@@ -119,6 +139,8 @@ class OutputFile {
     bool regular = false;  // a regular file (not a FIFO, device or socket)
     FileId id;
     std::uint64_t size = 0;  // bytes
+    std::uint64_t links = 1;  // names of the file (hard links), this one included
+    std::uint32_t mode = 0;   // permission bits on POSIX systems; 0 on Windows
   };
   // What the open file is.
   Result<Info> Examine() const;
@@ -131,6 +153,13 @@ class OutputFile {
   // Writes the size bytes at the start of the file, over what stood there. Given: size
   // at most 1 MiB (one write on Windows).
   Result<> WriteStart(const char* data, std::size_t size);
+
+  // Gives the file the permission bits mode (Info::mode of another file); nothing on
+  // Windows, whose files have no such bits.
+  Result<> SetMode(std::uint32_t mode);
+
+  // Puts the file's data on the disk (fsync, FlushFileBuffers).
+  Result<> Flush();
 
   // Cuts the file to size bytes.
   Result<> Truncate(std::size_t size);

@@ -42,7 +42,14 @@ struct OutputDirectory::Held {
   int lock_fd = -1;
   int read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
   bool expect_new = true;  // the last file opened for writing was created
+  bool syncing = false;    // --sync
+  bool synced = false;     // Sync has flushed everything
   ~Held() {
+    // However the run ends, nothing stays unflushed; Sync is the call that reports.
+    if (syncing && !synced) {
+      ::syncfs(fd);
+      ::fsync(fd);
+    }
     if (lock_fd >= 0) ::close(lock_fd);
     ::close(fd);
   }
@@ -143,6 +150,17 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return Directory::Ok(std::move(directory));
 }
 
+void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }
+bool OutputDirectory::Syncing() const { return held_->syncing; }
+
+Result<> OutputDirectory::Sync() {
+  // syncfs: the files an earlier run wrote and this one left unchanged may not be on the
+  // disk yet either; one call for them all is cheaper than a flush of each.
+  held_->synced = ::syncfs(held_->fd) == 0 && ::fsync(held_->fd) == 0;
+  if (held_->synced) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/false);
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -151,32 +169,48 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   return Result<FileId>::Ok(posix::IdentityOf(st));
 }
 
-Opened OutputDirectory::OpenForWriting(std::string_view name) {
+Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   if (held_->read_only_error != 0) {
-    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error, /*file_stands=*/false);
+    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
   }
   const std::string path(name);
   int fd = -1;
   bool created = false;
-  if (held_->expect_new) {
+  if (creation == Creation::kNever) {
+    fd = ::openat(held_->fd, path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
+    }
+  } else if (held_->expect_new) {
     fd = ::openat(held_->fd, path.c_str(),
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     created = fd >= 0;
     held_->expect_new = created || errno != EEXIST;
   }
   // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  if (fd < 0 && !held_->expect_new) {
+  if (fd < 0 && creation == Creation::kIfAbsent && !held_->expect_new) {
     fd = ::openat(held_->fd, path.c_str(),
                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   }
   if (fd >= 0) return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, created)));
   const int error = errno;
-  const Refusal refusal = error == ELOOP    ? Refusal::kLink
-                          : error == EISDIR ? Refusal::kDirectory
-                                            : Refusal::kNone;
+  // ENXIO: a socket, or a device whose driver is absent; never a regular file.
+  const Refusal refusal = error == ELOOP                     ? Refusal::kLink
+                          : error == EISDIR                  ? Refusal::kDirectory
+                          : error == ENXIO                   ? Refusal::kNotRegular
+                          : error == EROFS || error == EACCES ? Refusal::kReadOnly
+                                                             : Refusal::kNone;
   const bool refused = error == EACCES || error == EPERM;
   return Opened::Failed(Reason(error), ScopeOf(error, refused && Stands(held_->fd, path.c_str())),
                         refusal);
+}
+
+Opened OutputDirectory::OpenForReading(std::string_view name) {
+  int fd = ::openat(held_->fd, std::string(name).c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno, /*file_stands=*/true);
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, false)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
@@ -270,8 +304,15 @@ OutputFile::~OutputFile() {
 Result<OutputFile::Info> OutputFile::Examine() const {
   struct stat st;
   if (::fstat(Descriptor(handle_), &st) != 0) return Result<Info>::Failed(Reason(errno));
-  return Result<Info>::Ok(
-      {S_ISREG(st.st_mode), posix::IdentityOf(st), static_cast<std::uint64_t>(st.st_size)});
+  return Result<Info>::Ok({S_ISREG(st.st_mode), posix::IdentityOf(st),
+                           static_cast<std::uint64_t>(st.st_size),
+                           static_cast<std::uint64_t>(st.st_nlink),
+                           static_cast<std::uint32_t>(st.st_mode & 07777)});
+}
+
+Result<> OutputFile::SetMode(std::uint32_t mode) {
+  if (::fchmod(Descriptor(handle_), static_cast<mode_t>(mode)) == 0) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/true);
 }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {
@@ -293,6 +334,11 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return Result<>::Ok();
+}
+
+Result<> OutputFile::Flush() {
+  if (::fsync(Descriptor(handle_)) == 0) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/true);
 }
 
 Result<> OutputFile::Truncate(std::size_t size) {

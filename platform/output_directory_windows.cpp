@@ -48,6 +48,7 @@ struct OutputDirectory::Held {
   HANDLE lock = INVALID_HANDLE_VALUE;
   std::wstring path;
   DWORD read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
+  bool syncing = false;  // --sync
   ~Held() {
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
     CloseHandle(directory);
@@ -217,6 +218,12 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return Directory::Ok(std::move(directory));
 }
 
+void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }
+bool OutputDirectory::Syncing() const { return held_->syncing; }
+
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns only when the rename is on the disk.
+Result<> OutputDirectory::Sync() { return Result<>::Ok(); }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);
@@ -233,18 +240,22 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   return Result<FileId>::Ok(info->id);
 }
 
-Opened OutputDirectory::OpenForWriting(std::string_view name) {
+Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   if (held_->read_only_error != 0) {
-    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory);
+    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
   }
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Opened::Failed(file.reason, file.scope);
   // FILE_OPEN_REPARSE_POINT: a symbolic link or junction is opened itself, never what it
   // leads to, and then refused.
-  const RelativeOpen opened =
-      held_->OpenFile(file.value, GENERIC_READ | GENERIC_WRITE, FILE_OPEN_IF,
-                      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  const RelativeOpen opened = held_->OpenFile(
+      file.value, GENERIC_READ | GENERIC_WRITE,
+      creation == Creation::kNever ? FILE_OPEN : FILE_OPEN_IF,
+      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (opened.handle == INVALID_HANDLE_VALUE) {
+    if (opened.error == ERROR_FILE_NOT_FOUND) {
+      return Opened::Failed(Reason(opened.error), Scope::kName, Refusal::kAbsent);
+    }
     const DWORD attributes = held_->AttributesAt(file.value);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return Opened::Failed("it is a link", Scope::kName, Refusal::kLink);  // to a directory
@@ -257,6 +268,9 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
     // lets nobody create files in it.
     if (opened.error == ERROR_ACCESS_DENIED && attributes == INVALID_FILE_ATTRIBUTES) {
       failed.scope = Scope::kDirectory;
+    }
+    if (opened.error == ERROR_ACCESS_DENIED || opened.error == ERROR_WRITE_PROTECT) {
+      failed.refusal = Refusal::kReadOnly;
     }
     return failed;
   }
@@ -279,6 +293,24 @@ Opened OutputDirectory::OpenForWriting(std::string_view name) {
   }
   return Opened::Ok(
       std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), opened.created)));
+}
+
+Opened OutputDirectory::OpenForReading(std::string_view name) {
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Opened::Failed(file.reason, file.scope);
+  const RelativeOpen opened = held_->OpenFile(file.value, GENERIC_READ, FILE_OPEN,
+                                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    return FailedBy<std::unique_ptr<OutputFile>>(opened.error);
+  }
+  HANDLE handle = opened.handle;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      (AttributesOfHandle(handle) & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      !OpenedByItsOwnName(handle, file.value)) {
+    CloseHandle(handle);  // only a regular file of this very name is compared
+    return Opened::Failed("it is not a regular file");
+  }
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), false)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
@@ -401,8 +433,10 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   if (!info) return FailedBy<Info>(GetLastError());
   const bool regular =
       (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  return Result<Info>::Ok({regular, info->id, info->size});
+  return Result<Info>::Ok({regular, info->id, info->size, info->links, 0});
 }
+
+Result<> OutputFile::SetMode(std::uint32_t) { return Result<>::Ok(); }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {
   OVERLAPPED at{};  // offset 0
@@ -423,6 +457,11 @@ Result<> OutputFile::WriteStart(const char* data, std::size_t size) {
     return FailedBy(GetLastError());
   }
   if (n != size) return FailedBy(ERROR_HANDLE_DISK_FULL);
+  return Result<>::Ok();
+}
+
+Result<> OutputFile::Flush() {
+  if (!FlushFileBuffers(AsHandle(handle_))) return FailedBy(GetLastError());
   return Result<>::Ok();
 }
 

@@ -28,6 +28,9 @@ enum class Refusal {
   kLink,       // a symbolic link at the name, dangling or not; a junction or other reparse point
   kDirectory,  // a directory at the name
   kLocked,     // another run holds the lock of the output directory
+  kNotRegular, // a socket or a device without its driver at the name
+  kReadOnly,   // the name may not be opened for writing: a read-only file system or file
+  kAbsent,     // nothing stands at the name (an open that creates nothing)
 };
 
 // The value of a call that gives none.

@@ -87,7 +87,7 @@ std::optional<HandleInfo> InfoOfHandle(HANDLE handle) {
   auto wide = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
   return HandleInfo{{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow)},
                     info.dwFileAttributes,
-                    wide(info.nFileSizeHigh, info.nFileSizeLow)};
+                    wide(info.nFileSizeHigh, info.nFileSizeLow), info.nNumberOfLinks};
 }
 
 Result<std::size_t> ReadFailure(DWORD error) {

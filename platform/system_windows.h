@@ -54,6 +54,7 @@ struct HandleInfo {
   FileId id;
   DWORD attributes;  // FILE_ATTRIBUTE_*
   std::uint64_t size;  // bytes
+  std::uint64_t links;  // names of the file (hard links)
 };
 std::optional<HandleInfo> InfoOfHandle(HANDLE handle);
 

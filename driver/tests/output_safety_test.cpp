@@ -6,9 +6,16 @@
 
 #include "text/testing/posix_only.h"
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #endif
 #include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -18,6 +25,7 @@
 #include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
@@ -68,7 +76,7 @@ const Input kInputs[] = {
 };
 
 // What the input gives in an empty directory.
-[[maybe_unused]] Files FreshConversion(const Input& in) {
+Files FreshConversion(const Input& in) {
   ScopedTempDir dir;
   WriteFileBytes(in.name, ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
@@ -146,13 +154,114 @@ TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
 #endif
 }
 
+// An older line of the ELM file whose new line is line, as long as it or longer: the
+// kind of file that used to be written over in place.
+std::string OlderLine(const std::string& line, std::size_t longer) {
+  std::string older = line.substr(0, line.size() - 2) + std::string(longer, 'x') + "\r\n";
+  older[older.size() - 3 - longer] = older[older.size() - 3 - longer] == '9' ? '8' : '9';
+  return older;
+}
+
+// A file hard-linked at an output name (a snapshot made by cp -al, a note linked in) keeps
+// its bytes under its other name, whether the new line is as long as the old or longer;
+// the output name gets the new line.
+TEST(Driver, FileHardLinkedAtAnOutputNameKeepsItsBytesElsewhere) {
+  for (const Input& in : kInputs) {
+    const Files fresh = FreshConversion(in);
+    ASSERT_FALSE(fresh.empty());
+    const std::string linked = in.first_elm ? in.first_elm : fresh.begin()->first;
+    for (std::size_t longer : {0, 7}) {
+      SCOPED_TRACE(std::string(in.name) + (longer ? ", a longer old line" : ", as long"));
+      ScopedTempDir outer;
+      fs::create_directory("run");
+      const std::string old = OlderLine(fresh.at(linked), longer);
+      WriteFileBytes("notes", old);
+      fs::create_hard_link("notes", "run/" + linked);
+      WriteFileBytes("run/" + std::string(in.name), ReadFileBytes(in.source));
+
+      RunResult run = RunKelvane({in.name}, in.answers, outer.path() + "/run");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes("notes"), old);
+      EXPECT_EQ(ReadFileBytes("run/" + linked), fresh.at(linked));
+    }
+  }
+}
+
+// A file at an output name that is no ELM file is refused and left as it was, for every
+// reader; the other objects are written and the run ends with status 1. The database
+// reader names a file after the designation's columns, so a line designated Makefile
+// meets the Makefile of the directory the run writes into.
+TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
+  const std::string makefile = "all: kelvane\n\tcc -o kelvane main.c\n";
+  const std::string readme = "Kelvane\n=======\n\nOrbital elements into ELM files.\n";
+  {
+    SCOPED_TRACE("a database line designated Makefile, one README");
+    ScopedTempDir dir;
+    WriteFileBytes("MPCORB.DAT", "Makefile" + testkit::kCeres.substr(8) + "\nREADME  " +
+                                     testkit::kCeres.substr(8) + "\n" + testkit::kVesta + "\n");
+    WriteFileBytes("Makefile", makefile);
+    WriteFileBytes("README", readme);
+    RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" Can not create ELM file Makefile: it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" Can not create ELM file README: it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes("Makefile"), makefile);
+    EXPECT_EQ(ReadFileBytes("README"), readme);
+    EXPECT_TRUE(fs::exists("00004"));
+  }
+  for (const Input& in : kInputs) {
+    const Files fresh = FreshConversion(in);
+    const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
+    SCOPED_TRACE(std::string(in.name) + ", a README at " + blocked);
+    ScopedTempDir dir;
+    WriteFileBytes(in.name, ReadFileBytes(in.source));
+    WriteFileBytes(blocked, readme);
+    RunResult run = RunKelvane({in.name}, in.answers, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": it is not an ELM file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(blocked), readme);
+    Files expected = fresh;
+    expected[blocked] = readme;
+    EXPECT_EQ(ElmFiles(in.name), expected);
+  }
+}
+
+// A second run over a read-only file system that already holds every line is up to date:
+// status 0, every file unchanged. (A mount namespace of its own makes the read-only
+// place; the test is skipped where the system gives none.)
+TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
+  KELVANE_POSIX_ONLY("mount namespaces");
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  const Files before = ElmFiles("MPCORB.DAT");
+  RunResult run = Shell(
+      "unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . .' 2>/dev/null || "
+      "exit 99; exec unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . . && "
+      "cd \"$PWD\" && exec \"$0\" MPCORB.DAT' \"$K\"",
+      dir.path());
+  if (run.status == 99) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(run.status, 0) << run.err;
+  const int files = static_cast<int>(before.size());
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", files, files));
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), before);
+}
+
 // A write that fails (here a file-size limit of 0) keeps the old file as it was, whether
 // the new line would go over it in place or replace it as a new file.
 TEST(output_safety, failed_write_keeps_the_old_file) {
   KELVANE_NATIVE_ONLY();
   const std::string database = ReadFileBytes(kMpcorb);
-  for (const char* old : {"(1) a shorter old line\r\n",
-                          "(1) a longer old line that the new one does not cover whole; the "
+  for (const char* old : {"(1)            000010 a shorter old line\r\n",
+                          "(1)            000010 a longer old line that the new one does not "
+                          "cover whole; the "
                           "rest would stay behind if it were written over in place ......."
                           "..........................................................\r\n"}) {
     SCOPED_TRACE(old);
@@ -227,6 +336,135 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
       }
     }
   }
+}
+
+#ifndef _WIN32
+// Runs kelvane --sync -q MPCORB.DAT in the current directory and kills it with SIGKILL
+// after delay (it may have ended by then).
+void KillSyncRunAfter(std::chrono::microseconds delay) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const char* args[] = {KELVANE_EXE, "--sync", "-q", "MPCORB.DAT", nullptr};
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(KELVANE_EXE, const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(delay);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+              (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+}
+
+// The first objects of the sample database: a --sync run of them takes some tens of
+// milliseconds, so that a hundred kills at random moments take a few seconds.
+std::string SmallDatabase() {
+  const std::string whole =
+      ReadFileBytes(std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT");
+  std::size_t at = whole.find("\n00001 ") + 1;
+  for (int k = 0; k < 40; ++k) at = whole.find('\n', at) + 1;
+  return whole.substr(0, at);
+}
+
+// Each of a hundred rounds kills a --sync run at a random moment, up to a little past
+// the time a whole run takes; then every name holds a complete line that some run wrote
+// (check), never an empty, torn or mixed file.
+// fresh: each round starts in a directory without ELM files.
+template <typename Check>
+void KillSyncRuns(const std::string& first, const std::string& second, bool fresh, Check check) {
+  Files old_lines, new_lines;
+  for (auto [edition, lines] : {std::pair{&first, &old_lines}, std::pair{&second, &new_lines}}) {
+    ScopedTempDir dir;
+    WriteFileBytes("MPCORB.DAT", *edition);
+    ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+    *lines = ElmFiles("MPCORB.DAT");
+  }
+  ScopedTempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  WriteFileBytes("MPCORB.DAT", first);
+  ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::mt19937 random(23);
+  std::uniform_int_distribution<std::int64_t> moment(0, whole_run.count() * 6 / 5);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string& edition = round % 2 ? first : second;
+    WriteFileBytes("MPCORB.DAT", edition);
+    if (fresh) {
+      for (const auto& [name, bytes] : ElmFiles("MPCORB.DAT")) fs::remove(name);
+    }
+    KillSyncRunAfter(std::chrono::microseconds(moment(random)));
+    const Files now = ElmFiles("MPCORB.DAT");
+    if (!check(now, round % 2 ? old_lines : new_lines, round % 2 ? new_lines : old_lines)) break;
+  }
+  // The next run repairs whatever a kill left.
+  WriteFileBytes("MPCORB.DAT", second);
+  EXPECT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), new_lines);
+}
+#endif
+
+// Killed at random moments of repeat runs with --sync, a run leaves every ELM file with
+// its old line or its new one, whole: a file is never extended in place.
+TEST(Driver, SyncRunKilledDuringARepeatRunLeavesOnlyCompleteFiles) {
+  KELVANE_NATIVE_ONLY();
+#ifndef _WIN32
+  const std::string first = SmallDatabase();
+  KillSyncRuns(first, NextEdition(first), false,
+               [](const Files& now, const Files& wanted, const Files& earlier) {
+                 EXPECT_EQ(now.size(), wanted.size());
+                 for (const auto& [name, bytes] : now) {
+                   const bool whole = bytes == wanted.at(name) || bytes == earlier.at(name);
+                   EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+                   if (!whole) return false;
+                 }
+                 return now.size() == wanted.size();
+               });
+#endif
+}
+
+// Killed at random moments of fresh runs with --sync (each round in a directory without
+// ELM files),
+// a run leaves each object with its complete line or no file: never an empty one.
+TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
+  KELVANE_NATIVE_ONLY();
+#ifndef _WIN32
+  const std::string database = SmallDatabase();
+  KillSyncRuns(database, database, true, [](const Files& now, const Files& wanted, const Files&) {
+    bool whole = true;
+    for (const auto& [name, bytes] : now) {
+      whole = wanted.count(name) == 1 && bytes == wanted.at(name);
+      EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+      if (!whole) break;
+    }
+    return whole;
+  });
+#endif
+}
+
+// A directory planted at the staging name keeps every shorter line out: said once, as a
+// failure of the directory, not once per file; the files stay as they were.
+TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
+  const Files fresh = FreshConversion(kInputs[0]);
+  ScopedTempDir dir;
+  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  Files longer;
+  for (const auto& [name, line] : fresh) {
+    longer[name] = OlderLine(line, 9);
+    WriteFileBytes(name, longer[name]);
+  }
+  fs::create_directory(".kelvane-staging");
+  RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1);
+  const std::size_t first = run.err.find(" Can not create ELM file 00001: .kelvane-staging: ");
+  EXPECT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(" Can not ", first + 1), std::string::npos) << run.err;
+  EXPECT_EQ(ElmFiles("MPCORB.DAT"), longer);
 }
 
 // A staging file that a killed run left behind is gone after the next run, also when that

@@ -4,9 +4,13 @@
 
 #include "text/testing/posix_only.h"
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,6 +30,12 @@ using testkit::WriteFileBytes;
 
 const std::string kLine = "(433)          004330 2458516.1106050  1.133338636\r\n";
 
+// An older line of 00433, as long as kLine.
+const std::string kOlder = "(433)          004330 " + std::string(kLine.size() - 24, 'x') + "\r\n";
+
+// An older line of 00433, longer than kLine.
+const std::string kLonger = kOlder.substr(0, kOlder.size() - 2) + " and more\r\n";
+
 std::unique_ptr<platform::OutputDirectory> OpenHere() {
   auto opened = platform::OutputDirectory::Open("");
   EXPECT_EQ(opened.status, platform::Status::kOk) << opened.reason;
@@ -44,11 +54,10 @@ TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
       {"a new file", false, "", Status::kWritten},
       {"a file left empty by a kill", true, "", Status::kWritten},
-      {"an older line of the same length", true, std::string(kLine.size(), 'x'), Status::kWritten},
+      {"an older line of the same length", true, kOlder, Status::kWritten},
       {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
-      {"a longer old line: no tail may stay", true, kLine + "tail of a longer line\r\n",
-       Status::kWritten},
-      {"a file of two lines", true, kLine + kLine, Status::kWritten},
+      {"a longer old line: no tail may stay", true,
+       kLine.substr(0, kLine.size() - 2) + " tail of a longer line\r\n", Status::kWritten},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,6 +130,167 @@ TEST(elm_file, NeverWritesOverTheInput) {
   }
   EXPECT_EQ(ReadFileBytes("MPCORB.DAT"), "the database\n");
 #endif
+}
+
+// What stands at the name before the run, and what must become of it.
+struct StandingCase {
+  const char* what;
+  std::string content;
+  const char* reason;  // of the refusal; null: replaced by kLine
+};
+
+TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
+  const StandingCase cases[] = {
+      {"all NUL bytes: a crash gave the size, not the data", std::string(60, '\0'), nullptr},
+      {"a short line that a person edited", "(433) mine\r\n", nullptr},
+      {"a line without CR LF", "(433)          004330 old", nullptr},
+      {"a comet's line: 1 in column 21", "(433)          004331 old\r\n", nullptr},
+      {"the old line and a NUL byte: grown in place before a power cut", kOlder + '\0', nullptr},
+      {"512 bytes", "(433)          004330 " + std::string(488, 'x') + "\r\n", nullptr},
+      {"513 bytes", "(433)          004330 " + std::string(489, 'x') + "\r\n",
+       "it is not an ELM file"},
+      {"600 NUL bytes: too long for an ELM file", std::string(600, '\0'),
+       "it is not an ELM file"},
+      {"two lines", kLine + kLine, "it is not an ELM file"},
+      {"a Makefile", "all: kelvane\n\tcc -o kelvane main.c\n", "it is not an ELM file"},
+      {"one line with another letter in column 21", "(433) a note, not an ELM line\r\n",
+       "it is not an ELM file"},
+      {"two CRs in a short file", "a\rb\r", "it is not an ELM file"},
+  };
+  for (const StandingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    WriteFileBytes("00433", c.content);
+    auto out = OpenHere();
+    WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(result.status, Status::kWritten) << result.reason;
+      EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    } else {
+      EXPECT_EQ(result.status, Status::kCannotCreate);
+      EXPECT_EQ(result.scope, platform::Scope::kName);
+      EXPECT_EQ(result.reason, c.reason);
+      EXPECT_EQ(ReadFileBytes("00433"), c.content) << "left untouched";
+    }
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
+  }
+}
+
+// A snapshot made by hard links (cp -al) must stay the old edition, whether the new line
+// is shorter, as long or longer.
+TEST(Elements, OtherHardLinksKeepTheirBytes) {
+  for (const std::string& old : {std::string("(433) mine\r\n"), kOlder, kLonger}) {
+    SCOPED_TRACE(old);
+    ScopedTempDir dir;
+    WriteFileBytes("00433", old);
+    fs::create_hard_link("00433", "snapshot");
+    auto out = OpenHere();
+    WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+    EXPECT_EQ(result.status, Status::kWritten) << result.reason;
+    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    EXPECT_EQ(ReadFileBytes("snapshot"), old);
+    EXPECT_EQ(fs::hard_link_count("00433"), 1u);
+  }
+}
+
+TEST(Elements, RenamePathKeepsTheMode) {
+  KELVANE_POSIX_ONLY("file modes");
+#ifndef _WIN32
+  for (const std::string& old : {kLonger, kOlder}) {  // shorter; hard-linked
+    SCOPED_TRACE(old);
+    ScopedTempDir dir;
+    WriteFileBytes("00433", old);
+    fs::create_hard_link("00433", "snapshot");
+    ASSERT_EQ(::chmod("00433", 0640), 0);
+    auto out = OpenHere();
+    EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kWritten);
+    struct stat st;
+    ASSERT_EQ(::stat("00433", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+  }
+#endif
+}
+
+// A directory at the staging name keeps every later shorter line out as well: one
+// failure of the directory, not one per file.
+TEST(Elements, DirectoryAtTheStagingNameIsAFailureOfTheDirectory) {
+  ScopedTempDir dir;
+  WriteFileBytes("00433", kLonger);
+  fs::create_directory(std::string(kStagingName));
+  auto out = OpenHere();
+  WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+  EXPECT_EQ(result.status, Status::kCannotCreate);
+  EXPECT_EQ(result.scope, platform::Scope::kDirectory);
+  EXPECT_TRUE(result.reason.starts_with(".kelvane-staging: ")) << result.reason;
+  EXPECT_EQ(ReadFileBytes("00433"), kLonger);
+}
+
+TEST(Elements, SocketIsNotARegularFile) {
+  KELVANE_POSIX_ONLY("sockets in the file system");
+#ifndef _WIN32
+  ScopedTempDir dir;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", "00433");
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  auto out = OpenHere();
+  WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+  ::close(fd);
+  EXPECT_EQ(result.status, Status::kCannotCreate);
+  EXPECT_EQ(result.reason, "it is not a regular file");
+#endif
+}
+
+// A file that may not be written is compared: up to date is unchanged, not a failure.
+TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
+  KELVANE_POSIX_ONLY("file modes");
+#ifndef _WIN32
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file all the same";
+  ScopedTempDir dir;
+  WriteFileBytes("00433", kLine);
+  WriteFileBytes("00434", kOlder);
+  ASSERT_EQ(::chmod("00433", 0444), 0);
+  ASSERT_EQ(::chmod("00434", 0444), 0);
+  auto out = OpenHere();
+  EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kUnchanged);
+  WriteResult result = WriteElmFile(*out, "00434", kLine, nullptr);
+  EXPECT_EQ(result.status, Status::kCannotCreate);
+  EXPECT_EQ(result.reason, "Permission denied");
+  EXPECT_EQ(ReadFileBytes("00434"), kOlder);
+#endif
+}
+
+// In a syncing directory (--sync) no file is written in place: every new or changed line
+// reaches its name by a rename, so the name leads to a new file; an unchanged one stays.
+TEST(Elements, SyncingDirectoryRenamesEveryLineIntoPlace) {
+  const UpdateCase cases[] = {
+      {"a new file", false, "", Status::kWritten},
+      {"a file left empty by a kill", true, "", Status::kWritten},
+      {"an older line of the same length", true, kOlder, Status::kWritten},
+      {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
+      {"a longer old line", true, kLonger, Status::kWritten},
+      {"the line itself", true, kLine, Status::kUnchanged},
+  };
+  for (const UpdateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    if (c.exists) WriteFileBytes("00433", c.old_content);
+    auto out = OpenHere();
+    out->SetSyncing(true);
+    const auto before = out->IdOf("00433");
+    WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
+    EXPECT_EQ(result.status, c.status) << result.reason;
+    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    if (c.exists) {
+      const bool same_file = out->IdOf("00433").value == before.value;
+      EXPECT_EQ(same_file, c.status == Status::kUnchanged);
+    }
+    EXPECT_TRUE(out->Sync().ok());
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
+  }
 }
 
 }  // namespace

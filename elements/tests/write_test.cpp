@@ -146,7 +146,7 @@ TEST(elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
 
 TEST(elements, ReplacesAnExistingFile) {
   ScopedTempDir dir;
-  WriteFileBytes("12345", std::string(300, 'x') + "\r\nsecond line\r\n");
+  WriteFileBytes("12345", "(12345)        123450 " + std::string(300, 'x') + "\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
   EXPECT_EQ(WriteHere(r, "12345", console).status, Status::kWritten);
@@ -224,7 +224,7 @@ TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_POSIX_ONLY("a file-size limit");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
-  for (const char* old : {"", "(12345) an older, shorter line\r\n"}) {
+  for (const char* old : {"", "(12345)        123450 an older, shorter line\r\n"}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
     if (*old != '\0') WriteFileBytes("12345", old);
