@@ -41,8 +41,9 @@ struct CommandLine {
 //          --format comets (element blocks read their answers from standard input).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The options whose value may be the next argument: on Windows, where the program expands
-// * and ? in its inputs itself, that argument is left as typed.
+// The options that take a value, which may be the next argument: the parser knows no other,
+// and on Windows, where the program expands * and ? in its inputs itself, that argument is
+// left as typed.
 inline constexpr std::string_view kOptionsWithValue[] = {"-o", "--output", "--only", "--format"};
 
 }  // namespace kelvane
