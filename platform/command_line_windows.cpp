@@ -40,9 +40,9 @@ bool MatchesStarsAndMarks(std::wstring_view name, std::wstring_view pattern) {
     } else if (p < pattern.size() && pattern[p] == L'?') {
       ++p;
       n += length;
-    } else if (p < pattern.size() && SameIgnoringCase(name.substr(n, length),
-                                                      pattern.substr(p, CharacterLength(pattern, p)))) {
-      p += CharacterLength(pattern, p);
+    } else if (const std::size_t wanted = p < pattern.size() ? CharacterLength(pattern, p) : 0;
+               wanted > 0 && SameIgnoringCase(name.substr(n, length), pattern.substr(p, wanted))) {
+      p += wanted;
       n += length;
     } else if (star != std::wstring_view::npos) {
       // The * takes one character more.

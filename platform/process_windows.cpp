@@ -1,5 +1,6 @@
 // The process on Windows: the wide command line with * and ? expanded in unquoted inputs,
-// the console's control events as stop requests, and the standard streams, which may be a console, a pipe or a file.
+// the console's control events as stop requests, and the standard streams, which may be a
+// console, a pipe or a file.
 
 #include "platform/process.h"
 
