@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace kelvane {
@@ -66,7 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(equals + 1);
     }
     const bool output = name == "-o" || name == "--output";
-    if (!output && name != "--only" && name != "--format") {
+    if (std::ranges::find(kOptionsWithValue, name) == std::ranges::end(kOptionsWithValue)) {
       return Refused(" Unknown option " + std::string(arg) + std::string(kSeeUsage));
     }
     if (!value) {

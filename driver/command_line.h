@@ -43,4 +43,9 @@ struct CommandLine {
 //          blocks read their answers from standard input).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The options that take a value, which may be the next argument: the parser knows no other,
+// and on Windows, where the program expands * and ? in its inputs itself, that argument is
+// left as typed.
+inline constexpr std::string_view kOptionsWithValue[] = {"-o", "--output", "--only", "--format"};
+
 }  // namespace kelvane

@@ -1,3 +1,4 @@
+#include "driver/command_line.h"
 #include "driver/program.h"
 #include "platform/process.h"
 #include "text/console.h"
@@ -6,5 +7,5 @@ int main(int argc, char** argv) {
   kelvane::platform::OpenClosedStandardStreams();
   kelvane::platform::CatchStopSignals();
   kelvane::Console console(0, 1, 2);
-  return kelvane::RunProgram(kelvane::platform::Arguments(argc, argv), console);
+  return kelvane::RunProgram(kelvane::platform::Arguments(argc, argv, kelvane::kOptionsWithValue), console);
 }

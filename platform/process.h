@@ -3,7 +3,9 @@
 // stop a run. One implementation per system (process_posix.cpp, process_windows.cpp).
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -12,7 +14,13 @@ namespace kelvane::platform {
 
 // The program's arguments after the program name, as UTF-8 (on Windows from the wide
 // command line, so names beyond ASCII reach the program whole).
-std::vector<std::string> Arguments(int argc, char** argv);
+// Given: options_with_value, the options whose value may be the next argument ("-o").
+// Notes:
+//  1. On Windows, where no shell expands * and ?, an unquoted input that holds them is
+//     replaced by the names of the files that match, as windows::ExpandWildcards says
+//     (platform/command_line_windows.h); elsewhere the shell has done so already.
+std::vector<std::string> Arguments(int argc, char** argv,
+                                   std::span<const std::string_view> options_with_value = {});
 
 // Points each of the standard streams 0, 1 and 2 that is closed at start at the null
 // device, so that no file opened later takes a standard stream's place (a closed standard

@@ -28,7 +28,7 @@ extern "C" void OnStopSignal(int signal) {
 
 }  // namespace
 
-std::vector<std::string> Arguments(int argc, char** argv) {
+std::vector<std::string> Arguments(int argc, char** argv, std::span<const std::string_view>) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 

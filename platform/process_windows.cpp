@@ -1,5 +1,6 @@
-// The process on Windows: the wide command line, the console's control events as stop
-// requests, and the standard streams, which may be a console, a pipe or a file.
+// The process on Windows: the wide command line with * and ? expanded in unquoted inputs,
+// the console's control events as stop requests, and the standard streams, which may be a
+// console, a pipe or a file.
 
 #include "platform/process.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/command_line_windows.h"
 #include "platform/utf16_windows.h"
 #include "platform/wine_pipe_reader.h"
 
@@ -194,17 +196,28 @@ ConsoleLines g_console_lines;
 // ---------------------------------------------------------------------------------------
 // Process
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-  std::vector<std::string> arguments;
+std::vector<std::string> Arguments(int argc, char** argv,
+                                   std::span<const std::string_view> options_with_value) {
+  const wchar_t* line = GetCommandLineW();
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide != nullptr) {
-    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
-    LocalFree(wide);
+  wchar_t** wide = CommandLineToArgvW(line, &count);
+  if (wide == nullptr) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
   }
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
+  // The system's split gives the texts; Kelvane's own adds which were quoted. Should the
+  // two ever differ, no argument is taken for unquoted and nothing is expanded.
+  std::vector<windows::CommandArgument> split = windows::SplitCommandLine(line);
+  const bool same = split.size() == static_cast<std::size_t>(count) &&
+                    std::equal(split.begin() + 1, split.end(), wide + 1,
+                               [](const windows::CommandArgument& a, const wchar_t* b) {
+                                 return a.text == std::wstring_view(b);
+                               });
+  std::vector<windows::CommandArgument> given;
+  for (int i = 1; i < count; ++i) given.push_back({wide[i], !same || split[i].quoted});
+  LocalFree(wide);
+  return windows::ExpandWildcards(given, options_with_value);
 }
 
 void OpenClosedStandardStreams() {

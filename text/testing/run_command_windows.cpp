@@ -106,17 +106,23 @@ TerminalRun RunOnTerminal(const std::vector<std::string>&, TerminalStreams,
 RunResult RunCommand(const std::vector<std::string>& command,
                      std::optional<std::string_view> stdin_text, const std::string& cwd) {
   if (command.empty()) throw std::runtime_error("RunCommand: no command");
-  StreamFile in, out, err;
-  in.Fill(stdin_text.value_or(std::string_view()));  // no input: one that has ended at once
-
   std::wstring line;
   for (const std::string& word : command) {
     if (!line.empty()) line += L' ';
     AppendQuoted(line, Widen(word));
   }
+  return RunCommandLine(command[0], platform::Narrow(line), stdin_text, cwd);
+}
+
+RunResult RunCommandLine(const std::string& program_name, const std::string& command_line,
+                         std::optional<std::string_view> stdin_text, const std::string& cwd) {
+  StreamFile in, out, err;
+  in.Fill(stdin_text.value_or(std::string_view()));  // no input: one that has ended at once
+
+  std::wstring line = Widen(command_line);
   // A program named with a path is started from there; a bare name is searched for.
-  const std::wstring program = Widen(command[0]);
-  const bool has_path = command[0].find_first_of("/\\") != std::string::npos;
+  const std::wstring program = Widen(program_name);
+  const bool has_path = program_name.find_first_of("/\\") != std::string::npos;
   const std::wstring directory = Widen(cwd);
 
   STARTUPINFOW startup{};
@@ -129,7 +135,7 @@ RunResult RunCommand(const std::vector<std::string>& command,
   if (!CreateProcessW(has_path ? program.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0,
                       nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
                       &process)) {
-    Fail("cannot run " + command[0]);
+    Fail("cannot run " + program_name);
   }
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);

@@ -24,6 +24,14 @@ RunResult RunCommand(const std::vector<std::string>& command,
                      std::optional<std::string_view> stdin_text = std::nullopt,
                      const std::string& cwd = {});
 
+#ifdef _WIN32
+// Runs program with the command line command_line as it stands (its first word the
+// program's name), quoted as cmd hands it on, otherwise as RunCommand.
+RunResult RunCommandLine(const std::string& program, const std::string& command_line,
+                         std::optional<std::string_view> stdin_text = std::nullopt,
+                         const std::string& cwd = {});
+#endif
+
 // Which standard streams of a program are a terminal.
 struct TerminalStreams {
   bool in = false;

@@ -1,0 +1,65 @@
+// * and ? on the Windows command line, through the real program as cmd starts it: cmd
+// hands the pattern over as typed, so kelvane.exe expands its unquoted inputs itself.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::ReadFileBytes;
+using testkit::RunCommandLine;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+const std::string kMpcorb = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
+
+// Two editions of a small database and a file that is none: "*.DAT" must give both
+// editions, sorted by name ignoring case, and never the other file.
+class DriverWildcards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string database = ReadFileBytes(kMpcorb);
+    const std::size_t ceres = database.find("00001 ");
+    const std::size_t pallas = database.find("00002 ");
+    ASSERT_NE(ceres, std::string::npos);
+    ASSERT_NE(pallas, std::string::npos);
+    WriteFileBytes("b.DAT", database.substr(ceres, database.find('\n', ceres) + 1 - ceres));
+    WriteFileBytes("A.dat", database.substr(pallas, database.find('\n', pallas) + 1 - pallas));
+    WriteFileBytes("notes.txt", "not a database\n");
+  }
+
+  RunResult Run(const std::string& arguments) {
+    return RunCommandLine(KELVANE_EXE, "kelvane.exe " + arguments, std::nullopt, dir_.path());
+  }
+
+  ScopedTempDir dir_;
+};
+
+// The fault guarded: cmd passes *.DAT on unexpanded, and kelvane.exe looked for a file
+// named "*.DAT".
+TEST_F(DriverWildcards, UnquotedPatternConvertsEveryMatch) {
+  const RunResult run = Run("--format database -q *.DAT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            testkit::Summary("A.dat", 1) + testkit::Summary("b.DAT", 1));
+  EXPECT_TRUE(fs::exists("00001") && fs::exists("00002"));
+}
+
+// A quoted pattern is a name as typed, as in every Windows program that expands.
+TEST_F(DriverWildcards, QuotedPatternTakenAsTyped) {
+  const RunResult run = Run("--format database -q \"*.DAT\"");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out, "\n\nCan not open input file *.DAT\n\n") << run.err;
+  EXPECT_FALSE(fs::exists("00001") || fs::exists("00002"));
+}
+
+}  // namespace
+}  // namespace kelvane
