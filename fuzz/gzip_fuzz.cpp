@@ -85,12 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data) + kHeader, script_size);
   const std::string_view payload(reinterpret_cast<const char*>(data) + kHeader + script_size,
                                  size - kHeader - script_size);
-  EnterScratchDirectory();
-  const std::string path(kPath);
+  const std::string path = ScratchDirectory() + "/" + std::string(kPath);
   TextFile file;
 
   if (mode == 0) {
-    WriteInputFile(path.c_str(), "\x1F\x8B" + std::string(payload));
+    WriteInputFile(std::string(kPath).c_str(), "\x1F\x8B" + std::string(payload));
     ReadToTheEnd(file, path);
     return 0;
   }
@@ -120,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compressed.resize(lowest + (static_cast<std::size_t>(split) * 257 + offset) % span);
   }
   compressed += garbage;
-  WriteInputFile(path.c_str(), compressed);
+  WriteInputFile(std::string(kPath).c_str(), compressed);
 
   TextModel model(text);
   static constexpr Drain kDrains[] = {Drain::kLines, Drain::kRecordLines, Drain::kChars,

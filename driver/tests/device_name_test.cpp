@@ -33,11 +33,11 @@ std::string Renamed(const std::string& text, const std::string& from, const std:
 TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
   ScopedTempDir dir;
   // The designation is the ELM file's name: "00001" and "00002" become AUX and CON.
-  WriteFileBytes("MPCORB.DAT",
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"),
                  Renamed(Renamed(ReadFileBytes(kTwelve), "00001  ", "AUX    "), "00002  ",
                          "CON    "));
-  WriteFileBytes("comets.txt", Renamed(ReadFileBytes(kBlock), "    C/2010 X1 \\(Elenin\\)",
-                                       "    COM1"));
+  WriteFileBytes(dir.PathOf("comets.txt"),
+                 Renamed(ReadFileBytes(kBlock), "    C/2010 X1 \\(Elenin\\)", "    COM1"));
   const auto start = std::chrono::steady_clock::now();
   const RunResult run = RunKelvane({"comets.txt", "MPCORB.DAT"}, "2010 X1\n10.0\n\n", dir.path());
   const auto took = std::chrono::steady_clock::now() - start;

@@ -82,7 +82,7 @@ std::vector<std::string> Lines(std::string_view text) {
 // against a crash, a hang or a half-formed ELM file on garbage fields.
 TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", RandomBytes(64 * 1024, 8));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), RandomBytes(64 * 1024, 8));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> lines = Lines(testkit::MaskedTimes(run.err));
@@ -91,7 +91,7 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
   lines.pop_back();
   for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
   const Files files = Outputs(dir, "MPCORB.DAT");
-  for (const std::string& name : files) ExpectCompleteElmFile(name);
+  for (const std::string& name : files) ExpectCompleteElmFile(dir.PathOf(name));
   // The summary counts every skipped line, and an ELM line for every file (random lines
   // may share a file name).
   ASSERT_TRUE(summary.starts_with(" MPCORB.DAT: ")) << summary;
@@ -104,7 +104,7 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
 // the decoding message (the name line's garbage is the object name), and no ELM file.
 TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
   ScopedTempDir dir;
-  WriteFileBytes("blocks.txt", RandomBytes(64 * 1024, 8));
+  WriteFileBytes(dir.PathOf("blocks.txt"), RandomBytes(64 * 1024, 8));
   std::string answers;
   for (int k = 0; k < 100; ++k) answers += "X\n";
   RunResult run = RunKelvane({"blocks.txt"}, answers, dir.path());
@@ -186,10 +186,10 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes("blocks.txt", c.blocks);
+    WriteFileBytes(dir.PathOf("blocks.txt"), c.blocks);
     RunResult run = RunKelvane({"blocks.txt"}, c.answers, dir.path());
     EXPECT_EQ(Outputs(dir, "blocks.txt"), c.files) << c.what;
-    for (const std::string& name : c.files) ExpectCompleteElmFile(name);
+    for (const std::string& name : c.files) ExpectCompleteElmFile(dir.PathOf(name));
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 1)) << c.what;
     if (c.message.empty()) {
       // A last name line is not decoded: the input has ended there, nothing is lost.
@@ -213,7 +213,8 @@ TEST(fault, truncated_compressed_database_writes_nothing) {
   std::string compressed;
   for (int k = 0; k < 20; ++k) compressed += member;
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT.gz", compressed.substr(0, compressed.size() - member.size() / 2));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"),
+                 compressed.substr(0, compressed.size() - member.size() / 2));
   RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(testkit::MaskedTimes(run.err),
@@ -237,8 +238,8 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes(c.input, c.contents);
-    ASSERT_EQ(std::filesystem::create_directory(c.blocked.c_str()), true);
+    WriteFileBytes(dir.PathOf(c.input), c.contents);
+    ASSERT_EQ(std::filesystem::create_directory(dir.PathOf(c.blocked)), true);
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
     EXPECT_EQ(testkit::MaskedTimes(run.err),
@@ -248,9 +249,9 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
     Files expected = {c.blocked, c.written};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Outputs(dir, c.input), expected) << c.input;
-    ExpectCompleteElmFile(c.written);
+    ExpectCompleteElmFile(dir.PathOf(c.written));
     struct stat st;
-    EXPECT_TRUE(::stat(c.blocked.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.input;
+    EXPECT_TRUE(::stat(dir.PathOf(c.blocked).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.input;
   }
 }
 
@@ -274,7 +275,7 @@ TEST(fault, full_file_system_leaves_no_partial_elm_file) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes(c.input, c.contents);
+    WriteFileBytes(dir.PathOf(c.input), c.contents);
     std::vector<std::string> command = {
         "sh", "-c", "{ (ulimit -f 0 && exec \"$@\") 2>&1; echo \"status $?\"; } | cat", "sh"};
     for (const std::string& word : testkit::KelvaneCommand({c.input})) command.push_back(word);

@@ -54,7 +54,7 @@ TEST(program, help_text_for_no_argument_and_the_three_switches) {
 
 TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("adir"), true);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("adir")), true);
   // /HELP in capitals is no switch but a file name; a directory counts as unopenable.
   for (std::string name : {"/HELP", "missing.txt", "adir", "MPCORB.DAT"}) {
     testkit::RunResult run = RunKelvane({name}, std::nullopt, dir.path());
@@ -66,10 +66,10 @@ TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
 
 TEST(program, database_reader_is_chosen_in_any_directory) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("data"), true);
-  ASSERT_EQ(std::filesystem::create_directory("work"), true);
-  testkit::WriteFileBytes("data/mpcorb.dat", kCeresLine);
-  testkit::WriteFileBytes("MPCORB.DAT", kCeresLine);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("data")), true);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("work")), true);
+  testkit::WriteFileBytes(dir.PathOf("data/mpcorb.dat"), kCeresLine);
+  testkit::WriteFileBytes(dir.PathOf("MPCORB.DAT"), kCeresLine);
   struct Case {
     std::string arg, cwd;
   };

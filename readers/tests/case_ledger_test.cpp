@@ -55,14 +55,15 @@ TEST(case_ledger, DatabaseReaderReportsEachLoss) {
     l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
     return l + "\n";
   };
-  testkit::WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
-                                            line("K07Tf8A") + line("00433") + line("00433"));
+  const std::string input = dir.PathOf("MPCORB.DAT");
+  testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
+                          line("K07Tf8A") + line("00433") + line("00433"));
   testkit::CapturedConsole console;
-  auto output = platform::OutputDirectory::Open("");
+  auto output = platform::OutputDirectory::Open(dir.path());
   ASSERT_TRUE(output.ok());
   CaseLedger ledger;
   ReaderTally result;
-  ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.value, &ledger}, result);
+  ReadMPCOrb(input, ReaderContext{console, *output.value, &ledger}, result);
   EXPECT_EQ(console.Err(),
             " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
             " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "

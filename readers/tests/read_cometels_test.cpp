@@ -131,8 +131,8 @@ TEST(read_cometels, cr_lf_sample_reads_like_the_real_file_where_the_lines_are_th
   Conversion real = kReader.ConvertFile(kRealFile);
   ScopedTempDir dir;
   const std::string crlf = ReadFileBytes(kCometData + "skychart-Cometsample-2019-10-13.dat");
-  WriteFileBytes(std::string(kInputName), crlf);
-  Conversion sample = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), crlf);
+  Conversion sample = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   for (const char* file : {"332PBI.ELM", "332PDI.ELM", "332PGI.ELM", "332PII.ELM"}) {
     SCOPED_TRACE(file);
     ASSERT_EQ(sample.files.count(file), 1u);

@@ -564,11 +564,11 @@ TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
 #ifndef _WIN32
   ScopedTempDir dir;
   const std::string blocks = Join(kComet) + "\r\n" + Join(kMinorPlanet);
-  WriteFileBytes("C1995O1.ELM", blocks);
-  ASSERT_EQ(::symlink("C1995O1.ELM", "link.txt"), 0);
+  WriteFileBytes(dir.PathOf("C1995O1.ELM"), blocks);
+  ASSERT_EQ(::symlink("C1995O1.ELM", dir.PathOf("link.txt").c_str()), 0);
   for (const char* input : {"C1995O1.ELM", "link.txt"}) {
-    Conversion run = kReader.ConvertHere(
-        dir, input, std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+    Conversion run = kReader.ConvertInto(
+        dir, dir.PathOf(input), std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
     EXPECT_EQ(Tally(run.result), "written 1, skipped 0, files failed 1") << input;
     EXPECT_EQ(run.err, " Can not create ELM file C1995O1.ELM: it is the input file\n") << input;
     EXPECT_EQ(run.files["C1995O1.ELM"], blocks) << input;

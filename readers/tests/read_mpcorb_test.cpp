@@ -372,9 +372,9 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
 
 TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_on) {
   ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
-  ASSERT_EQ(std::filesystem::create_directory("00001"), true);
-  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("00001")), true);
+  Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a directory\n");
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
@@ -386,9 +386,9 @@ TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
   KELVANE_POSIX_ONLY("/dev/full and symbolic links");
 #ifndef _WIN32
   ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
-  ASSERT_EQ(::symlink("/dev/full", "00001"), 0);
-  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(::symlink("/dev/full", dir.PathOf("00001").c_str()), 0);
+  Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a symbolic link\n");
   EXPECT_FALSE(c.ended);

@@ -26,16 +26,12 @@ fs::path CreateFreshDirectory() {
 
 }  // namespace
 
-ScopedTempDir::ScopedTempDir() : old_cwd_(fs::current_path().string()) {
-  path_ = CreateFreshDirectory().string();
-  fs::current_path(path_);
-}
+ScopedTempDir::ScopedTempDir() : path_(CreateFreshDirectory().string()) {}
 
 ScopedTempDir::~ScopedTempDir() {
   // A destructor cannot fail: errors are ignored. A test may have locked a directory;
   // the owner gets every directory back before it is entered, so that all can go.
   std::error_code ignored;
-  fs::current_path(old_cwd_, ignored);
   const auto owner_all = fs::perms::owner_all;
   fs::permissions(path_, owner_all, fs::perm_options::add, ignored);
   for (fs::recursive_directory_iterator at(path_, ignored), end; at != end; at.increment(ignored)) {

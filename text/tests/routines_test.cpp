@@ -175,9 +175,9 @@ TEST(routines, SkipEmptyLines) {
            {"", "", true, ""},
        }) {
     testkit::ScopedTempDir dir;
-    testkit::WriteFileBytes("lines.txt", c.bytes);
+    testkit::WriteFileBytes(dir.PathOf("lines.txt"), c.bytes);
     TextFile file;
-    ASSERT_TRUE(file.Open("lines.txt"));
+    ASSERT_TRUE(file.Open(dir.PathOf("lines.txt")));
     LineText line("garbage");
     SkipEmptyLines(file, line);
     EXPECT_EQ(line.str(), c.line) << testing::PrintToString(c.bytes);

@@ -58,9 +58,11 @@ TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
 TEST(testkit, RunCommandRunsInTheGivenDirectory) {
   KELVANE_POSIX_ONLY("sh scripts");
   ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("sub"), true);
-  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.path() + "/sub").out, dir.path() + "/sub\n");
-  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, dir.path() + "\n");
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.PathOf("sub")).out,
+            dir.PathOf("sub") + "\n");
+  // No directory given: the test's own working directory.
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, Cwd() + "\n");
 }
 
 TEST(testkit, RunCommandThrowsForAProgramThatCannotStart) {
@@ -91,7 +93,7 @@ TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
   EXPECT_EQ(file.Contents(), "giVen");
 }
 
-TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
+TEST(testkit, ScopedTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
   KELVANE_POSIX_ONLY("chmod 0 on a directory");
 #ifndef _WIN32
   const std::string before = Cwd();
@@ -99,15 +101,16 @@ TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
   {
     ScopedTempDir dir;
     path = dir.path();
-    EXPECT_EQ(Cwd(), path);
-    WriteFileBytes("B.ELM", "line\r\n");
-    WriteFileBytes("A.ELM", std::string("\0\x1A", 2));
-    ASSERT_EQ(std::filesystem::create_directory("locked"), true);
-    WriteFileBytes("locked/inner", "x");
-    ASSERT_EQ(chmod("locked", 0), 0);
+    EXPECT_EQ(Cwd(), before);
+    EXPECT_EQ(dir.PathOf("in/x.txt"), path + "/in/x.txt");
+    WriteFileBytes(dir.PathOf("B.ELM"), "line\r\n");
+    WriteFileBytes(dir.PathOf("A.ELM"), std::string("\0\x1A", 2));
+    ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("locked")), true);
+    WriteFileBytes(dir.PathOf("locked/inner"), "x");
+    ASSERT_EQ(chmod(dir.PathOf("locked").c_str(), 0), 0);
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"A.ELM", "B.ELM", "locked"}));
-    EXPECT_EQ(ReadFileBytes("A.ELM"), std::string("\0\x1A", 2));
-    EXPECT_THROW(ReadFileBytes("missing"), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("A.ELM")), std::string("\0\x1A", 2));
+    EXPECT_THROW(ReadFileBytes(dir.PathOf("missing")), std::runtime_error);
   }
   EXPECT_EQ(Cwd(), before);
   struct stat st;
