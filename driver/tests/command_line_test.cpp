@@ -127,7 +127,7 @@ std::size_t Count(std::string_view text, std::string_view part) {
 
 // --- Options ------------------------------------------------------------------------------
 
-TEST(command_line, help_version_and_refused_options) {
+TEST(Driver, HelpVersionAndRefusedOptions) {
   for (const char* help : {"--help", "-h"}) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
@@ -174,7 +174,7 @@ TEST(command_line, help_version_and_refused_options) {
 
 // Options come before the inputs: "--" ends them, and every argument from the first
 // input on is an input, also one that starts with "-".
-TEST(command_line, arguments_after_the_options_are_inputs) {
+TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
@@ -188,7 +188,7 @@ TEST(command_line, arguments_after_the_options_are_inputs) {
 
 // Each input by its own reader into the one directory, the two empty lines once; an input
 // that cannot be opened is reported and the next one converted; status 1 if any failed.
-TEST(command_line, several_inputs_are_converted_in_turn) {
+TEST(Driver, SeveralInputsAreConvertedInTurn) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
@@ -225,7 +225,7 @@ TEST(command_line, several_inputs_are_converted_in_turn) {
 // A failure that ends a run of one input ends a run of several: a block that does not
 // decode, an ELM file that cannot be written (a file-size limit of 0 in the child). The
 // inputs after it are not read, and names of --only are not looked for in them.
-TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
+TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("bad.txt"), "(1) Ceres\r\nnothing of a block\r\n");
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
@@ -247,7 +247,7 @@ TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
 
 // One lock for the whole run: while it waits at a question of its second input, a second
 // run into the same directory is refused.
-TEST(command_line, one_lock_holds_for_every_input) {
+TEST(Driver, OneLockHoldsForEveryInput) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
@@ -269,7 +269,7 @@ TEST(command_line, one_lock_holds_for_every_input) {
 
 // --- The output directory -----------------------------------------------------------------
 
-TEST(command_line, output_directory_takes_the_files) {
+TEST(Driver, OutputDirectoryTakesTheFiles) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   const Files fresh = [] {
@@ -293,7 +293,7 @@ TEST(command_line, output_directory_takes_the_files) {
 
 // A directory that is not there (or no directory) is reported before any input is looked
 // at: the missing input gets no message.
-TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
+TEST(Driver, MissingOutputDirectoryStopsBeforeAnythingIsRead) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("a-file"), "");
   struct Case {
@@ -319,7 +319,7 @@ TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
 // Every form of name picks out its object from the database and the comet file, and only
 // it: the other lines are passed over without a progress line, and the file written is
 // the one a full run writes.
-TEST(command_line, only_converts_the_objects_named_in_every_form) {
+TEST(Driver, OnlyConvertsTheObjectsNamedInEveryForm) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
   WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
@@ -368,7 +368,7 @@ TEST(command_line, only_converts_the_objects_named_in_every_form) {
 
 // A name that matches nothing is reported at the end, and the status is 1; the names of
 // a list file are taken a line each.
-TEST(command_line, only_reports_names_that_matched_nothing) {
+TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
   WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
@@ -436,7 +436,7 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
 
 // The block reader asks its questions only for the blocks selected, named in any form
 // (also as its own progress line prints the name); the file equals the one of a full run.
-TEST(command_line, only_asks_for_the_blocks_selected) {
+TEST(Driver, OnlyAsksForTheBlocksSelected) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   ASSERT_EQ(RunKelvane({"comets.txt"}, kCometsAnswers, dir.path()).status, 0);
@@ -458,7 +458,7 @@ TEST(command_line, only_asks_for_the_blocks_selected) {
 
 // A set without a reference takes the one the sets before it carry on: also when those are
 // not selected, for the comet file (where a refused line carries none) and for blocks.
-TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
+TEST(Driver, OnlyCarriesTheReferenceOfTheSetsPassedOver) {
   ScopedTempDir dir;
   const std::string comets = kSamples + "CometEls.txt";
   WriteFileBytes(dir.PathOf("CometEls.txt"),
@@ -595,7 +595,7 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
 
 // --- Quiet runs, the summary and the status line -----------------------------------------
 
-TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
+TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
   ScopedTempDir dir;
   std::string database = ReadFileBytes(kTwelve);
   const std::size_t ceres = database.find("00001 ");
@@ -617,7 +617,7 @@ TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
 
 // The summary counts the files written, those of them unchanged, and takes its time in
 // seconds with two decimals.
-TEST(command_line, summary_line_ends_every_conversion) {
+TEST(Driver, SummaryLineEndsEveryConversion) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
   RunResult first = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
@@ -635,7 +635,7 @@ TEST(command_line, summary_line_ends_every_conversion) {
 // The status line shows on standard error when it is a terminal and standard output is
 // not, or with -q: objects done and share read, drawn over itself at most ten times a
 // second and cleared before the summary. Standard output stays as it is.
-TEST(command_line, status_line_on_a_terminal) {
+TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   // Twenty copies of the sample database: long enough to be drawn a few times.
@@ -758,7 +758,7 @@ TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
 
 // --- The format by option, and standard input -------------------------------------------
 
-TEST(command_line, format_option_and_standard_input) {
+TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("orbits.txt"), ReadFileBytes(kTwelve));
   WriteFileBytes(dir.PathOf("orbits.gz"), ReadFileBytes(kTwelve + ".gz"));
@@ -822,7 +822,7 @@ TEST(command_line, format_option_and_standard_input) {
 // The block reader, chosen by the name, stops before its first question when the first
 // lines are database or comet-file lines, and names the option that reads them; the run
 // goes on with the next input.
-TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_question) {
+TEST(Driver, DatabaseOrCometFileUnderAnotherNameGetsAWordNotAQuestion) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("skychart-2019-10-13-first12.DAT"), ReadFileBytes(kTwelve));
   WriteFileBytes(dir.PathOf("sample.dat.gz"), ReadFileBytes(kTwelve + ".gz"));
@@ -862,7 +862,7 @@ TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_q
 
 // From a pipe, a refused answer gets its refusal line and ends the run, so no later answer
 // shifts; the files written before stay. At a terminal it is asked again.
-TEST(command_line, refused_answer_from_a_pipe_ends_the_run_at_a_terminal_is_asked_again) {
+TEST(Driver, RefusedAnswerFromAPipeEndsTheRunAtATerminalIsAskedAgain) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   struct Case {

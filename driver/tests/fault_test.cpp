@@ -80,7 +80,7 @@ std::vector<std::string> Lines(std::string_view text) {
 // Random bytes as the database: whatever lines they make, each long one is converted or
 // skipped with a message, and the run ends with status 1 for the skipped ones. Guards
 // against a crash, a hang or a half-formed ELM file on garbage fields.
-TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
+TEST(Driver, RandomBytesAsDatabaseEndInSkipMessagesAndCompleteFiles) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), RandomBytes(64 * 1024, 8));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
@@ -102,7 +102,7 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
 
 // Random bytes as a block file: the first line that is no block line ends the run with
 // the decoding message (the name line's garbage is the object name), and no ELM file.
-TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
+TEST(Driver, RandomBytesAsBlockFileEndInTheDecodingMessage) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("blocks.txt"), RandomBytes(64 * 1024, 8));
   std::string answers;
@@ -119,7 +119,7 @@ TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
 // NUL bytes where the fields do not reach and lines far longer than a read block (and
 // than 255 characters) change nothing around them: the same console output and the same
 // ELM files as the clean input, status 0.
-TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
+TEST(Driver, NulBytesAndOverlongLinesChangeNothingAroundThem) {
   const std::string nuls(40, '\0');
   const std::string overlong(100'000, 'Z');
   const std::string blanks(100'000, ' ');
@@ -162,7 +162,7 @@ TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
 
 // A file that ends inside a block: the block's lines come back empty, so the element
 // after the last line present does not decode; the earlier block's file stays whole.
-TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
+TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
   struct Case {
     std::string what, blocks, answers, message;
     Files files;
@@ -207,7 +207,7 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
 // (joined members read as the joined texts) put whole blocks in front of the cut.
 // A compressed database that is cut short is checked whole before the first ELM file:
 // nothing is converted from it, not even the orbits before the cut.
-TEST(fault, truncated_compressed_database_writes_nothing) {
+TEST(Driver, TruncatedCompressedDatabaseWritesNothing) {
   const std::string sample = "skychart-2019-10-13-first12.DAT";
   const std::string member = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/" + sample + ".gz");
   std::string compressed;
@@ -227,7 +227,7 @@ TEST(fault, truncated_compressed_database_writes_nothing) {
 // A directory standing where an ELM file would go (permission bits do not stop root, a
 // directory does): the file is reported on standard error and skipped, the run goes on
 // with the next element set and ends with status 1.
-TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
+TEST(Driver, DirectoryInPlaceOfAnElmFileIsReportedAndSkipped) {
   struct Case {
     std::string input, contents, answers, blocked, written;
   };
@@ -258,7 +258,7 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
 // A full file system, simulated by a file-size limit of 0 in the child only: the first
 // ELM write fails, its empty file is removed, the message names it and the run ends at
 // once with status 1. Standard output goes through a pipe, which the limit does not touch.
-TEST(fault, full_file_system_leaves_no_partial_elm_file) {
+TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
   KELVANE_POSIX_ONLY("ulimit -f in a POSIX shell");
   struct Case {
     std::string input, contents, answers, console;

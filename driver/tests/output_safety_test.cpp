@@ -87,7 +87,7 @@ Files FreshConversion(const Input& in) {
 // Whatever stands at an output name that is not a regular file of the directory, or is
 // the input itself, is refused with a message and left exactly as it was; every other
 // object is converted and the run ends with status 1.
-TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
+TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
   KELVANE_POSIX_ONLY("FIFOs and symbolic links");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
@@ -257,7 +257,7 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
 
 // A write that fails (here a file-size limit of 0) keeps the old file as it was, whether
 // the new line would go over it in place or replace it as a new file.
-TEST(output_safety, failed_write_keeps_the_old_file) {
+TEST(Driver, FailedWriteKeepsTheOldFile) {
   KELVANE_NATIVE_ONLY();
   const std::string database = ReadFileBytes(kMpcorb);
   for (const char* old : {"(1)            000010 a shorter old line\r\n",
@@ -299,7 +299,7 @@ std::string NextEdition(const std::string& database) {
 // Killed at random moments while it converts a changed database over the files of the
 // earlier one, a run leaves every ELM file holding either its old line or its new one,
 // complete; never an empty, a torn or a two-line file.
-TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
+TEST(Driver, KillDuringARepeatRunLeavesOnlyCompleteFiles) {
   KELVANE_NATIVE_ONLY();
   const std::string samples = std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT";
   const std::string first = ReadFileBytes(samples);
@@ -473,7 +473,7 @@ TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
 
 // A staging file that a killed run left behind is gone after the next run, also when that
 // run renames no file into place (here every file is new).
-TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
+TEST(Driver, NextRunRemovesTheStagingFileAKilledRunLeft) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kMpcorb));
   WriteFileBytes(dir.PathOf(".kelvane-staging"), "(1) the line a killed run was renaming\r\n");
@@ -487,7 +487,7 @@ TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
 // reported, naming both objects and the file, and the run ends with status 1. The exact
 // repeat is silent either way.
-TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
+TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);
   const std::string ceres = database.substr(database.find("00001"), 202);

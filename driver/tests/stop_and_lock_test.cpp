@@ -83,7 +83,7 @@ std::vector<std::string> ElmNames(const ScopedTempDir& dir,
 // stretch of input without console output, opening a FIFO nobody writes, reading a device
 // that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
 // the program by the same signal. (The limit checked is generous for a loaded machine.)
-TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
+TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   KELVANE_NATIVE_ONLY();
   struct Case {
     const char* what;
@@ -147,7 +147,7 @@ TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
 
 // Streams closed at start are opened on the null device: the input file never becomes
 // standard input (whose lines would be taken as answers) nor standard output.
-TEST(stop, closed_standard_streams_never_take_the_input_file) {
+TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   // Lines that would be taken as answers if the file were standard input.
@@ -188,7 +188,7 @@ void WriteInputs(const ScopedTempDir& dir) {
 
 // A second run into a directory that a first run is writing into stops at once, writes
 // nothing and names the holder by its process and host; the first is not disturbed.
-TEST(stop, second_run_into_the_same_directory_is_refused) {
+TEST(Driver, SecondRunIntoTheSameDirectoryIsRefused) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   WriteInputs(dir);
@@ -319,7 +319,7 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
 
 // One flipped byte in a compressed database: the whole archive is checked before the
 // first ELM file, so nothing is written from the damaged data.
-TEST(stop, damaged_compressed_database_writes_nothing) {
+TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
   ScopedTempDir dir;
   std::string member = ReadFileBytes(kTwelve + ".gz");
   std::string archive;
@@ -337,7 +337,7 @@ TEST(stop, damaged_compressed_database_writes_nothing) {
 // The output directory removed during the run (while the dialogue waits for its first
 // answers): the first file it refuses is reported, once, with the reason, and the run ends
 // with status 1 rather than going on with one message per object.
-TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
+TEST(Driver, DirectoryThatRefusesEveryFileStopsTheRunAtTheFirst) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   fs::create_directory(dir.PathOf("out"));

@@ -50,7 +50,7 @@ struct UpdateCase {
   Status status;
 };
 
-TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
+TEST(Elements, ElmFileUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
       {"a new file", false, "", Status::kWritten},
       {"a file left empty by a kill", true, "", Status::kWritten},
@@ -71,7 +71,7 @@ TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
   }
 }
 
-TEST(elm_file, UnchangedFileIsNotWritten) {
+TEST(Elements, UnchangedElmFileIsNotWritten) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("00433"), kLine);
   fs::last_write_time(dir.PathOf("00433"), fs::file_time_type::clock::now() - std::chrono::hours(24));
@@ -81,7 +81,7 @@ TEST(elm_file, UnchangedFileIsNotWritten) {
   EXPECT_EQ(fs::last_write_time(dir.PathOf("00433")), old_time);
 }
 
-TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
+TEST(Elements, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
   KELVANE_POSIX_ONLY("FIFOs and symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
@@ -111,7 +111,7 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
 #endif
 }
 
-TEST(elm_file, NeverWritesOverTheInput) {
+TEST(Elements, ElmFileNeverWritesOverTheInput) {
   KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;

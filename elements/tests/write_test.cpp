@@ -72,7 +72,7 @@ std::string Line(const OrbitType& r) {
   return std::string(out, FormatElmLine(r, out));
 }
 
-TEST(elements, WritesTheElmFileAndTidiesTheNames) {
+TEST(Elements, WritesTheElmFileAndTidiesTheNames) {
   OrbitType provisional = MinorPlanet();
   provisional.Name.assign("2004 AB ");  // the database reader leaves a blank at the end
   provisional.ShortName.assign("K04A00B");
@@ -103,7 +103,7 @@ TEST(elements, WritesTheElmFileAndTidiesTheNames) {
   EXPECT_EQ(kCometLine.size(), 125u);
 }
 
-TEST(elements, NameColumnsHaveNoSeparator) {
+TEST(Elements, NameColumnsHaveNoSeparator) {
   struct Case {
     const char* name;
     const char* short_name;
@@ -122,7 +122,7 @@ TEST(elements, NameColumnsHaveNoSeparator) {
   }
 }
 
-TEST(elements, WideNumberMovesLaterFields) {
+TEST(Elements, WideNumberMovesLaterFields) {
   OrbitType wide_q = MinorPlanet();
   wide_q.q = 1234.5;  // 14 characters in the 13 columns 38-50
   EXPECT_EQ(Line(wide_q), kMinorPlanetLine.substr(0, 37) + "1234.500000000" +
@@ -139,13 +139,13 @@ TEST(elements, WideNumberMovesLaterFields) {
                             kMinorPlanetLine.substr(37) + "\r\n");
 }
 
-TEST(elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
+TEST(Elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
   OrbitType r = MinorPlanet();
   r.T0 = 1999.95f;  // 1999.949951171875; the double 1999.95 would give 2000.0
   EXPECT_EQ(Line(r).substr(103, 7), " 1999.9");
 }
 
-TEST(elements, ReplacesAnExistingFile) {
+TEST(Elements, WriteReplacesAnExistingFile) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("12345"), "(12345)        123450 " + std::string(300, 'x') + "\r\n");
   OrbitType r = MinorPlanet();
@@ -154,7 +154,7 @@ TEST(elements, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(dir.PathOf("12345")), kMinorPlanetLine + "\r\n");
 }
 
-TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
+TEST(Elements, EmptyFileNameWritesToStandardOutputInOrder) {
   ScopedTempDir dir;
   CapturedConsole console;
   console.console().WriteLine(" before");
@@ -167,7 +167,7 @@ TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
   EXPECT_EQ(r.ShortName.view(), "   2099 A1");
 }
 
-TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
+TEST(Elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   struct Case {
     const char* directory;  // made beforehand, when not null
     std::string_view file_name;
@@ -223,7 +223,7 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
 
 #endif
 
-TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
+TEST(Elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_POSIX_ONLY("a file-size limit");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
@@ -237,7 +237,7 @@ TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
 #endif
 }
 
-TEST(elements, DeviceBehindALinkIsNeverWritten) {
+TEST(Elements, DeviceBehindALinkIsNeverWritten) {
   KELVANE_POSIX_ONLY("/dev/full and symbolic links");
 #ifndef _WIN32
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";

@@ -14,7 +14,7 @@
 namespace kelvane {
 namespace {
 
-TEST(case_ledger, ReportsANameReplacedByOneThatDiffersInCaseOnly) {
+TEST(Readers, CaseLedgerReportsANameReplacedByOneThatDiffersInCaseOnly) {
   struct Step {
     const char* name;
     const char* lost;  // "" when nothing is lost
@@ -34,7 +34,7 @@ TEST(case_ledger, ReportsANameReplacedByOneThatDiffersInCaseOnly) {
   }
 }
 
-TEST(case_ledger, HoldsAWholeDatabaseOfNames) {
+TEST(Readers, CaseLedgerHoldsAWholeDatabaseOfNames) {
   CaseLedger ledger;
   const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   int lost = 0;
@@ -48,7 +48,7 @@ TEST(case_ledger, HoldsAWholeDatabaseOfNames) {
 
 // The database reader with a ledger, as the program gives it in a directory that ignores
 // letter case: each loss is reported, naming both objects and the file, and fails the run.
-TEST(case_ledger, DatabaseReaderReportsEachLoss) {
+TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
   auto line = [](const std::string& packed) {
     std::string l = testkit::kCeres;

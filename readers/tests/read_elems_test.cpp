@@ -108,7 +108,7 @@ std::string ErrorTail(std::string_view label, std::string_view name) {
   return "\n\nError while decoding " + std::string(label) + " for " + std::string(name) + "\n\n";
 }
 
-TEST(ReadElems, ObjectNameStopsAtParenthesisOrSecondBlank) {
+TEST(Readers, BlocksObjectNameStopsAtParenthesisOrSecondBlank) {
   struct Case {
     std::string_view line, name;
   };
@@ -126,7 +126,7 @@ TEST(ReadElems, ObjectNameStopsAtParenthesisOrSecondBlank) {
   for (const Case& c : cases) EXPECT_EQ(ObjectName(c.line).view(), c.name) << c.line;
 }
 
-TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
+TEST(Readers, BlocksSlopeFactorIsCutOnItsDigits) {
   struct Case {
     std::string_view run, cut;
   };
@@ -137,7 +137,7 @@ TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
   for (const Case& c : cases) EXPECT_EQ(CutAfterHundredths(c.run), c.cut) << c.run;
 }
 
-TEST(ReadElems, ExampleBlocksGiveTheirElmLines) {
+TEST(Readers, BlocksOfTheExamplesGiveTheirElmLines) {
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(kMinorPlanet),
                                         std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
   EXPECT_EQ(Tally(run.result), "written 2, skipped 0, files failed 0");
@@ -156,7 +156,7 @@ TEST(ReadElems, ExampleBlocksGiveTheirElmLines) {
   EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm);
 }
 
-TEST(ReadElems, LineEndsLfCrLfAndCrReadAlike) {
+TEST(Readers, BlocksWithLineEndsLfCrLfAndCrReadAlike) {
   const Lines both = Concat(Concat(kComet, {""}), kMinorPlanet);
   const std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
   for (std::string_view line_end : {"\n", "\r\n", "\r"}) {
@@ -170,7 +170,7 @@ TEST(ReadElems, LineEndsLfCrLfAndCrReadAlike) {
 // The real comet blocks as the MPC publishes them: an indented name line, a "z" (1/a) line
 // and its "+/-" line in the places of the perihelion and node lines, no magnitudes, and
 // September written "Sept.".
-TEST(ReadElems, RealCometBlocksConvert) {
+TEST(Readers, BlocksOfRealCometsConvert) {
   // C/2010 X1: T 2011 Sept. 10.7227 TT = JD 2455804.5 + 10.7227, the day with its time of
   // day held in single precision; magnitude code 6 * 10000 + 11.5.
   Conversion elenin = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt",
@@ -193,7 +193,7 @@ TEST(ReadElems, RealCometBlocksConvert) {
 
 // Another program's variant of the layout opens each block with "Orbital elements:" and
 // gives the perihelion on a line of its own: the first block stops at its time line.
-TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
+TEST(Readers, BlocksOfAForeignLayoutStopWithAnError) {
   Conversion run = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt",
                                        "1996 XX1\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
@@ -201,7 +201,7 @@ TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
   EXPECT_EQ(Names(run), std::vector<std::string>{});
 }
 
-TEST(ReadElems, EachElementLabelIsReported) {
+TEST(Readers, BlocksErrorNamesTheElementThatFailed) {
   const std::string zeros40(40, '0');
   struct Case {
     std::string_view what;
@@ -265,7 +265,7 @@ TEST(ReadElems, EachElementLabelIsReported) {
   }
 }
 
-TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
+TEST(Readers, BlocksErrorStopsTheRunAndKeepsEarlierFiles) {
   Lines bad = With(kMinorPlanet, 5, "e   0.079");
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
                                         std::string(kCometAnswers) + "1\n");
@@ -275,13 +275,13 @@ TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST(ReadElems, CannotOpenInput) {
+TEST(Readers, BlocksInputThatCannotBeOpenedEndsTheRunWithAMessage) {
   EXPECT_EQ(kReader.ConvertUnopenable("no such file.txt"),
             "Can not open input file no such file.txt\n\n");
 }
 
 // Inputs that hold no complete name line to decode end quietly, without a prompt.
-TEST(ReadElems, NothingToDecode) {
+TEST(Readers, BlocksInputWithNothingToDecodeEndsQuietly) {
   for (std::string_view text : {
            "",
            "\r\n  \r\n\r\n",
@@ -296,7 +296,7 @@ TEST(ReadElems, NothingToDecode) {
   }
 }
 
-TEST(ReadElems, KeywordOffsets) {
+TEST(Readers, BlocksNumbersStandAtTheirKeywordOffsets) {
   struct Case {
     Lines block;
     std::string (*field)(const std::string&);
@@ -322,7 +322,7 @@ TEST(ReadElems, KeywordOffsets) {
 
 // The month forms with a blank or without a point, and September's "Sept." of the MPC's
 // own listings, whose point stands where the day would begin.
-TEST(ReadElems, TimeLineMonthForms) {
+TEST(Readers, BlocksTimeLineMonthForms) {
   struct Case {
     std::string_view time_line, tp;
   };
@@ -348,7 +348,7 @@ TEST(ReadElems, TimeLineMonthForms) {
 }
 
 // Magnitude code 10000 * G + H with H 3.34: G keeps the hundredths it was written with.
-TEST(ReadElems, SlopeFactorInTheElmLine) {
+TEST(Readers, BlocksSlopeFactorInTheElmLine) {
   struct Case {
     std::string_view g, code;
   };
@@ -370,7 +370,7 @@ TEST(ReadElems, SlopeFactorInTheElmLine) {
 // and a 5.0173125 is 3.34662771450000000316 exactly, a hair above the decimal tie: the
 // extended product rounds to the double just below it, while in double arithmetic 1 - e
 // already rounds up and the product lands above the tie, 3.346627715.
-TEST(ReadElems, MinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
+TEST(Readers, BlocksMinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
   Lines block = With(With(kMinorPlanet, 4, "a   5.0173125    Node    80.5"), 5,
                      "e   0.3329840    Incl.   10.6");
   Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
@@ -378,14 +378,14 @@ TEST(ReadElems, MinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
   EXPECT_EQ(QField(ElmLine(run, "1.ELM")), "  3.346627714");
 }
 
-TEST(ReadElems, MeanAnomalyZeroPutsPerihelionAtEpoch) {
+TEST(Readers, BlocksMeanAnomalyZeroPutsPerihelionAtEpoch) {
   Lines block = With(With(kMinorPlanet, 2, "M 0.0   (2000.0)"), 4, "a 0.5  Node 80.5");
   Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
   ASSERT_TRUE(run.clean()) << run.out;
   EXPECT_EQ(TpField(ElmLine(run, "1.ELM")), " 2453358.5000000");
 }
 
-TEST(ReadElems, DesignationIsTheFirstTenCharactersTyped) {
+TEST(Readers, BlocksDesignationIsTheFirstTenCharactersTyped) {
   struct Case {
     std::string_view answer, short_name;
   };
@@ -423,7 +423,7 @@ void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view q
   EXPECT_TRUE(piped.files.empty()) << question_answers;
 }
 
-TEST(ReadElems, AbsoluteMagnitudeDialogue) {
+TEST(Readers, BlocksAbsoluteMagnitudeDialogue) {
   KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
   constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
   constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
@@ -456,7 +456,7 @@ TEST(ReadElems, AbsoluteMagnitudeDialogue) {
   }
 }
 
-TEST(ReadElems, MagnitudeCoefficientDialogue) {
+TEST(Readers, BlocksMagnitudeCoefficientDialogue) {
   KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
   constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
   constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
@@ -485,7 +485,7 @@ TEST(ReadElems, MagnitudeCoefficientDialogue) {
   }
 }
 
-TEST(ReadElems, ConsoleInputEndingMidDialogueEndsTheRun) {
+TEST(Readers, BlocksConsoleInputEndingMidDialogueEndsTheRun) {
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
                                         std::string(kCometAnswers) + "2099 A1\n5\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
@@ -494,7 +494,7 @@ TEST(ReadElems, ConsoleInputEndingMidDialogueEndsTheRun) {
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST(ReadElems, ReferenceRule) {
+TEST(Readers, BlocksReferenceRule) {
   const std::string long_ref = "Ref. " + std::string(80, 'r');
   struct Case {
     std::string_view what;
@@ -527,7 +527,7 @@ TEST(ReadElems, ReferenceRule) {
 
 // The reference rule reads one line past a "From" line, whatever it holds: with no empty
 // line between, the next block's name line goes, and its epoch line becomes a name line.
-TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
+TEST(Readers, BlocksReferenceRuleConsumesTheLineAfterFrom) {
   Lines comet_from = Concat(FirstLines(kComet, 6), {"From 12 observations"});
   Conversion run = kReader.ConvertBytes(Join(Concat(comet_from, kMinorPlanet)),
                                         std::string(kCometAnswers) + "1\n");
@@ -543,7 +543,7 @@ TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
   EXPECT_EQ(Names(spaced), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
 }
 
-TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
+TEST(Readers, BlocksSourceCarriesOverToBlocksWithoutReference) {
   const Lines second = FirstLines(With(kComet, 0, "C/2099 A1"), 6);
   Conversion run = kReader.ConvertBytes(Join(kMinorPlanet) + "\r\n" + Join(second) + "\r\n",
                                         "1\n2099 A1\n5.5\n\n");
@@ -559,7 +559,7 @@ TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
 // An input named like the ELM file of one of its blocks: writing that file would empty
 // the input while it is still being read (blocks beyond the first 64 KiB were lost with
 // status 0). The file is refused instead; the input stays and the other blocks convert.
-TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+TEST(Readers, BlocksOutputNamedLikeTheInputIsNotWrittenOverIt) {
   KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
@@ -578,7 +578,7 @@ TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
 }
 
 // The program as a script runs it: answers piped in, one line each.
-TEST(ReadElems, ScriptedRunOfTheProgram) {
+TEST(Readers, BlocksScriptedRunOfTheProgram) {
   const std::string blocks = Join(kComet, "\n") + "\n" + Join(kMinorPlanet, "\n");
   ProgramRun run = RunOn(blocks, "orbits.txt",
                          std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));

@@ -33,7 +33,7 @@ using testkit::WriteFileBytes;
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
-TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
+TEST(Text, TestKitRunCommandGivesStatusOutputAndErrors) {
   KELVANE_POSIX_ONLY("sh scripts");
   struct Case {
     const char* script;
@@ -55,7 +55,7 @@ TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
   }
 }
 
-TEST(testkit, RunCommandRunsInTheGivenDirectory) {
+TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
   KELVANE_POSIX_ONLY("sh scripts");
   ScopedTempDir dir;
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
@@ -65,25 +65,25 @@ TEST(testkit, RunCommandRunsInTheGivenDirectory) {
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, Cwd() + "\n");
 }
 
-TEST(testkit, RunCommandThrowsForAProgramThatCannotStart) {
+TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
   EXPECT_THROW(RunCommand({"/nonexistent/program"}), std::runtime_error);
 }
 
-TEST(testkit, RunKelvaneRunsTheBuiltProgram) {
+TEST(Text, TestKitRunKelvaneRunsTheBuiltProgram) {
   RunResult help = testkit::RunKelvane({"/?"});
   EXPECT_EQ(help.status, 0);
   const std::string first_lines = "\n\n Kelvane Version 2.0\n";
   EXPECT_EQ(help.out.substr(0, first_lines.size()), first_lines);
 }
 
-TEST(testkit, KelvaneCommandPutsTheEmulatorFirst) {
+TEST(Text, TestKitKelvaneCommandPutsTheEmulatorFirst) {
   EXPECT_EQ(KelvaneCommand({"MPCORB.DAT"}, "/b/kelvane", "qemu-aarch64  -L /usr/aarch64 "),
             (std::vector<std::string>{"qemu-aarch64", "-L", "/usr/aarch64", "/b/kelvane", "MPCORB.DAT"}));
   EXPECT_EQ(KelvaneCommand({}, "/b/kelvane", ""), std::vector<std::string>{"/b/kelvane"});
 }
 
-TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
+TEST(Text, TestKitAnonymousFileShowsWhatItsDescriptorWasSent) {
   AnonymousFile file("given");
   char first[2];
   ASSERT_EQ(read(file.fd(), first, 2), 2);  // the descriptor starts at the beginning
@@ -93,7 +93,7 @@ TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
   EXPECT_EQ(file.Contents(), "giVen");
 }
 
-TEST(testkit, ScopedTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
+TEST(Text, TestKitTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
   KELVANE_POSIX_ONLY("chmod 0 on a directory");
 #ifndef _WIN32
   const std::string before = Cwd();

@@ -122,7 +122,7 @@ void ExpectBothReads(const ScopedTempDir& dir, const std::string& stored, const 
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
-TEST(text_file, LineRuleAndEndOfText) {
+TEST(Text, TextFileLineRuleAndEndOfText) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -157,7 +157,7 @@ TEST(text_file, LineRuleAndEndOfText) {
   }
 }
 
-TEST(text_file, EndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
+TEST(Text, TextFileEndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
   ScopedTempDir dir;
   TextFile file;
   OpenWith(dir, file, "abc\r\n\r\n");
@@ -169,7 +169,7 @@ TEST(text_file, EndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
   EXPECT_TRUE(file.AtEndOfText());
 }
 
-TEST(text_file, RecordLineRule) {
+TEST(Text, TextFileRecordLineRule) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -190,7 +190,7 @@ TEST(text_file, RecordLineRule) {
   }
 }
 
-TEST(text_file, CharacterRule) {
+TEST(Text, TextFileCharacterRule) {
   struct Case {
     std::string bytes;
     std::string reads;  // what five reads deliver
@@ -211,7 +211,7 @@ TEST(text_file, CharacterRule) {
   }
 }
 
-TEST(text_file, CharacterReadingPassesACtrlZThatStopsLines) {
+TEST(Text, TextFileCharacterReadingPassesACtrlZThatStopsLines) {
   ScopedTempDir dir;
   TextFile file;
   OpenWith(dir, file, "a\x1A" "b\r\n");
@@ -228,7 +228,7 @@ TEST(text_file, CharacterReadingPassesACtrlZThatStopsLines) {
 }
 
 // Lines near the end of the first block: 655 lines of 100 bytes fill 65500 of its 65536.
-TEST(text_file, LinesAcrossTheBlockBoundary) {
+TEST(Text, TextFileLinesAcrossTheBlockBoundary) {
   ASSERT_EQ(kByteBlockSize, 65536u);
   const std::string a_line = Repeat('a', 99);
   std::string head;
@@ -262,7 +262,7 @@ TEST(text_file, LinesAcrossTheBlockBoundary) {
   }
 }
 
-TEST(text_file, LargeFileReadsWholeInBothForms) {
+TEST(Text, TextFileLargeFileReadsWholeInBothForms) {
   // Several blocks of compressed input and decompressed output, lines of varied length.
   std::string text;
   Lines lines, record_lines;
@@ -280,7 +280,7 @@ TEST(text_file, LargeFileReadsWholeInBothForms) {
   }
 }
 
-TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
+TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
   ScopedTempDir dir;
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
   struct stat st;
@@ -298,7 +298,7 @@ TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
   }
 }
 
-TEST(text_file, OpenReplacesTheFileOpenBefore) {
+TEST(Text, TextFileOpenReplacesTheFileOpenBefore) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("one"), "first\n");
   WriteFileBytes(dir.PathOf("two"), "second\n");
@@ -312,7 +312,7 @@ TEST(text_file, OpenReplacesTheFileOpenBefore) {
 }
 
 // The open input's identity, which the ELM writer compares with every output.
-TEST(text_file, KnowsTheIdentityOfTheOpenFile) {
+TEST(Text, TextFileKnowsTheIdentityOfTheOpenFile) {
   ScopedTempDir dir;
   const std::string input = dir.PathOf("in");
   WriteFileBytes(input, "text\n");
@@ -379,7 +379,7 @@ class FifoWriter {
   std::thread thread_;
 };
 
-TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
+TEST(Text, DamagedCompressedFileThrowsNamingTheFile) {
   std::string text;
   for (int k = 0; k < 5000; ++k) text += "line " + std::to_string(k) + " of the text\r\n";
   const std::string good = Gzip(text);
@@ -424,7 +424,7 @@ TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
 }
 
 // Read from a pipe, which cannot be read twice, a cut archive gives its lines up to the cut.
-TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
+TEST(Text, CutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
   if (!kFifosWork) GTEST_SKIP() << "no FIFOs to read from here";
   std::string text;
   for (int k = 0; k < 50000; ++k) text += "line " + std::to_string(k) + "\n";
