@@ -245,28 +245,6 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
-// One lock for the whole run: while it waits at a question of its second input, a second
-// run into the same directory is refused.
-TEST(Driver, OneLockHoldsForEveryInput) {
-  KELVANE_NATIVE_ONLY();
-  ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
-  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
-  RunResult runs = Shell(dir,
-      "(sleep 1; printf '" + std::string("2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n") +
-      "') | kelvane MPCORB.DAT comets.txt > first.txt 2>&1 & f=$!; sleep 0.4;"
-      " kelvane MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
-      " echo \"first $?\"");
-  EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
-  // The holder's process is the emulator's child, not the shell's $f, under an emulator.
-  const std::string second = ReadFileBytes(dir.PathOf("second.txt"));
-  EXPECT_TRUE(std::regex_match(second,
-                               std::regex(" Can not write ELM files into this directory: another "
-                                          "run of Kelvane \\(process [0-9]+ on host [^ ]+\\) is "
-                                          "writing into it; nothing written\n")))
-      << second;
-}
-
 // --- The output directory -----------------------------------------------------------------
 
 TEST(Driver, OutputDirectoryTakesTheFiles) {

@@ -201,27 +201,50 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
   }
 }
 
-// A compressed database cut short: the message names the file and the damage on standard
-// error, status 1, and every ELM file written before the damage is the complete one. The
-// damage shows within a decompressed block of 64 KiB, so 20 joined copies of a sample
-// (joined members read as the joined texts) put whole blocks in front of the cut.
-// A compressed database that is cut short is checked whole before the first ELM file:
-// nothing is converted from it, not even the orbits before the cut.
-TEST(Driver, TruncatedCompressedDatabaseWritesNothing) {
-  const std::string sample = "skychart-2019-10-13-first12.DAT";
-  const std::string member = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/" + sample + ".gz");
-  std::string compressed;
-  for (int k = 0; k < 20; ++k) compressed += member;
-  ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"),
-                 compressed.substr(0, compressed.size() - member.size() / 2));
-  RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(testkit::MaskedTimes(run.err),
-            "Error reading MPCORB.DAT.gz: the compressed data is truncated\n" +
-                testkit::Summary("MPCORB.DAT.gz", 0));
-  EXPECT_EQ(run.out, "\n\n");
-  EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
+// A damaged compressed database is checked whole before the first ELM file: nothing is
+// converted from it, not even the orbits before the damage; the message names the file
+// and the damage, and the status is 1. The damage shows within a decompressed block of
+// 64 KiB, so 20 joined copies of a sample (joined members read as the joined texts) put
+// whole blocks in front of it.
+TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
+  const std::string member =
+      ReadFileBytes(KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT.gz");
+  std::string joined;
+  for (int k = 0; k < 20; ++k) joined += member;
+  // The byte at index at with one bit changed.
+  auto flipped = [&joined](std::size_t at) {
+    std::string damaged = joined;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+    return damaged;
+  };
+  const std::size_t eleventh = joined.size() / 2;  // where the eleventh member begins
+  struct Case {
+    const char* reason;
+    std::string archive;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"the first byte of the eleventh member flipped: no gzip header follows the tenth",
+       flipped(eleventh), "the compressed data is followed by data that is not compressed"},
+      {"a byte flipped inside the compressed data of the eleventh member",
+       flipped(eleventh + member.size() / 2),
+       "the compressed data is corrupt (incorrect data check)"},
+      {"cut inside the last member", joined.substr(0, joined.size() - member.size() / 2),
+       "the compressed data is truncated"},
+      {"the magic bytes alone", "\x1F\x8B", "the compressed data is truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"), c.archive);
+    RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(testkit::MaskedTimes(run.err), "Error reading MPCORB.DAT.gz: " +
+                                                 std::string(c.damage) + "\n" +
+                                                 testkit::Summary("MPCORB.DAT.gz", 0));
+    EXPECT_EQ(run.out, "\n\n");
+    EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
+  }
 }
 
 // A directory standing where an ELM file would go (permission bits do not stop root, a

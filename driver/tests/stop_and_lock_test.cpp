@@ -169,13 +169,16 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
   EXPECT_TRUE(fs::exists(dir.PathOf("00012")));
 }
 
-// A shell line that starts a first run ($f) on comets.txt, waiting at its first question
-// with its answers to come on descriptor 3, and returns once that run holds the lock and
-// has written itself into the lock file (or has ended).
-const std::string kHoldTheLock =
-    "mkfifo answers; \"$K\" comets.txt < answers > first.txt & f=$!; exec 3> answers;"
-    " until grep -q ' ' .kelvane-lock 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01;"
-    " done; ";
+// A shell line that starts a first run ($f) of kelvane with the arguments first, waiting
+// at the first question of its comet blocks with its answers to come on descriptor 3, and
+// returns once that run holds the lock, has written itself into the lock file and shows
+// its question (or has ended).
+std::string HoldTheLock(const std::string& first) {
+  return "mkfifo answers; \"$K\" " + first + " < answers > first.txt & f=$!; exec 3> answers;"
+         " until { grep -q ' ' .kelvane-lock && grep -q 'Enter Designation' first.txt; }"
+         " 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01; done; ";
+}
+const std::string kHoldTheLock = HoldTheLock("comets.txt");
 // The answers that let the first run of kHoldTheLock finish, and its status.
 const std::string kReleaseTheLock =
     "printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n' >&3; exec 3>&-; wait $f; echo \"first $?\"";
@@ -187,28 +190,51 @@ void WriteInputs(const ScopedTempDir& dir) {
 }
 
 // A second run into a directory that a first run is writing into stops at once, writes
-// nothing and names the holder by its process and host; the first is not disturbed.
-TEST(Driver, SecondRunIntoTheSameDirectoryIsRefused) {
+// nothing and names the holder by its process and host; the first is not disturbed. The
+// first run holds its lock while it waits at a question: its answers come through a FIFO
+// only after the second run ended, so no delay decides the order.
+TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
   KELVANE_NATIVE_ONLY();
-  ScopedTempDir dir;
-  WriteInputs(dir);
-  const std::vector<std::string> said =
-      Words(Shell(dir, kHoldTheLock +
-                  "\"$K\" MPCORB.DAT > second.txt 2>&1; echo \"second $? $f $(uname -n)\";"
-                  " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null; echo \"third $?\"; " +
-                  kReleaseTheLock)
-                .out);
-  ASSERT_EQ(said.size(), 8u);
-  EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
-  const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
-  EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
-            "\n\n Can not write ELM files into this directory: another run of Kelvane " + holder +
-                " is writing into it; nothing written\n");
-  EXPECT_EQ(ReadFileBytes(dir.PathOf("third.txt")),
-            " Can not write ELM files into .: another run of Kelvane " + holder +
-                " is writing into it; nothing written\n");
-  EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
-  EXPECT_TRUE(fs::exists(dir.PathOf("C2010X1.ELM")) && fs::exists(dir.PathOf("C2009P1.ELM")));
+  struct Case {
+    const char* reason;
+    const char* first_inputs;
+    int orbits;  // of the twelve in MPCORB.DAT, converted by the first run
+  };
+  const Case cases[] = {
+      {"the first run waits at a question of its only input", "comets.txt", 0},
+      {"one lock for the whole run: the first waits at a question of its second input",
+       "MPCORB.DAT comets.txt", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScopedTempDir dir;
+    WriteInputs(dir);
+    const std::vector<std::string> said =
+        Words(Shell(dir, HoldTheLock(c.first_inputs) +
+                             "\"$K\" MPCORB.DAT > second.txt 2>&1;"
+                             " echo \"second $? $f $(uname -n)\";"
+                             " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null;"
+                             " echo \"third $?\"; " + kReleaseTheLock)
+                  .out);
+    ASSERT_EQ(said.size(), 8u);
+    EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
+    const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
+              "\n\n Can not write ELM files into this directory: another run of Kelvane " +
+                  holder + " is writing into it; nothing written\n");
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("third.txt")),
+              " Can not write ELM files into .: another run of Kelvane " + holder +
+                  " is writing into it; nothing written\n");
+    // Only the first run's ELM files, in sorted order: (1) to (12), then the two comets.
+    std::vector<std::string> expected = {"MPCORB.DAT", "answers",    "comets.txt",
+                                         "first.txt",  "second.txt", "third.txt"};
+    for (int k = 1; k <= c.orbits; ++k) {
+      expected.push_back((k < 10 ? "0000" : "000") + std::to_string(k));
+    }
+    expected.insert(expected.end(), {"C2009P1.ELM", "C2010X1.ELM"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Files(), expected);
+  }
 }
 
 // A second run of another user who may write into the directory is refused as well: the
@@ -315,23 +341,6 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
               "ELM file, the run stops\n" +
                   testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
   }
-}
-
-// One flipped byte in a compressed database: the whole archive is checked before the
-// first ELM file, so nothing is written from the damaged data.
-TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
-  ScopedTempDir dir;
-  std::string member = ReadFileBytes(kTwelve + ".gz");
-  std::string archive;
-  for (int k = 0; k < 20; ++k) archive += member;
-  archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x10);
-  WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"), archive);
-  RunResult run = testkit::RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("Error reading MPCORB.DAT.gz: the compressed data is "))
-      << run.err;
-  EXPECT_EQ(run.out, "\n\n");
-  EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
 }
 
 // The output directory removed during the run (while the dialogue waits for its first

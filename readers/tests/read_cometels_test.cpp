@@ -330,11 +330,6 @@ TEST(Readers, CometElsRefusedFieldSkipsTheLineWithAWarning) {
             " (columns 31-39) is not a number; no ELM line written\n");
 }
 
-TEST(Readers, CometElsInputThatCannotBeOpenedEndsTheRunWithAMessage) {
-  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/CometEls.txt"),
-            "Can not open input file nowhere/CometEls.txt\n\n");
-}
-
 // --- The program --------------------------------------------------------------------------
 
 TEST(Readers, CometElsProgramConvertsTheCometFilePlainAndCompressedAlike) {

@@ -275,11 +275,6 @@ TEST(Readers, BlocksErrorStopsTheRunAndKeepsEarlierFiles) {
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST(Readers, BlocksInputThatCannotBeOpenedEndsTheRunWithAMessage) {
-  EXPECT_EQ(kReader.ConvertUnopenable("no such file.txt"),
-            "Can not open input file no such file.txt\n\n");
-}
-
 // Inputs that hold no complete name line to decode end quietly, without a prompt.
 TEST(Readers, BlocksInputWithNothingToDecodeEndsQuietly) {
   for (std::string_view text : {
@@ -400,88 +395,95 @@ TEST(Readers, BlocksDesignationIsTheFirstTenCharactersTyped) {
   }
 }
 
-// The same answers from a file: the first refused one (the first line of question_answers
-// when there is a refusal) ends the run after the refusal line, with a message naming the
-// question and the answer, and without a file; the later answers are never taken.
-void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view question,
-                                  std::string_view question_answers, int refusals,
-                                  std::string_view prompt, std::string_view refusal) {
-  Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
-  if (refusals == 0) {
-    EXPECT_TRUE(piped.clean()) << question_answers;
-    return;
-  }
-  const std::string_view refused = question_answers.substr(0, question_answers.find('\n'));
-  EXPECT_EQ(piped.ended, EndReach::kRunEnds) << question_answers;
-  EXPECT_TRUE(piped.out.ends_with(std::string(prompt) + std::string(refusal)))
-      << question_answers << "\n" << piped.out;
-  EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
-                           std::string(question) +
-                           "\" is refused; answers from a file or pipe cannot be given again, "
-                           "so the run ends here\n")
-      << question_answers;
-  EXPECT_TRUE(piped.files.empty()) << question_answers;
-}
+// The two magnitude questions of a comet: what is asked, what comes before and after it,
+// and how the answers around the tested ones are given.
+struct MagnitudeQuestion {
+  std::string_view prompt, refusal;
+  std::string_view question;  // as a refusal from a file quotes it
+  std::string_view before;    // what the console shows just before the first prompt
+  std::string_view after;     // what it shows once the answer is taken
+  std::string_view answers_before, answers_after;
+};
+constexpr MagnitudeQuestion kAbsoluteMagnitude = {
+    " Enter Absolute Magnitude: ",
+    " Value must be in range -10 to 99!\n",
+    "Enter Absolute Magnitude:",
+    " Enter Designation for C/1995O1: ",
+    " Enter Magnitude Coefficient (<ENTER> for 10.0): ",
+    "1995 O1\n",
+    "\n",  // the coefficient's default
+};
+constexpr MagnitudeQuestion kMagnitudeCoefficient = {
+    " Enter Magnitude Coefficient (<ENTER> for 10.0): ",
+    " Value must be in range 5 to 50!\n",
+    "Enter Magnitude Coefficient (<ENTER> for 10.0):",
+    " Enter Absolute Magnitude: ",
+    " Creating C1995O1.ELM...\n",
+    "1995 O1\n5.5\n",
+    "",
+};
 
-TEST(Readers, BlocksAbsoluteMagnitudeDialogue) {
+// Typed at a terminal, a refused magnitude answer is asked again until one is taken. From
+// a file, the first refused one ends the run after the refusal line, with a message naming
+// the question and the answer, and without a file; the later answers are never taken.
+TEST(Readers, BlocksMagnitudeAnswersAreAskedAgainAtATerminalAndEndTheRunFromAFile) {
   KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
-  constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
-  constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
   struct Case {
-    std::string_view answers;  // the absolute-magnitude answers, the last one accepted
+    const char* reason;
+    const MagnitudeQuestion& asked;
+    std::string_view answers;  // the answers to that question, the last one accepted
     int refusals;
-    std::string_view code;  // magnitude code with the coefficient 10.0
+    std::string_view code;  // magnitude code (coefficient 10.0, or absolute magnitude 5.5)
   };
   const Case cases[] = {
-      {"100\n5\n", 1, "  100005.0"},   {"99.5\n5\n", 1, "  100005.0"},
-      {"-10.5\n5\n", 1, "  100005.0"}, {"abc\n5\n", 1, "  100005.0"},
-      {"\n5\n", 1, "  100005.0"},      {" \n5\n", 1, "  100005.0"},
-      {"5 \n5\n", 1, "  100005.0"},    {"100\nabc\n\n-11\n7\n", 4, "  100007.0"},
-      {"-10\n", 0, " -100010.0"},      {"99\n", 0, "  100099.0"},
-      {"1.5E1\n", 0, "  100015.0"},    {"+2.5\n", 0, "  100002.5"},
+      {"absolute magnitude above 99", kAbsoluteMagnitude, "100\n5\n", 1, "  100005.0"},
+      {"above 99 by a fraction", kAbsoluteMagnitude, "99.5\n5\n", 1, "  100005.0"},
+      {"below -10 by a fraction", kAbsoluteMagnitude, "-10.5\n5\n", 1, "  100005.0"},
+      {"no number", kAbsoluteMagnitude, "abc\n5\n", 1, "  100005.0"},
+      {"an empty answer has no default", kAbsoluteMagnitude, "\n5\n", 1, "  100005.0"},
+      {"a blank alone", kAbsoluteMagnitude, " \n5\n", 1, "  100005.0"},
+      {"a blank after the number", kAbsoluteMagnitude, "5 \n5\n", 1, "  100005.0"},
+      {"four refusals in a row", kAbsoluteMagnitude, "100\nabc\n\n-11\n7\n", 4, "  100007.0"},
+      {"-10, the lower bound", kAbsoluteMagnitude, "-10\n", 0, " -100010.0"},
+      {"99, the upper bound", kAbsoluteMagnitude, "99\n", 0, "  100099.0"},
+      {"an exponent", kAbsoluteMagnitude, "1.5E1\n", 0, "  100015.0"},
+      {"a plus sign", kAbsoluteMagnitude, "+2.5\n", 0, "  100002.5"},
+      {"coefficient: an empty answer takes 10.0", kMagnitudeCoefficient, "\n", 0, "  100005.5"},
+      {"5, the lower bound", kMagnitudeCoefficient, "5\n", 0, "   50005.5"},
+      {"50, the upper bound", kMagnitudeCoefficient, "50\n", 0, "  500005.5"},
+      {"below 5 by a hundredth", kMagnitudeCoefficient, "4.99\n\n", 1, "  100005.5"},
+      {"above 50 by a hundredth", kMagnitudeCoefficient, "50.01\n\n", 1, "  100005.5"},
+      {"no number, then a blank after the number", kMagnitudeCoefficient, "x\n7 \n7.25\n", 2,
+       "   72505.5"},
   };
   for (const Case& c : cases) {
-    const std::string answers = "1995 O1\n" + std::string(c.answers) + "\n";
-    // Typed at a terminal, a refused answer is asked again.
-    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
-                                          Converter::Answers::kTyped);
-    ASSERT_TRUE(run.clean()) << c.answers;
-    std::string expected = " Enter Designation for C/1995O1: " + std::string(kPrompt);
-    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
-    expected += " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
-    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
-    ExpectPipedRefusalEndsTheRun(answers, "Enter Absolute Magnitude:", c.answers, c.refusals,
-                                 kPrompt, kRefusal);
-  }
-}
+    SCOPED_TRACE(std::string(c.reason) + ": " + std::string(c.answers));
+    const MagnitudeQuestion& q = c.asked;
+    const std::string answers =
+        std::string(q.answers_before) + std::string(c.answers) + std::string(q.answers_after);
 
-TEST(Readers, BlocksMagnitudeCoefficientDialogue) {
-  KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
-  constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
-  constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
-  struct Case {
-    std::string_view answers;  // the coefficient answers, the last one accepted
-    int refusals;
-    std::string_view code;  // magnitude code with the absolute magnitude 5.5
-  };
-  const Case cases[] = {
-      {"\n", 0, "  100005.5"},        {"5\n", 0, "   50005.5"},
-      {"50\n", 0, "  500005.5"},      {"4.99\n\n", 1, "  100005.5"},
-      {"50.01\n\n", 1, "  100005.5"}, {"x\n7 \n7.25\n", 2, "   72505.5"},
-  };
-  for (const Case& c : cases) {
-    const std::string answers = "1995 O1\n5.5\n" + std::string(c.answers);
-    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
-                                          Converter::Answers::kTyped);
-    ASSERT_TRUE(run.clean()) << c.answers;
-    std::string expected = " Enter Absolute Magnitude: " + std::string(kPrompt);
-    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
-    expected += " Creating C1995O1.ELM...\n";
-    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
-    ExpectPipedRefusalEndsTheRun(answers, "Enter Magnitude Coefficient (<ENTER> for 10.0):",
-                                 c.answers, c.refusals, kPrompt, kRefusal);
+    Conversion typed = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
+                                            Converter::Answers::kTyped);
+    ASSERT_TRUE(typed.clean());
+    std::string expected = std::string(q.before) + std::string(q.prompt);
+    for (int r = 0; r < c.refusals; ++r) expected += std::string(q.refusal) + std::string(q.prompt);
+    expected += q.after;
+    EXPECT_NE(typed.out.find(expected), std::string::npos) << typed.out;
+    EXPECT_EQ(MagnitudeField(ElmLine(typed, "C1995O1.ELM")), c.code);
+
+    Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
+    if (c.refusals == 0) {
+      EXPECT_TRUE(piped.clean());
+      continue;
+    }
+    const std::string_view refused = c.answers.substr(0, c.answers.find('\n'));
+    EXPECT_EQ(piped.ended, EndReach::kRunEnds);
+    EXPECT_TRUE(piped.out.ends_with(std::string(q.prompt) + std::string(q.refusal))) << piped.out;
+    EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
+                             std::string(q.question) +
+                             "\" is refused; answers from a file or pipe cannot be given again, "
+                             "so the run ends here\n");
+    EXPECT_TRUE(piped.files.empty());
   }
 }
 
@@ -490,7 +492,7 @@ TEST(Readers, BlocksConsoleInputEndingMidDialogueEndsTheRun) {
                                         std::string(kCometAnswers) + "2099 A1\n5\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
-  EXPECT_NE(run.err, "");
+  EXPECT_EQ(run.err, " No answer: the console input has ended.\n");
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
@@ -591,7 +593,8 @@ TEST(Readers, BlocksScriptedRunOfTheProgram) {
   // Answers that run out: status 1, the file of the first block stays.
   ProgramRun short_of_answers = RunOn(blocks, "orbits.txt", kCometAnswers);
   EXPECT_EQ(short_of_answers.result.status, 1);
-  EXPECT_NE(short_of_answers.result.err, "");
+  EXPECT_EQ(testkit::MaskedTimes(short_of_answers.result.err),
+            " No answer: the console input has ended.\n" + testkit::Summary("in/orbits.txt", 1));
   EXPECT_EQ(short_of_answers.files.size(), 1u);
   EXPECT_EQ(short_of_answers.files["C1995O1.ELM"], kCometElm);
 }

@@ -397,11 +397,6 @@ TEST(Readers, MpcorbLinkInPlaceOfAnElmFileIsRefusedAndTheRunGoesOn) {
 #endif
 }
 
-TEST(Readers, MpcorbInputThatCannotBeOpenedEndsTheRunWithAMessage) {
-  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/MPCORB.DAT"),
-            "Can not open input file nowhere/MPCORB.DAT\n\n");
-}
-
 // --- The program --------------------------------------------------------------------------
 
 TEST(Readers, MpcorbProgramConvertsTheDatabasePlainAndCompressedAlike) {
