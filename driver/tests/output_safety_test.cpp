@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -75,12 +76,17 @@ const Input kInputs[] = {
     {"comets.txt", kBlocks, "2010 X1\n10.0\n\n", "C2010X1.ELM"},
 };
 
-// What the input gives in an empty directory.
-Files FreshConversion(const Input& in) {
+// What the input gives in an empty directory; written, when given, takes the count of
+// ELM lines written that its summary line gives.
+Files FreshConversion(const Input& in, int* written = nullptr) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
+  std::string summary_start = " ";
+  summary_start.append(in.name).append(": ");
+  EXPECT_TRUE(run.err.starts_with(summary_start)) << run.err;
+  if (written != nullptr) *written = std::atoi(run.err.c_str() + summary_start.size());
   return ElmFiles(dir.path(), in.name);
 }
 
@@ -121,7 +127,8 @@ TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
        }},
   };
   for (const Input& in : kInputs) {
-    const Files fresh = FreshConversion(in);
+    int written = 0;
+    const Files fresh = FreshConversion(in, &written);
     ASSERT_FALSE(fresh.empty());
     const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
     for (const Trap& trap : traps) {
@@ -136,9 +143,9 @@ TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
 
       RunResult run = RunKelvane({in.name}, in.answers, run_dir.string());
       EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": " + trap.reason + "\n"),
-                std::string::npos)
-          << run.err;
+      EXPECT_EQ(testkit::MaskedTimes(run.err),
+                " Can not create ELM file " + blocked + ": " + trap.reason + "\n" +
+                    testkit::Summary(in.name, written - 1, 0, 0, 1));
       EXPECT_EQ(ReadFileBytes((run_dir / in.name).string()), input);
       EXPECT_EQ(fs::symlink_status(run_dir / blocked).type(), before);
       if (fs::exists(outer.PathOf("outside"))) {

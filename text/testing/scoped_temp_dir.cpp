@@ -1,6 +1,7 @@
 #include "text/testing/scoped_temp_dir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -53,7 +54,10 @@ std::vector<std::string> ScopedTempDir::Files() const {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::string bytes(fs::file_size(path), '\0');
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw std::runtime_error("cannot read " + path);
+  std::string bytes(size, '\0');
   std::ifstream file(path, std::ios::binary);
   if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     throw std::runtime_error("cannot read " + path);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ using testkit::RunCommand;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
+
+// What call throws as a std::runtime_error; a test failure when it throws nothing.
+template <typename Call>
+std::string RuntimeError(Call call) {
+  try {
+    call();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing thrown";
+  return {};
+}
 
 [[maybe_unused]] std::string Cwd() {
   char buffer[PATH_MAX];
@@ -67,7 +80,8 @@ TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
 
 TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
-  EXPECT_THROW(RunCommand({"/nonexistent/program"}), std::runtime_error);
+  EXPECT_EQ(RuntimeError([] { RunCommand({"/nonexistent/program"}); }),
+            "cannot run /nonexistent/program: No such file or directory");
 }
 
 TEST(Text, TestKitRunKelvaneRunsTheBuiltProgram) {
@@ -110,7 +124,8 @@ TEST(Text, TestKitTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
     ASSERT_EQ(chmod(dir.PathOf("locked").c_str(), 0), 0);
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"A.ELM", "B.ELM", "locked"}));
     EXPECT_EQ(ReadFileBytes(dir.PathOf("A.ELM")), std::string("\0\x1A", 2));
-    EXPECT_THROW(ReadFileBytes(dir.PathOf("missing")), std::runtime_error);
+    EXPECT_EQ(RuntimeError([&] { ReadFileBytes(dir.PathOf("missing")); }),
+              "cannot read " + dir.PathOf("missing"));
   }
   EXPECT_EQ(Cwd(), before);
   struct stat st;

@@ -342,7 +342,12 @@ std::string ReadError(const std::string& path, bool at_open) {
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
   } catch (const ConversionEnd& e) {
-    EXPECT_THROW(file.ReadChar(), ConversionEnd);  // the damage does not read as an end later
+    try {
+      file.ReadChar();
+      ADD_FAILURE() << "the damage reads as an end later";
+    } catch (const ConversionEnd& again) {
+      EXPECT_STREQ(again.what(), e.what());
+    }
     EXPECT_EQ(e.reach, EndReach::kInputFailed);
     return e.what();
   }
@@ -432,17 +437,20 @@ TEST(Text, CutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
   bad.resize(bad.size() * 3 / 4);
   ScopedTempDir dir;
   FifoWriter::Prepare();
-  FifoWriter pipe(dir.PathOf("in.gz"), bad);
+  const std::string archive = dir.PathOf("in.gz");
+  FifoWriter pipe(archive, bad);
   TextFile file;
-  ASSERT_TRUE(file.Open(dir.PathOf("in.gz")));
+  ASSERT_TRUE(file.Open(archive));
   LineText line;
   file.ReadLine(line);
   EXPECT_EQ(line.str(), "line 0");
-  EXPECT_THROW(
-      {
-        while (!file.AtEndOfText()) file.ReadLine(line);
-      },
-      ConversionEnd);
+  try {
+    while (!file.AtEndOfText()) file.ReadLine(line);
+    ADD_FAILURE() << "the cut read as the end of the text";
+  } catch (const ConversionEnd& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error reading " + archive + ": the compressed data is truncated");
+  }
 }
 
 // The UTF-8 mark that Notepad writes before the text is not read as text, in every stored
