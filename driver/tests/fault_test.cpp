@@ -244,6 +244,7 @@ TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
                                                  testkit::Summary("MPCORB.DAT.gz", 0));
     EXPECT_EQ(run.out, "\n\n");
     EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT.gz")), c.archive);  // the input stays
   }
 }
 

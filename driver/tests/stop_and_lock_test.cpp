@@ -174,7 +174,7 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
 // returns once that run holds the lock, has written itself into the lock file and shows
 // its question (or has ended).
 std::string HoldTheLock(const std::string& first) {
-  return "mkfifo answers; \"$K\" " + first + " < answers > first.txt & f=$!; exec 3> answers;"
+  return "mkfifo answers; \"$K\" " + first + " < answers > first.txt 2>&1 & f=$!; exec 3> answers;"
          " until { grep -q ' ' .kelvane-lock && grep -q 'Enter Designation' first.txt; }"
          " 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01; done; ";
 }
@@ -218,6 +218,9 @@ TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
                   .out);
     ASSERT_EQ(said.size(), 8u);
     EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
+    // The first run went on to its end as if alone.
+    EXPECT_TRUE(testkit::MaskedTimes(ReadFileBytes(dir.PathOf("first.txt")))
+                    .ends_with(testkit::Summary("comets.txt", 2)));
     const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
     EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
               "\n\n Can not write ELM files into this directory: another run of Kelvane " +

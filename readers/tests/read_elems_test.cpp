@@ -469,6 +469,8 @@ TEST(Readers, BlocksMagnitudeAnswersAreAskedAgainAtATerminalAndEndTheRunFromAFil
     for (int r = 0; r < c.refusals; ++r) expected += std::string(q.refusal) + std::string(q.prompt);
     expected += q.after;
     EXPECT_NE(typed.out.find(expected), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.err, "");  // a refusal at a terminal is a console line, not an error
+    EXPECT_EQ(Names(typed), std::vector<std::string>{"C1995O1.ELM"});
     EXPECT_EQ(MagnitudeField(ElmLine(typed, "C1995O1.ELM")), c.code);
 
     Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
@@ -478,6 +480,7 @@ TEST(Readers, BlocksMagnitudeAnswersAreAskedAgainAtATerminalAndEndTheRunFromAFil
     }
     const std::string_view refused = c.answers.substr(0, c.answers.find('\n'));
     EXPECT_EQ(piped.ended, EndReach::kRunEnds);
+    EXPECT_EQ(Tally(piped.result), "written 0, skipped 0, files failed 0");
     EXPECT_TRUE(piped.out.ends_with(std::string(q.prompt) + std::string(q.refusal))) << piped.out;
     EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
                              std::string(q.question) +
@@ -585,6 +588,7 @@ TEST(Readers, BlocksScriptedRunOfTheProgram) {
   ProgramRun run = RunOn(blocks, "orbits.txt",
                          std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
   EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/orbits.txt", 2));
   EXPECT_TRUE(run.result.out.starts_with("\n\n\n Reading data for C/1995O1... \n"))
       << run.result.out;
   EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);

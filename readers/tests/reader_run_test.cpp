@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
@@ -34,6 +35,8 @@ TEST(Readers, InputThatCannotBeOpenedEndsItsConversionWithAMessage) {
     const std::string path = dir.PathOf(c.name);
     EXPECT_EQ(c.reader.ConvertUnopenable(path), "Can not open input file " + path + "\n\n");
   }
+  // Nothing is made where the inputs were looked for.
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
   EXPECT_EQ(RuntimeError([] { RunCommand({"/nonexistent/program"}); }),
             "cannot run /nonexistent/program: No such file or directory");
+  EXPECT_EQ(RuntimeError([] { RunCommand({}); }), "RunCommand: no command");
 }
 
 TEST(Text, TestKitRunKelvaneRunsTheBuiltProgram) {
@@ -126,6 +127,7 @@ TEST(Text, TestKitTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
     EXPECT_EQ(ReadFileBytes(dir.PathOf("A.ELM")), std::string("\0\x1A", 2));
     EXPECT_EQ(RuntimeError([&] { ReadFileBytes(dir.PathOf("missing")); }),
               "cannot read " + dir.PathOf("missing"));
+    EXPECT_EQ(RuntimeError([&] { ReadFileBytes(dir.path()); }), "cannot read " + dir.path());
   }
   EXPECT_EQ(Cwd(), before);
   struct stat st;
