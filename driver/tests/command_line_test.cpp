@@ -875,7 +875,8 @@ TEST(Driver, RefusedAnswerFromAPipeEndsTheRunAtATerminalIsAskedAgain) {
         dir.path());
     EXPECT_EQ(typed.result.status, 0) << typed.result.err;
     EXPECT_NE(typed.result.out.find(c.refusal + " Enter "), std::string::npos) << typed.result.out;
-    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))),
+              (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
     fs::remove_all(dir.PathOf("out"));
   }
 }
