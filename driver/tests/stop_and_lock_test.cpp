@@ -1,7 +1,7 @@
 // What the real program does when it is stopped, started oddly or run twice: signals at
-// any point of a run, standard streams closed at start, a second run into the same
-// directory and what may stand at its lock file, a damaged archive and a directory that
-// refuses every file.
+// any point of a run, standard streams closed at start, a second run into a directory
+// that a first run (of one input or several) is writing into and what may stand at its
+// lock file, and a directory that refuses every file.
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,8 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
 // returns once that run holds the lock, has written itself into the lock file and shows
 // its question (or has ended).
 std::string HoldTheLock(const std::string& first) {
-  return "mkfifo answers; \"$K\" " + first + " < answers > first.txt 2>&1 & f=$!; exec 3> answers;"
+  return "mkfifo answers; \"$K\" " + first +
+         " < answers > first.txt 2>&1 & f=$!; exec 3> answers;"
          " until { grep -q ' ' .kelvane-lock && grep -q 'Enter Designation' first.txt; }"
          " 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01; done; ";
 }
