@@ -223,7 +223,7 @@ TEST_F(Platform, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
 
 // What the lock file holds, and what a run that finds the lock taken quotes of it: only
 // a holder written as Kelvane writes it, never bytes that would reach the terminal raw.
-TEST(Platform, LockFileNamesItsHolder) {
+TEST_F(Platform, LockFileNamesItsHolder) {
   EXPECT_EQ(LockFileText(1234, "orion"), "\n1234 orion\n");
   const struct {
     std::string text;  // from the second byte on
