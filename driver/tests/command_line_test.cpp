@@ -562,9 +562,8 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_TRUE(outcomes[0].err.ends_with(
-      " No object matched the name \"\xC4\x8C" "apek\" of --only\n"))
-      << outcomes[0].err;
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", 2) + Summary("CometEls.txt", 1) +
+                                " No object matched the name \"\xC4\x8C" "apek\" of --only\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
     SCOPED_TRACE(lists[k].first);
     ExpectSameOutcome(outcomes[k], outcomes[0]);
