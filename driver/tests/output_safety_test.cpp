@@ -467,7 +467,7 @@ TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
   Files longer;
   for (const auto& [name, line] : fresh) {
     longer[name] = OlderLine(line, 9);
-    WriteFileBytes(name, longer[name]);
+    WriteFileBytes(dir.PathOf(name), longer[name]);
   }
   fs::create_directory(dir.PathOf(".kelvane-staging"));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
