@@ -60,6 +60,9 @@ TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
 #else
   static_cast<void>(took);
   EXPECT_EQ(run.status, 0) << run.err;
+  // Elsewhere they are names like any other: nothing is said but the two summaries.
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            testkit::Summary("comets.txt", 1) + testkit::Summary("MPCORB.DAT", 12));
   expected.insert(expected.begin() + 10, {"AUX", "COM1.ELM", "CON"});
 #endif
   EXPECT_EQ(dir.Files(), expected);
