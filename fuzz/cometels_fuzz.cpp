@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kelvane::fuzz;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.starts_with("\x1F\x8B")) return 0;  // decompressed: the gzip target covers that
-  EnterScratchDirectory();
-  WriteInputFile("input.txt", bytes);
+  const std::string input = WriteInputFile("input.txt", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c) {
+  RunToOrderlyEnd(console.console(), [&input](Console& c) {
     ReaderTally tally;
-    ReadCometEls("input.txt", ScratchContext(c), tally);
+    ReadCometEls(input, ScratchContext(c), tally);
   });
   CheckAndRemoveElmFiles("input.txt");
   return 0;

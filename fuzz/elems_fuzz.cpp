@@ -21,12 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.remove_prefix(nul + 1);
   }
   if (bytes.starts_with("\x1F\x8B")) return 0;  // decompressed: the gzip target covers that
-  EnterScratchDirectory();
-  WriteInputFile("input.txt", bytes);
+  const std::string input = WriteInputFile("input.txt", bytes);
   ScriptedConsole console(answers);
-  RunToOrderlyEnd(console.console(), [](Console& c) {
+  RunToOrderlyEnd(console.console(), [&input](Console& c) {
     ReaderTally tally;
-    ReadElems("input.txt", ScratchContext(c), tally);
+    ReadElems(input, ScratchContext(c), tally);
   });
   CheckAndRemoveElmFiles("input.txt");
   return 0;

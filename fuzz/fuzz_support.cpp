@@ -31,10 +31,7 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
   return 0;
 }
 
-void RemoveScratch() {
-  if (::chdir("/") != 0) return;
-  ::nftw(g_scratch.c_str(), RemoveEntry, 16, FTW_PHYS | FTW_DEPTH);
-}
+void RemoveScratch() { ::nftw(g_scratch.c_str(), RemoveEntry, 16, FTW_PHYS | FTW_DEPTH); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -78,24 +75,26 @@ void Finding(std::string_view message) {
   std::abort();
 }
 
-void EnterScratchDirectory() {
-  if (!g_scratch.empty()) return;
+const std::string& ScratchDirectory() {
+  if (!g_scratch.empty()) return g_scratch;
   const char* tmp = ::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvane-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Broken("cannot make " + pattern);
-  // Absolute, so that the removal at exit finds it from anywhere.
+  // Absolute, so that neither the runs nor the removal at exit depend on the working
+  // directory.
   char real[PATH_MAX];
   if (::realpath(pattern.c_str(), real) == nullptr) Broken("cannot resolve " + pattern);
-  if (::chdir(real) != 0) Broken("cannot change into " + pattern);
   g_scratch = real;
   std::atexit(RemoveScratch);
+  return g_scratch;
 }
 
-void WriteInputFile(const char* name, std::string_view bytes) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || !WriteAll(fd, bytes) || ::close(fd) != 0)
-    Broken(std::string("cannot write ") + name);
+std::string WriteInputFile(const char* name, std::string_view bytes) {
+  const std::string path = ScratchDirectory() + "/" + name;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || !WriteAll(fd, bytes) || ::close(fd) != 0) Broken("cannot write " + path);
+  return path;
 }
 
 ScriptedConsole::ScriptedConsole(std::string_view answers) {
@@ -109,7 +108,7 @@ ScriptedConsole::ScriptedConsole(std::string_view answers) {
 
 ReaderContext ScratchContext(Console& console) {
   static std::unique_ptr<platform::OutputDirectory> output = [] {
-    auto opened = platform::OutputDirectory::Open("");
+    auto opened = platform::OutputDirectory::Open(ScratchDirectory());
     if (!opened.ok()) Broken("cannot open the scratch directory for output");
     return std::move(opened.value);
   }();
@@ -117,13 +116,14 @@ ReaderContext ScratchContext(Console& console) {
 }
 
 void CheckAndRemoveElmFiles(std::string_view keep) {
-  DIR* dir = ::opendir(".");
+  DIR* dir = ::opendir(ScratchDirectory().c_str());
   if (dir == nullptr) Broken("cannot list the scratch directory");
+  const int dir_fd = ::dirfd(dir);
   std::string finding;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == ".." || name == keep || name == platform::kLockFileName) continue;
-    int fd = ::open(entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       finding = "the entry \"" + std::string(name) + "\" is no regular file";
@@ -133,7 +133,7 @@ void CheckAndRemoveElmFiles(std::string_view keep) {
     }
     if (fd >= 0) ::close(fd);
     if (!finding.empty()) break;
-    ::unlink(entry->d_name);
+    ::unlinkat(dir_fd, entry->d_name, 0);
   }
   ::closedir(dir);
   if (!finding.empty()) Finding(finding);

@@ -1,5 +1,5 @@
 #pragma once
-// What the fuzz targets share: a private working directory for the files a conversion
+// What the fuzz targets share: a private scratch directory for the files a conversion
 // writes, input files written into it, a console fed with scripted answers, and the run
 // of a conversion to one of its orderly ends.
 //
@@ -22,15 +22,14 @@ namespace kelvane::fuzz {
 // must hold did not, and libFuzzer keeps the input that showed it.
 [[noreturn]] void Finding(std::string_view message);
 
-// Makes a fresh directory under $TMPDIR (or /tmp) and changes into it, once per process;
-// later calls do nothing. The directory and everything in it are removed when the process
-// exits normally.
-// Note: from then on relative paths resolve inside it, so a target that calls this must
-// be given its corpus and artifact paths as absolute ones.
-void EnterScratchDirectory();
+// The absolute path of the scratch directory: a fresh directory under $TMPDIR (or /tmp),
+// made at the first call of the process. It and everything in it are removed when the
+// process exits normally. The working directory is never changed.
+const std::string& ScratchDirectory();
 
-// Creates or truncates the file name in the current directory and writes bytes into it.
-void WriteInputFile(const char* name, std::string_view bytes);
+// Creates or truncates the file name in the scratch directory and writes bytes into it.
+// Returns: the file's path.
+std::string WriteInputFile(const char* name, std::string_view bytes);
 
 // A console whose answers are a given text and whose output and errors are discarded.
 // The descriptors are opened once per process and reused by every run.
@@ -44,7 +43,7 @@ class ScriptedConsole {
   std::unique_ptr<Console> console_;
 };
 
-// What a reader is handed: console, and the current directory as the output directory,
+// What a reader is handed: console, and the scratch directory as the output directory,
 // opened (and locked) once per process.
 ReaderContext ScratchContext(Console& console);
 
@@ -55,7 +54,7 @@ ReaderContext ScratchContext(Console& console);
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, Convert&& convert);
 
-// Every entry of the current directory other than keep and the run's lock file must be a
+// Every entry of the scratch directory other than keep and the run's lock file must be a
 // regular file holding one complete ELM line (CheckElmLine); each is removed after the
 // check, so the directory never fills up. A file that fails is a finding naming it.
 void CheckAndRemoveElmFiles(std::string_view keep);

@@ -31,8 +31,7 @@
 namespace kelvane::fuzz {
 namespace {
 
-constexpr std::string_view kPath = "input.gz";
-constexpr std::string_view kMessageStart = "Error reading input.gz: the compressed data ";
+constexpr const char* kName = "input.gz";
 
 // text as one gzip member.
 std::string GzipMember(std::string_view text, int level) {
@@ -51,8 +50,10 @@ std::string GzipMember(std::string_view text, int level) {
   return out;
 }
 
-void CheckFailure(const ConversionEnd& failure) {
-  if (!std::string_view(failure.what()).starts_with(kMessageStart)) {
+// A failure must name the file at path and say what is wrong with its compressed data.
+void CheckFailure(const ConversionEnd& failure, const std::string& path) {
+  if (!std::string_view(failure.what()).starts_with("Error reading " + path +
+                                                    ": the compressed data ")) {
     Finding(std::string("a compressed-input failure with the message \"") + failure.what() + "\"");
   }
 }
@@ -65,7 +66,7 @@ void ReadToTheEnd(TextFile& file, const std::string& path) {
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
   } catch (const ConversionEnd& failure) {
-    CheckFailure(failure);
+    CheckFailure(failure, path);
   }
 }
 
@@ -85,12 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data) + kHeader, script_size);
   const std::string_view payload(reinterpret_cast<const char*>(data) + kHeader + script_size,
                                  size - kHeader - script_size);
-  EnterScratchDirectory();
-  const std::string path(kPath);
+  const std::string path = ScratchDirectory() + "/" + kName;
   TextFile file;
 
   if (mode == 0) {
-    WriteInputFile(path.c_str(), "\x1F\x8B" + std::string(payload));
+    WriteInputFile(kName, "\x1F\x8B" + std::string(payload));
     ReadToTheEnd(file, path);
     return 0;
   }
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compressed.resize(lowest + (static_cast<std::size_t>(split) * 257 + offset) % span);
   }
   compressed += garbage;
-  WriteInputFile(path.c_str(), compressed);
+  WriteInputFile(kName, compressed);
 
   TextModel model(text);
   static constexpr Drain kDrains[] = {Drain::kLines, Drain::kRecordLines, Drain::kChars,
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.Open(path)) Finding("a written file does not open");
     PlayScript(file, model, script, drain);
   } catch (const ConversionEnd& failure) {
-    CheckFailure(failure);
+    CheckFailure(failure, path);
     if (mode == 1) Finding(std::string("intact compressed data refused: ") + failure.what());
     return 0;
   }

@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file beginning with the gzip magic is decompressed: the gzip target covers that.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.starts_with("\x1F\x8B")) return 0;
-  EnterScratchDirectory();
-  WriteInputFile("input.dat", bytes);
+  const std::string input = WriteInputFile("input.dat", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [](Console& c) {
+  RunToOrderlyEnd(console.console(), [&input](Console& c) {
     ReaderTally tally;
-    ReadMPCOrb("input.dat", ScratchContext(c), tally);
+    ReadMPCOrb(input, ScratchContext(c), tally);
   });
   CheckAndRemoveElmFiles("input.dat");
   return 0;

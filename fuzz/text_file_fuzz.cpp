@@ -30,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text =
       flags & 4 ? BehindBlockPadding(bytes, offset, kByteBlockSize) : std::string(bytes);
-  EnterScratchDirectory();
-  WriteInputFile("input.txt", text);
+  const std::string input = WriteInputFile("input.txt", text);
   TextFile file;
-  if (!file.Open("input.txt")) Finding("a written file does not open");
+  if (!file.Open(input)) Finding("a written file does not open");
   TextModel model(text);
   static constexpr Drain kDrains[] = {Drain::kLines, Drain::kRecordLines, Drain::kChars,
                                       Drain::kLines};

@@ -22,7 +22,7 @@ constexpr Extended kNaN = X(0xFFFF, 0xC000000000000000);
 constexpr Extended kMinNormal = X(0x0001, kTop);
 constexpr Extended kMinSubnormal = X(0x0000, 1);
 
-TEST(calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
+TEST(Calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
   struct Case {
     const char* what;
     char op;  // + - * / or r: Sqrt(a)
@@ -88,7 +88,7 @@ TEST(calendar, ExtendedArithmeticRoundsOnceToNearestEven) {
   }
 }
 
-TEST(calendar, ExtendedNarrowsToDoubleAndSingleInOneRounding) {
+TEST(Calendar, ExtendedNarrowsToDoubleAndSingleInOneRounding) {
   struct Case {
     const char* what;
     Extended x;
@@ -126,7 +126,7 @@ TEST(calendar, ExtendedNarrowsToDoubleAndSingleInOneRounding) {
   EXPECT_TRUE(IsNaN(Extended(kNaN.ToFloat())));
 }
 
-TEST(calendar, ExtendedHoldsDoublesSinglesAndIntegersExactly) {
+TEST(Calendar, ExtendedHoldsDoublesSinglesAndIntegersExactly) {
   struct Case {
     const char* what;
     Extended actual;
@@ -150,7 +150,7 @@ TEST(calendar, ExtendedHoldsDoublesSinglesAndIntegersExactly) {
   for (const Case& c : cases) EXPECT_TRUE(Same(c.actual, c.expected)) << c.what;
 }
 
-TEST(calendar, ExtendedCutsTowardZero) {
+TEST(Calendar, ExtendedCutsTowardZero) {
   struct TruncCase {
     Extended x;
     std::int32_t expected;
@@ -181,7 +181,7 @@ TEST(calendar, ExtendedCutsTowardZero) {
   for (const IntCase& c : ints) EXPECT_TRUE(Same(c.x.Int(), c.expected)) << Hex(c.x);
 }
 
-TEST(calendar, ExtendedComparesAsIeee) {
+TEST(Calendar, ExtendedComparesAsIeee) {
   struct Case {
     Extended a;
     Extended b;
@@ -208,7 +208,7 @@ TEST(calendar, ExtendedComparesAsIeee) {
 // literals on x86-64 are rounded by the compiler, independently of Extended.
 // The constants are the nearest extended numbers to their values; on x86-64 the long
 // double literals are rounded by the compiler, independently of Extended.
-TEST(calendar, ConstantsAreNearestExtended) {
+TEST(Calendar, ConstantsAreNearestExtended) {
   EXPECT_TRUE(Same(C0, X(0x3FF9, 0x8EFA351294E9C8AE)));
   EXPECT_TRUE(Same(kGauss, X(0x3FF9, 0x8CEB6A8D35B4CD0F)));
 #if defined(__x86_64__)
@@ -240,7 +240,7 @@ class ResultHash {
 // One fixed stream of operands through every operation, hashed: the pinned value is the
 // hash of the x87 unit's results, so every platform must give the x87's bits. A change to
 // the stream needs a new value, the x87 hash of an x86-64 run.
-TEST(calendar, ExtendedGivesTheX87BitsOnEveryPlatform) {
+TEST(Calendar, ExtendedGivesTheX87BitsOnEveryPlatform) {
   constexpr std::uint64_t kX87Hash = 0x1994E09D7B79210D;
   auto pairs = CommonPairs();
   for (const PairSource& source : {PairSource(AdditionTie), PairSource(ProductTie), PairSource(SubnormalQuotient),

@@ -32,7 +32,7 @@ void CheckBinary(std::string_view name, std::uint64_t seed, Ours ours, Theirs x8
   }
 }
 
-TEST(calendar, ExtendedAddAndSubtractMatchX87) {
+TEST(Calendar, ExtendedAddAndSubtractMatchX87) {
   auto add = CommonPairs();
   add.push_back(AdditionTie);
   add.push_back([](Operands& o) { return Cancellation(o, false); });
@@ -45,7 +45,7 @@ TEST(calendar, ExtendedAddAndSubtractMatchX87) {
       "-", 2, [](Extended a, Extended b) { return a - b; }, [](long double a, long double b) { return a - b; }, sub);
 }
 
-TEST(calendar, ExtendedMultiplyMatchesX87) {
+TEST(Calendar, ExtendedMultiplyMatchesX87) {
   auto pairs = CommonPairs();
   pairs.push_back(ProductTie);
   pairs.push_back([](Operands& o) { return SubnormalScaling(o, false); });
@@ -53,7 +53,7 @@ TEST(calendar, ExtendedMultiplyMatchesX87) {
       "*", 3, [](Extended a, Extended b) { return a * b; }, [](long double a, long double b) { return a * b; }, pairs);
 }
 
-TEST(calendar, ExtendedDivideMatchesX87) {
+TEST(Calendar, ExtendedDivideMatchesX87) {
   auto pairs = CommonPairs();
   pairs.push_back(SubnormalQuotient);
   pairs.push_back([](Operands& o) { return SubnormalScaling(o, true); });
@@ -61,7 +61,7 @@ TEST(calendar, ExtendedDivideMatchesX87) {
       "/", 4, [](Extended a, Extended b) { return a / b; }, [](long double a, long double b) { return a / b; }, pairs);
 }
 
-TEST(calendar, ExtendedSqrtMatchesX87) {
+TEST(Calendar, ExtendedSqrtMatchesX87) {
   auto pairs = CommonPairs();
   pairs.push_back(SquareNeighbours);
   CheckBinary(
@@ -69,7 +69,7 @@ TEST(calendar, ExtendedSqrtMatchesX87) {
       pairs);
 }
 
-TEST(calendar, ExtendedComparesLikeX87) {
+TEST(Calendar, ExtendedComparesLikeX87) {
   auto pairs = CommonPairs();
   pairs.push_back([](Operands& o) {
     const Extended a = o.Any();
@@ -87,7 +87,7 @@ TEST(calendar, ExtendedComparesLikeX87) {
   }
 }
 
-TEST(calendar, ExtendedConversionsMatchX87) {
+TEST(Calendar, ExtendedConversionsMatchX87) {
   Operands o(7);
   Mismatches from_double("from double"), from_float("from float"), from_int("from int64");
   Mismatches to_double("to double"), to_float("to float"), trunc("TruncToInt32"), whole("Int");

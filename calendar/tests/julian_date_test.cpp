@@ -8,7 +8,7 @@
 namespace kelvane {
 namespace {
 
-TEST(calendar, JulianDateOfCalendarDates) {
+TEST(Calendar, JulianDateOfCalendarDates) {
   struct Case {
     float year, month, day, hour, minute;
     double expected;

@@ -57,21 +57,21 @@ const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first1
 // The answers samples/comets.txt asks for: C/2010 X1, then C/2009 P1.
 constexpr std::string_view kCometsAnswers = "2010 X1\n10.0\n\n2009 P1\n6.5\n8\n";
 
-// A shell script run in the current directory, where the command kelvane runs the built
+// A shell script run in the directory dir, where the command kelvane runs the built
 // executable (behind the emulator of a cross build).
-RunResult Shell(const std::string& script) {
+RunResult Shell(const ScopedTempDir& dir, const std::string& script) {
   std::string emulator;
   for (const std::string& word : testkit::KelvaneCommand({})) {
     if (word != KELVANE_EXE) emulator += word + " ";
   }
   return RunCommand({"sh", "-c", "K=\"$1\"; E=\"$2\"; kelvane() { $E \"$K\" \"$@\"; }; " + script,
                      "sh", KELVANE_EXE, emulator},
-                    std::nullopt, fs::current_path().string());
+                    std::nullopt, dir.path());
 }
 
-// The regular files of dir (the current directory by default) but those named in inputs
-// and the run's lock file, with their bytes.
-Files ElmFiles(const std::vector<std::string>& inputs = {}, const std::string& dir = ".") {
+// The regular files of the directory at dir but those named in inputs and the run's lock
+// file, with their bytes.
+Files ElmFiles(const std::string& dir, const std::vector<std::string>& inputs = {}) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
@@ -127,7 +127,7 @@ std::size_t Count(std::string_view text, std::string_view part) {
 
 // --- Options ------------------------------------------------------------------------------
 
-TEST(command_line, help_version_and_refused_options) {
+TEST(Driver, HelpVersionAndRefusedOptions) {
   for (const char* help : {"--help", "-h"}) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
@@ -174,38 +174,38 @@ TEST(command_line, help_version_and_refused_options) {
 
 // Options come before the inputs: "--" ends them, and every argument from the first
 // input on is an input, also one that starts with "-".
-TEST(command_line, arguments_after_the_options_are_inputs) {
+TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\n\nCan not open input file -q\n\nCan not open input file --help\n\n");
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT"}).size(), 12u);
+  EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT"}).size(), 12u);
 }
 
 // --- Several inputs -----------------------------------------------------------------------
 
 // Each input by its own reader into the one directory, the two empty lines once; an input
 // that cannot be opened is reported and the next one converted; status 1 if any failed.
-TEST(command_line, several_inputs_are_converted_in_turn) {
+TEST(Driver, SeveralInputsAreConvertedInTurn) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
-  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   const std::vector<std::string> inputs = {"MPCORB.DAT", "CometEls.txt", "comets.txt"};
   // Each alone, in a directory of its own: what the run of all must add up to.
   std::string alone_out = "\n\n", alone_err;
   Files alone_files;
   for (const std::string& input : inputs) {
     ScopedTempDir own;
-    WriteFileBytes(input, ReadFileBytes(dir.path() + "/" + input));
+    WriteFileBytes(own.PathOf(input), ReadFileBytes(dir.PathOf(input)));
     RunResult run = RunKelvane({input}, kCometsAnswers, own.path());
     ASSERT_EQ(run.status, 0) << input << run.err;
     ASSERT_TRUE(run.out.starts_with("\n\n"));
     alone_out += run.out.substr(2);
     alone_err += MaskedTimes(run.err);
-    for (auto& [name, bytes] : ElmFiles({input})) alone_files[name] = bytes;
+    for (auto& [name, bytes] : ElmFiles(own.path(), {input})) alone_files[name] = bytes;
   }
   RunResult all = RunKelvane(
       {"MPCORB.DAT", "missing.txt", "CometEls.txt", "comets.txt"}, kCometsAnswers, dir.path());
@@ -215,7 +215,7 @@ TEST(command_line, several_inputs_are_converted_in_turn) {
   expected_out.insert(expected_out.find(" Reading data for C/1942EA"), missing);
   EXPECT_EQ(all.out, expected_out);
   EXPECT_EQ(MaskedTimes(all.err), alone_err);
-  EXPECT_EQ(ElmFiles(inputs), alone_files);
+  EXPECT_EQ(ElmFiles(dir.path(), inputs), alone_files);
 
   RunResult again = RunKelvane(inputs, kCometsAnswers, dir.path());
   EXPECT_EQ(again.status, 0) << again.err;
@@ -225,76 +225,55 @@ TEST(command_line, several_inputs_are_converted_in_turn) {
 // A failure that ends a run of one input ends a run of several: a block that does not
 // decode, an ELM file that cannot be written (a file-size limit of 0 in the child). The
 // inputs after it are not read, and names of --only are not looked for in them.
-TEST(command_line, failure_that_ends_the_run_leaves_the_later_inputs_unread) {
+TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   ScopedTempDir dir;
-  WriteFileBytes("bad.txt", "(1) Ceres\r\nnothing of a block\r\n");
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
-  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("bad.txt"), "(1) Ceres\r\nnothing of a block\r\n");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
   RunResult bad = RunKelvane({"--only", "(1),1P", "bad.txt", "MPCORB.DAT"}, "1\n", dir.path());
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
   EXPECT_EQ(MaskedTimes(bad.err), Summary("bad.txt", 0));
   if (!kPosixShell) return;  // a file-size limit
 
-  RunResult full = Shell(
+  RunResult full = Shell(dir,
       "{ (ulimit -f 0 && kelvane --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
       " echo \"status $?\"; } | cat");
   EXPECT_EQ(MaskedTimes(full.out), "\n\n Reading data for (1)... \n Can not write ELM file 00001: "
                                    "File too large\n" +
                                        Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
-  EXPECT_TRUE(ElmFiles({"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
-}
-
-// One lock for the whole run: while it waits at a question of its second input, a second
-// run into the same directory is refused.
-TEST(command_line, one_lock_holds_for_every_input) {
-  KELVANE_NATIVE_ONLY();
-  ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
-  RunResult runs = Shell(
-      "(sleep 1; printf '" + std::string("2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n") +
-      "') | kelvane MPCORB.DAT comets.txt > first.txt 2>&1 & f=$!; sleep 0.4;"
-      " kelvane MPCORB.DAT 2> second.txt > /dev/null; echo \"second $?\"; wait $f;"
-      " echo \"first $?\"");
-  EXPECT_EQ(runs.out, "second 1\nfirst 0\n");
-  // The holder's process is the emulator's child, not the shell's $f, under an emulator.
-  EXPECT_TRUE(std::regex_match(ReadFileBytes("second.txt"),
-                               std::regex(" Can not write ELM files into this directory: another "
-                                          "run of Kelvane \\(process [0-9]+ on host [^ ]+\\) is "
-                                          "writing into it; nothing written\n")))
-      << ReadFileBytes("second.txt");
+  EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
 // --- The output directory -----------------------------------------------------------------
 
-TEST(command_line, output_directory_takes_the_files) {
+TEST(Driver, OutputDirectoryTakesTheFiles) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   const Files fresh = [] {
     ScopedTempDir own;
-    WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+    WriteFileBytes(own.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
     EXPECT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, own.path()).status, 0);
-    return ElmFiles({"MPCORB.DAT"});
+    return ElmFiles(own.path(), {"MPCORB.DAT"});
   }();
-  fs::create_directories("out/a");
-  fs::create_directories("out/b");
+  fs::create_directories(dir.PathOf("out/a"));
+  fs::create_directories(dir.PathOf("out/b"));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-o", "out/a", "MPCORB.DAT"}, {"--output=out/b", "MPCORB.DAT"}}) {
     RunResult run = RunKelvane(args, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << args[0] << run.err;
     EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
   }
-  EXPECT_EQ(ElmFiles({}, "out/a"), fresh);
-  EXPECT_EQ(ElmFiles({}, "out/b"), fresh);
-  EXPECT_EQ(ElmFiles(), (Files{{"MPCORB.DAT", ReadFileBytes(kTwelve)}}));
+  EXPECT_EQ(ElmFiles(dir.PathOf("out/a")), fresh);
+  EXPECT_EQ(ElmFiles(dir.PathOf("out/b")), fresh);
+  EXPECT_EQ(ElmFiles(dir.path()), (Files{{"MPCORB.DAT", ReadFileBytes(kTwelve)}}));
 }
 
 // A directory that is not there (or no directory) is reported before any input is looked
 // at: the missing input gets no message.
-TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
+TEST(Driver, MissingOutputDirectoryStopsBeforeAnythingIsRead) {
   ScopedTempDir dir;
-  WriteFileBytes("a-file", "");
+  WriteFileBytes(dir.PathOf("a-file"), "");
   struct Case {
     std::string dir, reason;
   };
@@ -318,19 +297,19 @@ TEST(command_line, missing_output_directory_stops_before_anything_is_read) {
 // Every form of name picks out its object from the database and the comet file, and only
 // it: the other lines are passed over without a progress line, and the file written is
 // the one a full run writes.
-TEST(command_line, only_converts_the_objects_named_in_every_form) {
+TEST(Driver, OnlyConvertsTheObjectsNamedInEveryForm) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
-  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
   const std::vector<std::string> inputs = {"MPCORB.DAT", "CometEls.txt"};
   Files full;
   {
     ScopedTempDir own;
     for (const std::string& input : inputs) {
-      WriteFileBytes(input, ReadFileBytes(dir.path() + "/" + input));
+      WriteFileBytes(own.PathOf(input), ReadFileBytes(dir.PathOf(input)));
     }
     ASSERT_EQ(RunKelvane(inputs, std::nullopt, own.path()).status, 0);
-    full = ElmFiles(inputs);
+    full = ElmFiles(own.path(), inputs);
   }
   struct Case {
     const char* name;
@@ -354,12 +333,12 @@ TEST(command_line, only_converts_the_objects_named_in_every_form) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir own;
-    RunResult run = RunKelvane({"--only", c.name, dir.path() + "/MPCORB.DAT",
-                                dir.path() + "/CometEls.txt"},
+    RunResult run = RunKelvane({"--only", c.name, dir.PathOf("MPCORB.DAT"),
+                                dir.PathOf("CometEls.txt")},
                                std::nullopt, own.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "\n\n Reading data for " + std::string(c.progress) + "... \n");
-    const Files files = ElmFiles();
+    const Files files = ElmFiles(own.path());
     EXPECT_EQ(Names(files), std::vector<std::string>{c.file});
     EXPECT_EQ(files.begin()->second, full[c.file]);
   }
@@ -367,13 +346,13 @@ TEST(command_line, only_converts_the_objects_named_in_every_form) {
 
 // A name that matches nothing is reported at the end, and the status is 1; the names of
 // a list file are taken a line each.
-TEST(command_line, only_reports_names_that_matched_nothing) {
+TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
-  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
-  WriteFileBytes("names.txt", "Eros\r\n 2019 AB1 \n\nC/2099 Z9\n");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("names.txt"), "Eros\r\n 2019 AB1 \n\nC/2099 Z9\n");
   // A lone CR ends a name too; Ctrl-Z ends the list.
-  WriteFileBytes("cr-names.txt", "nothing\rEros\r\n2019 AB1\x1A" "C/2099 Z9\n");
+  WriteFileBytes(dir.PathOf("cr-names.txt"), "nothing\rEros\r\n2019 AB1\x1A" "C/2099 Z9\n");
   struct Case {
     std::string only;
     std::vector<std::string> files;
@@ -386,7 +365,7 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
       {"@cr-names.txt", {"00433", "K19A01B"}, 0, "nothing"},
   };
   for (const Case& c : cases) {
-    fs::create_directory("out");
+    fs::create_directory(dir.PathOf("out"));
     RunResult run =
         RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
                    dir.path());
@@ -395,17 +374,17 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
         Summary("CometEls.txt", c.comets) + " No object matched the name \"" +
         c.unmatched + "\" of --only\n"))
         << MaskedTimes(run.err);
-    EXPECT_EQ(Names(ElmFiles({}, "out")), c.files) << c.only;
-    fs::remove_all("out");
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files) << c.only;
+    fs::remove_all(dir.PathOf("out"));
   }
   // A list that fails while read (here a compressed one that is cut) ends the run before
   // the first input, as one that cannot be opened does.
-  WriteFileBytes("names.gz", "\x1F\x8B");
+  WriteFileBytes(dir.PathOf("names.gz"), "\x1F\x8B");
   // A list is text of at most 16 MiB: a NUL byte or more bytes end the reading at once
   // (--only @/dev/zero read for ever). Not "nul.txt": that is the null device on Windows.
-  WriteFileBytes("with-nul.txt", std::string("Eros\n2019 AB1\0\n", 15));
-  WriteFileBytes("large.txt", std::string(16 << 20, '\n') + "Eros\n");
-  WriteFileBytes("just-16-mib.txt", std::string((16 << 20) - 5, '\n') + "Eros\n");
+  WriteFileBytes(dir.PathOf("with-nul.txt"), std::string("Eros\n2019 AB1\0\n", 15));
+  WriteFileBytes(dir.PathOf("large.txt"), std::string(16 << 20, '\n') + "Eros\n");
+  WriteFileBytes(dir.PathOf("just-16-mib.txt"), std::string((16 << 20) - 5, '\n') + "Eros\n");
   std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", " Can not open the list of names missing.txt\n"},
       {" , ", " The option --only names no object\n"},
@@ -423,25 +402,25 @@ TEST(command_line, only_reports_names_that_matched_nothing) {
     EXPECT_EQ(run.out, "") << only;
     EXPECT_EQ(run.err, err);
   }
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt", "names.gz",
-                      "with-nul.txt", "large.txt", "just-16-mib.txt"}),
+  EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt",
+                                  "names.gz", "with-nul.txt", "large.txt", "just-16-mib.txt"}),
             Files{});
   // 16 MiB exactly is still a list.
   RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
                                  std::nullopt, dir.path());
   EXPECT_EQ(largest.status, 0) << largest.err;
-  EXPECT_TRUE(fs::exists("00433"));
+  EXPECT_TRUE(fs::exists(dir.PathOf("00433")));
 }
 
 // The block reader asks its questions only for the blocks selected, named in any form
 // (also as its own progress line prints the name); the file equals the one of a full run.
-TEST(command_line, only_asks_for_the_blocks_selected) {
+TEST(Driver, OnlyAsksForTheBlocksSelected) {
   ScopedTempDir dir;
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   ASSERT_EQ(RunKelvane({"comets.txt"}, kCometsAnswers, dir.path()).status, 0);
-  const std::string garradd = ReadFileBytes("C2009P1.ELM");
+  const std::string garradd = ReadFileBytes(dir.PathOf("C2009P1.ELM"));
   for (const char* name : {"Garradd", "C/2009P1", "2009 P1"}) {
-    fs::create_directory("out");
+    fs::create_directory(dir.PathOf("out"));
     RunResult run =
         RunKelvane({"--only", name, "-o", "out", "comets.txt"}, "2009 P1\n6.5\n8\n", dir.path());
     EXPECT_EQ(run.status, 0) << name << run.err;
@@ -450,17 +429,17 @@ TEST(command_line, only_asks_for_the_blocks_selected) {
               "Absolute Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating "
               "C2009P1.ELM...\n")
         << name;
-    EXPECT_EQ(ElmFiles({}, "out"), (Files{{"C2009P1.ELM", garradd}})) << name;
-    fs::remove_all("out");
+    EXPECT_EQ(ElmFiles(dir.PathOf("out")), (Files{{"C2009P1.ELM", garradd}})) << name;
+    fs::remove_all(dir.PathOf("out"));
   }
 }
 
 // A set without a reference takes the one the sets before it carry on: also when those are
 // not selected, for the comet file (where a refused line carries none) and for blocks.
-TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
+TEST(Driver, OnlyCarriesTheReferenceOfTheSetsPassedOver) {
   ScopedTempDir dir;
   const std::string comets = kSamples + "CometEls.txt";
-  WriteFileBytes("CometEls.txt",
+  WriteFileBytes(dir.PathOf("CometEls.txt"),
                  LineWith(comets, "(Lagerkvist)") + "\n" +
                      WithColumns(LineWith(comets, "1P/Halley"), 31, 39, "0,571129") + "\n" +
                      LineWith(comets, "(Hale-Bopp)").substr(0, 159) + "\n");
@@ -470,7 +449,7 @@ TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
   for (std::size_t k = 0; k + 1 < testkit::kMinorPlanet.size(); ++k) {
     blocks += testkit::kMinorPlanet[k] + "\r\n";  // all but its reference line
   }
-  WriteFileBytes("blocks.txt", blocks);
+  WriteFileBytes(dir.PathOf("blocks.txt"), blocks);
   struct Case {
     std::string input, only, answers, file, reference;
     int full_status;
@@ -482,8 +461,8 @@ TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
        "Ref. example reference", 0},
   };
   for (const Case& c : cases) {
-    fs::create_directory("full");
-    fs::create_directory("only");
+    fs::create_directory(dir.PathOf("full"));
+    fs::create_directory(dir.PathOf("only"));
     RunResult full = RunKelvane(
         {"-o", "full", c.input},
         std::string(testkit::kCometAnswers) + std::string(testkit::kMinorPlanetAnswers),
@@ -491,11 +470,11 @@ TEST(command_line, only_carries_the_reference_of_the_sets_passed_over) {
     EXPECT_EQ(full.status, c.full_status) << c.input << full.err;
     RunResult only = RunKelvane({"-o", "only", "--only", c.only, c.input}, c.answers, dir.path());
     EXPECT_EQ(only.status, 0) << c.input << only.err;
-    const std::string file = ReadFileBytes("full/" + c.file);
+    const std::string file = ReadFileBytes(dir.PathOf("full/" + c.file));
     EXPECT_TRUE(file.ends_with(" " + c.reference + "\r\n")) << file;
-    EXPECT_EQ(ElmFiles({}, "only"), (Files{{c.file, file}})) << c.input;
-    fs::remove_all("full");
-    fs::remove_all("only");
+    EXPECT_EQ(ElmFiles(dir.PathOf("only")), (Files{{c.file, file}})) << c.input;
+    fs::remove_all(dir.PathOf("full"));
+    fs::remove_all(dir.PathOf("only"));
   }
 }
 
@@ -535,9 +514,10 @@ TEST(Driver, AByteOrderMarkBeforeAnInputChangesNothing) {
     std::vector<RunOutcome> outcomes;
     for (std::string_view mark : {"", "\xEF\xBB\xBF"}) {
       ScopedTempDir dir;
-      WriteFileBytes(c.input, std::string(mark) + c.text);
+      WriteFileBytes(dir.PathOf(c.input), std::string(mark) + c.text);
       RunResult run = RunKelvane({c.input}, c.answers, dir.path());
-      outcomes.push_back({run.status, run.out, MaskedTimes(run.err), ElmFiles({c.input})});
+      outcomes.push_back(
+          {run.status, run.out, MaskedTimes(run.err), ElmFiles(dir.path(), {c.input})});
     }
     EXPECT_EQ(outcomes[0].status, 0) << outcomes[0].err;
     EXPECT_FALSE(outcomes[0].files.empty());
@@ -560,8 +540,8 @@ std::string Utf16(std::u16string_view units, bool big_endian) {
 // plain list selects, and a name beyond ASCII is reported back in UTF-8.
 TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", SelectionDatabase());
-  WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
   const std::string plain = "Eros\r\n2019 AB1\r\nHale Bopp\r\n\xC4\x8C" "apek\r\n";
   const std::u16string units = u"Eros\r\n2019 AB1\r\nHale Bopp\r\n\u010Capek\r\n";
   const std::pair<const char*, std::string> lists[] = {
@@ -573,18 +553,17 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   std::vector<RunOutcome> outcomes;
   for (const auto& [what, list] : lists) {
     SCOPED_TRACE(what);
-    WriteFileBytes("names.txt", list);
-    fs::create_directory("out");
+    WriteFileBytes(dir.PathOf("names.txt"), list);
+    fs::create_directory(dir.PathOf("out"));
     RunResult run = RunKelvane({"--only", "@names.txt", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
                                std::nullopt, dir.path());
-    outcomes.push_back({run.status, run.out, MaskedTimes(run.err), ElmFiles({}, "out")});
-    fs::remove_all("out");
+    outcomes.push_back({run.status, run.out, MaskedTimes(run.err), ElmFiles(dir.PathOf("out"))});
+    fs::remove_all(dir.PathOf("out"));
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_TRUE(outcomes[0].err.ends_with(
-      " No object matched the name \"\xC4\x8C" "apek\" of --only\n"))
-      << outcomes[0].err;
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", 2) + Summary("CometEls.txt", 1) +
+                                " No object matched the name \"\xC4\x8C" "apek\" of --only\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
     SCOPED_TRACE(lists[k].first);
     ExpectSameOutcome(outcomes[k], outcomes[0]);
@@ -593,13 +572,13 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
 
 // --- Quiet runs, the summary and the status line -----------------------------------------
 
-TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
+TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
   ScopedTempDir dir;
   std::string database = ReadFileBytes(kTwelve);
   const std::size_t ceres = database.find("00001 ");
   database.replace(ceres + 80, 11, "      0    ");  // no mean daily motion: skipped
-  WriteFileBytes("MPCORB.DAT", database);
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
+  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   RunResult run = RunKelvane({"-q", "MPCORB.DAT", "comets.txt"}, kCometsAnswers, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
@@ -610,14 +589,14 @@ TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
             " Skipped 00001: the mean daily motion \"      0    \" (columns 81-91) is 0; no ELM "
             "line written\n" +
                 Summary("MPCORB.DAT", 11, 0, 1) + Summary("comets.txt", 2));
-  EXPECT_EQ(ElmFiles({"MPCORB.DAT", "comets.txt"}).size(), 13u);
+  EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "comets.txt"}).size(), 13u);
 }
 
 // The summary counts the files written, those of them unchanged, and takes its time in
 // seconds with two decimals.
-TEST(command_line, summary_line_ends_every_conversion) {
+TEST(Driver, SummaryLineEndsEveryConversion) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
   RunResult first = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_TRUE(std::regex_match(
       first.err, std::regex(" MPCORB\\.DAT: 4998 ELM files written \\(0 unchanged\\), 0 skipped, "
@@ -633,13 +612,13 @@ TEST(command_line, summary_line_ends_every_conversion) {
 // The status line shows on standard error when it is a terminal and standard output is
 // not, or with -q: objects done and share read, drawn over itself at most ten times a
 // second and cleared before the summary. Standard output stays as it is.
-TEST(command_line, status_line_on_a_terminal) {
+TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   // Twenty copies of the sample database: long enough to be drawn a few times.
   std::string database;
   for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
-  WriteFileBytes("MPCORB.DAT", database);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
   const std::vector<std::string> kelvane = testkit::KelvaneCommand({"MPCORB.DAT"});
   const std::vector<std::string> quiet = testkit::KelvaneCommand({"-q", "MPCORB.DAT"});
   const std::regex drawn("\r MPCORB\\.DAT: [0-9]+ objects, [0-9]+% read");
@@ -690,7 +669,7 @@ TEST(Driver, StatusLineFitsTheTerminalsWidth) {
   ScopedTempDir dir;
   std::string database;
   for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
-  WriteFileBytes("MPCORB.DAT", database);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
   // " MPCORB.DAT: 22447 objects, 22% read": wider than both.
   for (const std::size_t columns : {20u, 31u}) {
     SCOPED_TRACE(columns);
@@ -723,7 +702,8 @@ TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
   if (!kTerminals) GTEST_SKIP() << "no pseudo-terminal here";
   ScopedTempDir dir;
   const std::string hale_bopp = LineWith(kSamples + "CometEls.txt", "C/1995 O1");
-  WriteFileBytes("comets.dat", WithColumns(hale_bopp, 31, 39, " 0.9\x1B[2J\x7F") + "\n");
+  WriteFileBytes(dir.PathOf("comets.dat"),
+                 WithColumns(hale_bopp, 31, 39, " 0.9\x1B[2J\x7F") + "\n");
   const std::vector<std::string> command =
       testkit::KelvaneCommand({"--format", "comets", "comets.dat", "gone\x1B]0;x\x07.txt"});
   const std::string raw_out = "Can not open input file gone\x1B]0;x\x07.txt\n";
@@ -755,22 +735,22 @@ TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
 
 // --- The format by option, and standard input -------------------------------------------
 
-TEST(command_line, format_option_and_standard_input) {
+TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
   ScopedTempDir dir;
-  WriteFileBytes("orbits.txt", ReadFileBytes(kTwelve));
-  WriteFileBytes("orbits.gz", ReadFileBytes(kTwelve + ".gz"));
-  WriteFileBytes("comets.dat", ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("orbits.txt"), ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("orbits.gz"), ReadFileBytes(kTwelve + ".gz"));
+  WriteFileBytes(dir.PathOf("comets.dat"), ReadFileBytes(kSamples + "CometEls.txt"));
   const Files database = [] {
     ScopedTempDir own;
-    WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+    WriteFileBytes(own.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
     EXPECT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, own.path()).status, 0);
-    return ElmFiles({"MPCORB.DAT"});
+    return ElmFiles(own.path(), {"MPCORB.DAT"});
   }();
   const Files comets = [] {
     ScopedTempDir own;
-    WriteFileBytes("CometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"));
+    WriteFileBytes(own.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
     EXPECT_EQ(RunKelvane({"CometEls.txt"}, std::nullopt, own.path()).status, 0);
-    return ElmFiles({"CometEls.txt"});
+    return ElmFiles(own.path(), {"CometEls.txt"});
   }();
   struct Case {
     const char* what;
@@ -789,13 +769,13 @@ TEST(command_line, format_option_and_standard_input) {
   };
   for (const Case& c : kPosixShell ? std::span(cases) : std::span<const Case>()) {
     SCOPED_TRACE(c.what);
-    fs::create_directory("out");
-    RunResult run = Shell(c.script + " 2> err.txt; echo \"status $?\"");
+    fs::create_directory(dir.PathOf("out"));
+    RunResult run = Shell(dir, c.script + " 2> err.txt; echo \"status $?\"");
     EXPECT_TRUE(run.out.ends_with("status 0\n")) << run.out;
-    const std::string err = MaskedTimes(ReadFileBytes("err.txt"));
+    const std::string err = MaskedTimes(ReadFileBytes(dir.PathOf("err.txt")));
     EXPECT_EQ(err.find(std::string(c.input) + ": "), 1u) << err;
-    EXPECT_EQ(ElmFiles({}, "out"), c.files);
-    fs::remove_all("out");
+    EXPECT_EQ(ElmFiles(dir.PathOf("out")), c.files);
+    fs::remove_all(dir.PathOf("out"));
   }
   // Element blocks need standard input for their answers.
   for (const std::vector<std::string>& args :
@@ -819,13 +799,13 @@ TEST(command_line, format_option_and_standard_input) {
 // The block reader, chosen by the name, stops before its first question when the first
 // lines are database or comet-file lines, and names the option that reads them; the run
 // goes on with the next input.
-TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_question) {
+TEST(Driver, DatabaseOrCometFileUnderAnotherNameGetsAWordNotAQuestion) {
   ScopedTempDir dir;
-  WriteFileBytes("skychart-2019-10-13-first12.DAT", ReadFileBytes(kTwelve));
-  WriteFileBytes("sample.dat.gz", ReadFileBytes(kTwelve + ".gz"));
-  WriteFileBytes("MPCORB-2019.txt", ReadFileBytes(kSamples + "MPCORB.DAT"));
-  WriteFileBytes("comets-2026.txt", ReadFileBytes(kSamples + "CometEls.txt"));
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("skychart-2019-10-13-first12.DAT"), ReadFileBytes(kTwelve));
+  WriteFileBytes(dir.PathOf("sample.dat.gz"), ReadFileBytes(kTwelve + ".gz"));
+  WriteFileBytes(dir.PathOf("MPCORB-2019.txt"), ReadFileBytes(kSamples + "MPCORB.DAT"));
+  WriteFileBytes(dir.PathOf("comets-2026.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   struct Case {
     const char* input;
     bool database;
@@ -838,9 +818,9 @@ TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_q
   };
   for (const Case& c : cases) {
     const std::string input = c.input;
-    fs::create_directory("out");
+    fs::create_directory(dir.PathOf("out"));
     RunResult run = RunKelvane({"-o", "out", input, "MPCORB.DAT"}, "answers\n", dir.path());
-    fs::remove_all("out");
+    fs::remove_all(dir.PathOf("out"));
     EXPECT_EQ(run.status, 1) << input;
     EXPECT_TRUE(run.out.starts_with("\n\n Reading data for (1)... \n")) << run.out;
     EXPECT_EQ(run.out.find("Enter"), std::string::npos) << input;
@@ -859,9 +839,9 @@ TEST(command_line, database_or_comet_file_under_another_name_gets_a_word_not_a_q
 
 // From a pipe, a refused answer gets its refusal line and ends the run, so no later answer
 // shifts; the files written before stay. At a terminal it is asked again.
-TEST(command_line, refused_answer_from_a_pipe_ends_the_run_at_a_terminal_is_asked_again) {
+TEST(Driver, RefusedAnswerFromAPipeEndsTheRunAtATerminalIsAskedAgain) {
   ScopedTempDir dir;
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
   struct Case {
     std::string answers;
     std::string refusal, message;
@@ -876,7 +856,7 @@ TEST(command_line, refused_answer_from_a_pipe_ends_the_run_at_a_terminal_is_aske
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    fs::create_directory("out");
+    fs::create_directory(dir.PathOf("out"));
     RunResult piped = RunKelvane({"-o", "out", "comets.txt"}, c.answers, dir.path());
     EXPECT_EQ(piped.status, 1);
     EXPECT_TRUE(piped.out.ends_with(c.refusal)) << piped.out;
@@ -884,18 +864,19 @@ TEST(command_line, refused_answer_from_a_pipe_ends_the_run_at_a_terminal_is_aske
               c.message + "; answers from a file or pipe cannot be given again, so the run "
                           "ends here\n" +
                   Summary("comets.txt", static_cast<int>(c.files.size())));
-    EXPECT_EQ(Names(ElmFiles({}, "out")), c.files);
-    fs::remove_all("out");
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
+    fs::remove_all(dir.PathOf("out"));
     if (!kTerminals) continue;
 
-    fs::create_directory("out");
+    fs::create_directory(dir.PathOf("out"));
     testkit::TerminalRun typed = testkit::RunOnTerminal(
         testkit::KelvaneCommand({"-o", "out", "comets.txt"}), {true, false, false}, c.answers,
         dir.path());
     EXPECT_EQ(typed.result.status, 0) << typed.result.err;
     EXPECT_NE(typed.result.out.find(c.refusal + " Enter "), std::string::npos) << typed.result.out;
-    EXPECT_EQ(Names(ElmFiles({}, "out")), (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
-    fs::remove_all("out");
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))),
+              (std::vector<std::string>{"C2009P1.ELM", "C2010X1.ELM"}));
+    fs::remove_all(dir.PathOf("out"));
   }
 }
 

@@ -33,11 +33,11 @@ std::string Renamed(const std::string& text, const std::string& from, const std:
 TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
   ScopedTempDir dir;
   // The designation is the ELM file's name: "00001" and "00002" become AUX and CON.
-  WriteFileBytes("MPCORB.DAT",
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"),
                  Renamed(Renamed(ReadFileBytes(kTwelve), "00001  ", "AUX    "), "00002  ",
                          "CON    "));
-  WriteFileBytes("comets.txt", Renamed(ReadFileBytes(kBlock), "    C/2010 X1 \\(Elenin\\)",
-                                       "    COM1"));
+  WriteFileBytes(dir.PathOf("comets.txt"),
+                 Renamed(ReadFileBytes(kBlock), "    C/2010 X1 \\(Elenin\\)", "    COM1"));
   const auto start = std::chrono::steady_clock::now();
   const RunResult run = RunKelvane({"comets.txt", "MPCORB.DAT"}, "2010 X1\n10.0\n\n", dir.path());
   const auto took = std::chrono::steady_clock::now() - start;
@@ -60,6 +60,9 @@ TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
 #else
   static_cast<void>(took);
   EXPECT_EQ(run.status, 0) << run.err;
+  // Elsewhere they are names like any other: nothing is said but the two summaries.
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            testkit::Summary("comets.txt", 1) + testkit::Summary("MPCORB.DAT", 12));
   expected.insert(expected.begin() + 10, {"AUX", "COM1.ELM", "CON"});
 #endif
   EXPECT_EQ(dir.Files(), expected);

@@ -80,9 +80,9 @@ std::vector<std::string> Lines(std::string_view text) {
 // Random bytes as the database: whatever lines they make, each long one is converted or
 // skipped with a message, and the run ends with status 1 for the skipped ones. Guards
 // against a crash, a hang or a half-formed ELM file on garbage fields.
-TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
+TEST(Driver, RandomBytesAsDatabaseEndInSkipMessagesAndCompleteFiles) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", RandomBytes(64 * 1024, 8));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), RandomBytes(64 * 1024, 8));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> lines = Lines(testkit::MaskedTimes(run.err));
@@ -91,7 +91,7 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
   lines.pop_back();
   for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
   const Files files = Outputs(dir, "MPCORB.DAT");
-  for (const std::string& name : files) ExpectCompleteElmFile(name);
+  for (const std::string& name : files) ExpectCompleteElmFile(dir.PathOf(name));
   // The summary counts every skipped line, and an ELM line for every file (random lines
   // may share a file name).
   ASSERT_TRUE(summary.starts_with(" MPCORB.DAT: ")) << summary;
@@ -102,9 +102,9 @@ TEST(fault, random_bytes_as_database_end_in_skip_messages_and_complete_files) {
 
 // Random bytes as a block file: the first line that is no block line ends the run with
 // the decoding message (the name line's garbage is the object name), and no ELM file.
-TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
+TEST(Driver, RandomBytesAsBlockFileEndInTheDecodingMessage) {
   ScopedTempDir dir;
-  WriteFileBytes("blocks.txt", RandomBytes(64 * 1024, 8));
+  WriteFileBytes(dir.PathOf("blocks.txt"), RandomBytes(64 * 1024, 8));
   std::string answers;
   for (int k = 0; k < 100; ++k) answers += "X\n";
   RunResult run = RunKelvane({"blocks.txt"}, answers, dir.path());
@@ -119,7 +119,7 @@ TEST(fault, random_bytes_as_block_file_end_in_the_decoding_message) {
 // NUL bytes where the fields do not reach and lines far longer than a read block (and
 // than 255 characters) change nothing around them: the same console output and the same
 // ELM files as the clean input, status 0.
-TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
+TEST(Driver, NulBytesAndOverlongLinesChangeNothingAroundThem) {
   const std::string nuls(40, '\0');
   const std::string overlong(100'000, 'Z');
   const std::string blanks(100'000, ' ');
@@ -162,7 +162,7 @@ TEST(fault, nul_bytes_and_overlong_lines_change_nothing_around_them) {
 
 // A file that ends inside a block: the block's lines come back empty, so the element
 // after the last line present does not decode; the earlier block's file stays whole.
-TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
+TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
   struct Case {
     std::string what, blocks, answers, message;
     Files files;
@@ -186,10 +186,10 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes("blocks.txt", c.blocks);
+    WriteFileBytes(dir.PathOf("blocks.txt"), c.blocks);
     RunResult run = RunKelvane({"blocks.txt"}, c.answers, dir.path());
     EXPECT_EQ(Outputs(dir, "blocks.txt"), c.files) << c.what;
-    for (const std::string& name : c.files) ExpectCompleteElmFile(name);
+    for (const std::string& name : c.files) ExpectCompleteElmFile(dir.PathOf(name));
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 1)) << c.what;
     if (c.message.empty()) {
       // A last name line is not decoded: the input has ended there, nothing is lost.
@@ -201,32 +201,57 @@ TEST(fault, input_that_ends_inside_a_block_stops_with_the_decoding_message) {
   }
 }
 
-// A compressed database cut short: the message names the file and the damage on standard
-// error, status 1, and every ELM file written before the damage is the complete one. The
-// damage shows within a decompressed block of 64 KiB, so 20 joined copies of a sample
-// (joined members read as the joined texts) put whole blocks in front of the cut.
-// A compressed database that is cut short is checked whole before the first ELM file:
-// nothing is converted from it, not even the orbits before the cut.
-TEST(fault, truncated_compressed_database_writes_nothing) {
-  const std::string sample = "skychart-2019-10-13-first12.DAT";
-  const std::string member = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/" + sample + ".gz");
-  std::string compressed;
-  for (int k = 0; k < 20; ++k) compressed += member;
-  ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT.gz", compressed.substr(0, compressed.size() - member.size() / 2));
-  RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(testkit::MaskedTimes(run.err),
-            "Error reading MPCORB.DAT.gz: the compressed data is truncated\n" +
-                testkit::Summary("MPCORB.DAT.gz", 0));
-  EXPECT_EQ(run.out, "\n\n");
-  EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
+// A damaged compressed database is checked whole before the first ELM file: nothing is
+// converted from it, not even the orbits before the damage; the message names the file
+// and the damage, and the status is 1. The damage shows within a decompressed block of
+// 64 KiB, so 20 joined copies of a sample (joined members read as the joined texts) put
+// whole blocks in front of it.
+TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
+  const std::string member =
+      ReadFileBytes(KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT.gz");
+  std::string joined;
+  for (int k = 0; k < 20; ++k) joined += member;
+  // The byte at index at with one bit changed.
+  auto flipped = [&joined](std::size_t at) {
+    std::string damaged = joined;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+    return damaged;
+  };
+  const std::size_t eleventh = joined.size() / 2;  // where the eleventh member begins
+  struct Case {
+    const char* reason;
+    std::string archive;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"the first byte of the eleventh member flipped: no gzip header follows the tenth",
+       flipped(eleventh), "the compressed data is followed by data that is not compressed"},
+      {"a byte flipped inside the compressed data of the eleventh member",
+       flipped(eleventh + member.size() / 2),
+       "the compressed data is corrupt (incorrect data check)"},
+      {"cut inside the last member", joined.substr(0, joined.size() - member.size() / 2),
+       "the compressed data is truncated"},
+      {"the magic bytes alone", "\x1F\x8B", "the compressed data is truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"), c.archive);
+    RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(testkit::MaskedTimes(run.err), "Error reading MPCORB.DAT.gz: " +
+                                                 std::string(c.damage) + "\n" +
+                                                 testkit::Summary("MPCORB.DAT.gz", 0));
+    EXPECT_EQ(run.out, "\n\n");
+    EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT.gz")), c.archive);  // the input stays
+  }
 }
 
 // A directory standing where an ELM file would go (permission bits do not stop root, a
 // directory does): the file is reported on standard error and skipped, the run goes on
 // with the next element set and ends with status 1.
-TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
+TEST(Driver, DirectoryInPlaceOfAnElmFileIsReportedAndSkipped) {
   struct Case {
     std::string input, contents, answers, blocked, written;
   };
@@ -237,8 +262,8 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes(c.input, c.contents);
-    ASSERT_EQ(std::filesystem::create_directory(c.blocked.c_str()), true);
+    WriteFileBytes(dir.PathOf(c.input), c.contents);
+    ASSERT_EQ(std::filesystem::create_directory(dir.PathOf(c.blocked)), true);
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
     EXPECT_EQ(testkit::MaskedTimes(run.err),
@@ -248,16 +273,16 @@ TEST(fault, directory_in_place_of_an_elm_file_is_reported_and_skipped) {
     Files expected = {c.blocked, c.written};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Outputs(dir, c.input), expected) << c.input;
-    ExpectCompleteElmFile(c.written);
+    ExpectCompleteElmFile(dir.PathOf(c.written));
     struct stat st;
-    EXPECT_TRUE(::stat(c.blocked.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.input;
+    EXPECT_TRUE(::stat(dir.PathOf(c.blocked).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.input;
   }
 }
 
 // A full file system, simulated by a file-size limit of 0 in the child only: the first
 // ELM write fails, its empty file is removed, the message names it and the run ends at
 // once with status 1. Standard output goes through a pipe, which the limit does not touch.
-TEST(fault, full_file_system_leaves_no_partial_elm_file) {
+TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
   KELVANE_POSIX_ONLY("ulimit -f in a POSIX shell");
   struct Case {
     std::string input, contents, answers, console;
@@ -274,7 +299,7 @@ TEST(fault, full_file_system_leaves_no_partial_elm_file) {
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    WriteFileBytes(c.input, c.contents);
+    WriteFileBytes(dir.PathOf(c.input), c.contents);
     std::vector<std::string> command = {
         "sh", "-c", "{ (ulimit -f 0 && exec \"$@\") 2>&1; echo \"status $?\"; } | cat", "sh"};
     for (const std::string& word : testkit::KelvaneCommand({c.input})) command.push_back(word);

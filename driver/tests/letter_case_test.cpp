@@ -30,7 +30,7 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   bool ignores_case = false;
   {
     ScopedTempDir clean;
-    ignores_case = platform::OutputDirectory::Open("").value->LetterCaseOfNames() ==
+    ignores_case = platform::OutputDirectory::Open(clean.path()).value->LetterCaseOfNames() ==
                    platform::LetterCase::kIgnored;
   }
   ScopedTempDir dir;
@@ -41,8 +41,8 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
     l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
     return l + "\n";
   };
-  WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("00433"));
-  fs::create_directory(".kelvane-case-probe");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), line("A0001") + line("a0001") + line("00433"));
+  fs::create_directory(dir.PathOf(".kelvane-case-probe"));
 
   RunResult run = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
@@ -54,9 +54,9 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 3));
-    EXPECT_TRUE(fs::exists("a0001") && fs::exists("A0001"));
+    EXPECT_TRUE(fs::exists(dir.PathOf("a0001")) && fs::exists(dir.PathOf("A0001")));
   }
-  EXPECT_TRUE(fs::is_directory(".kelvane-case-probe"));
+  EXPECT_TRUE(fs::is_directory(dir.PathOf(".kelvane-case-probe")));
 }
 
 }  // namespace

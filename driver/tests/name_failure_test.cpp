@@ -33,13 +33,13 @@ using testkit::WriteFileBytes;
 
 const std::string kSample = std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT";
 
-// The ELM files in the current directory, with their bytes: every file but the input and
+// The ELM files in the directory at dir, with their bytes: every file but the input and
 // hidden ones (the writer's staging file).
-std::map<std::string, std::string> ElmFiles() {
+std::map<std::string, std::string> ElmFiles(const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name != "MPCORB.DAT" && name[0] != '.') files[name] = ReadFileBytes(name);
+    if (name != "MPCORB.DAT" && name[0] != '.') files[name] = ReadFileBytes(entry.path().string());
   }
   return files;
 }
@@ -47,9 +47,9 @@ std::map<std::string, std::string> ElmFiles() {
 // The ELM files that the sample gives in an empty directory.
 std::map<std::string, std::string> FreshConversion() {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
   EXPECT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
-  return ElmFiles();
+  return ElmFiles(dir.path());
 }
 
 // An edited ELM file of the same object as line, one blank longer: the writer then stages
@@ -74,27 +74,28 @@ TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
   const int objects = static_cast<int>(expected.size());
 
   ScopedTempDir outer;
-  fs::create_directory("run");
-  ASSERT_EQ(::chmod("run", 01777), 0);
-  fs::current_path("run");
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
-  ASSERT_EQ(::chmod("MPCORB.DAT", 0644), 0);
+  const std::string run_dir = outer.PathOf("run");
+  fs::create_directory(run_dir);
+  ASSERT_EQ(::chmod(run_dir.c_str(), 01777), 0);
+  const std::string input = run_dir + "/MPCORB.DAT", planted_file = run_dir + "/00001";
+  WriteFileBytes(input, ReadFileBytes(kSample));
+  ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
   const std::string planted = LongerEdit(expected["00001"]);
   expected["00001"] = planted;
-  WriteFileBytes("00001", planted);
-  ASSERT_EQ(::chown("00001", 65534, 65534), 0);  // nobody's
-  ASSERT_EQ(::chmod("00001", 0666), 0);
+  WriteFileBytes(planted_file, planted);
+  ASSERT_EQ(::chown(planted_file.c_str(), 65534, 65534), 0);  // nobody's
+  ASSERT_EQ(::chmod(planted_file.c_str(), 0666), 0);
 
   // Kelvane as a user that is neither root nor the file's owner.
   RunResult run = RunCommand({"setpriv", "--reuid=4242", "--regid=4242", "--clear-groups",
                               KELVANE_EXE, "-q", "MPCORB.DAT"},
-                             std::nullopt, outer.path() + "/run");
+                             std::nullopt, run_dir);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(testkit::MaskedTimes(run.err),
             " Can not write ELM file 00001: Operation not permitted\n" +
                 testkit::Summary("MPCORB.DAT", objects - 1, 0, 0, 1));
-  EXPECT_TRUE(ElmFiles() == expected) << "00001 untouched, every other file written";
-  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+  EXPECT_TRUE(ElmFiles(run_dir) == expected) << "00001 untouched, every other file written";
+  EXPECT_FALSE(fs::exists(run_dir + "/.kelvane-staging"));
 #endif
 }
 
@@ -108,12 +109,13 @@ TEST(Driver, FileHeldOpenByAnotherProgramCostsThatFileOnly) {
   std::map<std::string, std::string> expected = FreshConversion();
   const int objects = static_cast<int>(expected.size());
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSample));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
   const std::string planted = LongerEdit(expected["00001"]);
   expected["00001"] = planted;
-  WriteFileBytes("00001", planted);
-  HANDLE held = CreateFileA("00001", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  WriteFileBytes(dir.PathOf("00001"), planted);
+  HANDLE held = CreateFileA(dir.PathOf("00001").c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunResult run = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   CloseHandle(held);
@@ -124,8 +126,8 @@ TEST(Driver, FileHeldOpenByAnotherProgramCostsThatFileOnly) {
                         "because it is being used by another process\n" + summary ||
               masked == " Can not write ELM file 00001: Access is denied\n" + summary)
       << masked;
-  EXPECT_TRUE(ElmFiles() == expected) << "00001 untouched, every other file written";
-  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+  EXPECT_TRUE(ElmFiles(dir.path()) == expected) << "00001 untouched, every other file written";
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));
 #endif
 }
 

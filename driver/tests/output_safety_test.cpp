@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -44,14 +45,14 @@ const std::string kMpcorb = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first1
 const std::string kComets = KELVANE_TESTDATA "/cometels/skychart-Cometsample-2019-10-13.dat";
 const std::string kBlocks = KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt";
 
-// The regular files in the current directory but the input, with their bytes. A hidden
+// The regular files in the directory at dir but the input, with their bytes. A hidden
 // file is no ELM file: the writer's staging file, which a kill may leave behind.
-Files ElmFiles(const std::string& input) {
+Files ElmFiles(const std::string& dir, const std::string& input) {
   Files files;
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (name != input && name[0] != '.' && entry.is_regular_file() && !entry.is_symlink()) {
-      files[name] = ReadFileBytes(name);
+      files[name] = ReadFileBytes(entry.path().string());
     }
   }
   return files;
@@ -75,78 +76,85 @@ const Input kInputs[] = {
     {"comets.txt", kBlocks, "2010 X1\n10.0\n\n", "C2010X1.ELM"},
 };
 
-// What the input gives in an empty directory.
-Files FreshConversion(const Input& in) {
+// What the input gives in an empty directory; written, when given, takes the count of
+// ELM lines written that its summary line gives.
+Files FreshConversion(const Input& in, int* written = nullptr) {
   ScopedTempDir dir;
-  WriteFileBytes(in.name, ReadFileBytes(in.source));
+  WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  return ElmFiles(in.name);
+  std::string summary_start = " ";
+  summary_start.append(in.name).append(": ");
+  EXPECT_TRUE(run.err.starts_with(summary_start)) << run.err;
+  if (written != nullptr) *written = std::atoi(run.err.c_str() + summary_start.size());
+  return ElmFiles(dir.path(), in.name);
 }
 
 // Whatever stands at an output name that is not a regular file of the directory, or is
 // the input itself, is refused with a message and left exactly as it was; every other
 // object is converted and the run ends with status 1.
-TEST(output_safety, refuses_links_fifos_and_the_input_and_leaves_them_alone) {
+TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
   KELVANE_POSIX_ONLY("FIFOs and symbolic links");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   struct Trap {
     const char* what;
     const char* reason;
-    void (*make)(const std::string& name, const std::string& input);
+    // Puts the trap at name in the directory run, which holds input.
+    void (*make)(const fs::path& run, const std::string& name, const std::string& input);
   };
   const Trap traps[] = {
       {"a link to a file outside", "it is a symbolic link",
-       [](const std::string& name, const std::string&) {
-         WriteFileBytes("../outside", "outside\n");
-         fs::create_symlink("../outside", name);
+       [](const fs::path& run, const std::string& name, const std::string&) {
+         WriteFileBytes((run / "../outside").string(), "outside\n");
+         fs::create_symlink("../outside", run / name);
        }},
       {"a dangling link", "it is a symbolic link",
-       [](const std::string& name, const std::string&) {
-         fs::create_symlink("../nowhere", name);
+       [](const fs::path& run, const std::string& name, const std::string&) {
+         fs::create_symlink("../nowhere", run / name);
        }},
       {"a FIFO, which must not block the run", "it is not a regular file",
-       [](const std::string& name, const std::string&) {
-         ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+       [](const fs::path& run, const std::string& name, const std::string&) {
+         ASSERT_EQ(::mkfifo((run / name).c_str(), 0666), 0);
        }},
       {"a hard link to the input", "it is the input file",
-       [](const std::string& name, const std::string& input) {
-         fs::create_hard_link(input, name);
+       [](const fs::path& run, const std::string& name, const std::string& input) {
+         fs::create_hard_link(run / input, run / name);
        }},
       {"a symbolic link to the input", "it is the input file",
-       [](const std::string& name, const std::string& input) {
-         fs::create_symlink(input, name);
+       [](const fs::path& run, const std::string& name, const std::string& input) {
+         fs::create_symlink(input, run / name);
        }},
   };
   for (const Input& in : kInputs) {
-    const Files fresh = FreshConversion(in);
+    int written = 0;
+    const Files fresh = FreshConversion(in, &written);
     ASSERT_FALSE(fresh.empty());
     const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
     for (const Trap& trap : traps) {
       SCOPED_TRACE(std::string(in.name) + ", " + trap.what);
       ScopedTempDir outer;
-      fs::create_directory("run");
-      fs::current_path("run");
+      const fs::path run_dir = outer.PathOf("run");
+      fs::create_directory(run_dir);
       const std::string input = ReadFileBytes(in.source);
-      WriteFileBytes(in.name, input);
-      trap.make(blocked, in.name);
-      const auto before = fs::symlink_status(blocked).type();
+      WriteFileBytes((run_dir / in.name).string(), input);
+      trap.make(run_dir, blocked, in.name);
+      const auto before = fs::symlink_status(run_dir / blocked).type();
 
-      RunResult run = RunKelvane({in.name}, in.answers, outer.path() + "/run");
+      RunResult run = RunKelvane({in.name}, in.answers, run_dir.string());
       EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": " + trap.reason + "\n"),
-                std::string::npos)
-          << run.err;
-      EXPECT_EQ(ReadFileBytes(in.name), input);
-      EXPECT_EQ(fs::symlink_status(blocked).type(), before);
-      if (fs::exists("../outside")) {
-        EXPECT_EQ(ReadFileBytes("../outside"), "outside\n");
+      EXPECT_EQ(testkit::MaskedTimes(run.err),
+                " Can not create ELM file " + blocked + ": " + trap.reason + "\n" +
+                    testkit::Summary(in.name, written - 1, 0, 0, 1));
+      EXPECT_EQ(ReadFileBytes((run_dir / in.name).string()), input);
+      EXPECT_EQ(fs::symlink_status(run_dir / blocked).type(), before);
+      if (fs::exists(outer.PathOf("outside"))) {
+        EXPECT_EQ(ReadFileBytes(outer.PathOf("outside")), "outside\n");
       }
-      EXPECT_FALSE(fs::exists("../nowhere"));
+      EXPECT_FALSE(fs::exists(outer.PathOf("nowhere")));
       Files expected = fresh;
       expected.erase(blocked);
-      Files got = ElmFiles(in.name);
+      Files got = ElmFiles(run_dir.string(), in.name);
       got.erase(blocked);  // a hard link to the input is a regular file
       EXPECT_EQ(got, expected);
     }
@@ -173,16 +181,16 @@ TEST(Driver, FileHardLinkedAtAnOutputNameKeepsItsBytesElsewhere) {
     for (std::size_t longer : {0, 7}) {
       SCOPED_TRACE(std::string(in.name) + (longer ? ", a longer old line" : ", as long"));
       ScopedTempDir outer;
-      fs::create_directory("run");
+      fs::create_directory(outer.PathOf("run"));
       const std::string old = OlderLine(fresh.at(linked), longer);
-      WriteFileBytes("notes", old);
-      fs::create_hard_link("notes", "run/" + linked);
-      WriteFileBytes("run/" + std::string(in.name), ReadFileBytes(in.source));
+      WriteFileBytes(outer.PathOf("notes"), old);
+      fs::create_hard_link(outer.PathOf("notes"), outer.PathOf("run/" + linked));
+      WriteFileBytes(outer.PathOf("run/" + std::string(in.name)), ReadFileBytes(in.source));
 
-      RunResult run = RunKelvane({in.name}, in.answers, outer.path() + "/run");
+      RunResult run = RunKelvane({in.name}, in.answers, outer.PathOf("run"));
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(ReadFileBytes("notes"), old);
-      EXPECT_EQ(ReadFileBytes("run/" + linked), fresh.at(linked));
+      EXPECT_EQ(ReadFileBytes(outer.PathOf("notes")), old);
+      EXPECT_EQ(ReadFileBytes(outer.PathOf("run/" + linked)), fresh.at(linked));
     }
   }
 }
@@ -197,10 +205,10 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
   {
     SCOPED_TRACE("a database line designated Makefile, one README");
     ScopedTempDir dir;
-    WriteFileBytes("MPCORB.DAT", "Makefile" + testkit::kCeres.substr(8) + "\nREADME  " +
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), "Makefile" + testkit::kCeres.substr(8) + "\nREADME  " +
                                      testkit::kCeres.substr(8) + "\n" + testkit::kVesta + "\n");
-    WriteFileBytes("Makefile", makefile);
-    WriteFileBytes("README", readme);
+    WriteFileBytes(dir.PathOf("Makefile"), makefile);
+    WriteFileBytes(dir.PathOf("README"), readme);
     RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(" Can not create ELM file Makefile: it is not an ELM file\n"),
@@ -209,26 +217,26 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
     EXPECT_NE(run.err.find(" Can not create ELM file README: it is not an ELM file\n"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(ReadFileBytes("Makefile"), makefile);
-    EXPECT_EQ(ReadFileBytes("README"), readme);
-    EXPECT_TRUE(fs::exists("00004"));
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("Makefile")), makefile);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("README")), readme);
+    EXPECT_TRUE(fs::exists(dir.PathOf("00004")));
   }
   for (const Input& in : kInputs) {
     const Files fresh = FreshConversion(in);
     const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
     SCOPED_TRACE(std::string(in.name) + ", a README at " + blocked);
     ScopedTempDir dir;
-    WriteFileBytes(in.name, ReadFileBytes(in.source));
-    WriteFileBytes(blocked, readme);
+    WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
+    WriteFileBytes(dir.PathOf(blocked), readme);
     RunResult run = RunKelvane({in.name}, in.answers, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": it is not an ELM file\n"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(ReadFileBytes(blocked), readme);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf(blocked)), readme);
     Files expected = fresh;
     expected[blocked] = readme;
-    EXPECT_EQ(ElmFiles(in.name), expected);
+    EXPECT_EQ(ElmFiles(dir.path(), in.name), expected);
   }
 }
 
@@ -239,9 +247,9 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
   KELVANE_POSIX_ONLY("mount namespaces");
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kMpcorb));
   ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
-  const Files before = ElmFiles("MPCORB.DAT");
+  const Files before = ElmFiles(dir.path(), "MPCORB.DAT");
   RunResult run = Shell(
       "unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . .' 2>/dev/null || "
       "exit 99; exec unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . . && "
@@ -251,12 +259,12 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
   EXPECT_EQ(run.status, 0) << run.err;
   const int files = static_cast<int>(before.size());
   EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", files, files));
-  EXPECT_EQ(ElmFiles("MPCORB.DAT"), before);
+  EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), before);
 }
 
 // A write that fails (here a file-size limit of 0) keeps the old file as it was, whether
 // the new line would go over it in place or replace it as a new file.
-TEST(output_safety, failed_write_keeps_the_old_file) {
+TEST(Driver, FailedWriteKeepsTheOldFile) {
   KELVANE_NATIVE_ONLY();
   const std::string database = ReadFileBytes(kMpcorb);
   for (const char* old : {"(1)            000010 a shorter old line\r\n",
@@ -266,8 +274,8 @@ TEST(output_safety, failed_write_keeps_the_old_file) {
                           "..........................................................\r\n"}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    WriteFileBytes("MPCORB.DAT", database);
-    WriteFileBytes("00001", old);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
+    WriteFileBytes(dir.PathOf("00001"), old);
     // The limit is the child's alone; its output goes through a pipe, which it does not touch.
     RunResult run = Shell(
         "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat", dir.path());
@@ -275,8 +283,8 @@ TEST(output_safety, failed_write_keeps_the_old_file) {
                     .ends_with(" Can not write ELM file 00001: File too large\n" +
                                testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n"))
         << run.out;
-    EXPECT_EQ(ReadFileBytes("00001"), old);
-    EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 1u) << "no staging file stays";
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00001")), old);
+    EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 1u) << "no staging file stays";
   }
 }
 
@@ -298,7 +306,7 @@ std::string NextEdition(const std::string& database) {
 // Killed at random moments while it converts a changed database over the files of the
 // earlier one, a run leaves every ELM file holding either its old line or its new one,
 // complete; never an empty, a torn or a two-line file.
-TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
+TEST(Driver, KillDuringARepeatRunLeavesOnlyCompleteFiles) {
   KELVANE_NATIVE_ONLY();
   const std::string samples = std::string(KELVANE_TESTDATA) + "/../samples/MPCORB.DAT";
   const std::string first = ReadFileBytes(samples);
@@ -306,20 +314,20 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
   Files old_lines, new_lines;
   for (auto [edition, lines] : {std::pair{&first, &old_lines}, std::pair{&second, &new_lines}}) {
     ScopedTempDir dir;
-    WriteFileBytes("MPCORB.DAT", *edition);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), *edition);
     ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
-    *lines = ElmFiles("MPCORB.DAT");
+    *lines = ElmFiles(dir.path(), "MPCORB.DAT");
   }
   ASSERT_EQ(old_lines.size(), new_lines.size());
 
   for (const char* signal : {"KILL", "TERM"}) {
     ScopedTempDir dir;
-    WriteFileBytes("MPCORB.DAT", first);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), first);
     ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(std::string(signal) + " round " + std::to_string(round));
       // Rounds alternate the editions, so each run replaces lines that grow or shrink.
-      WriteFileBytes("MPCORB.DAT", round % 2 ? first : second);
+      WriteFileBytes(dir.PathOf("MPCORB.DAT"), round % 2 ? first : second);
       const int delay_ms = 3 + 11 * round;  // over the tenth of a second a run takes
       RunResult run = Shell("\"$K\" MPCORB.DAT > /dev/null & k=$!; sleep 0." +
                                 std::to_string(1000 + delay_ms).substr(1) +
@@ -327,7 +335,7 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
                             dir.path());
       const int status = std::stoi(run.out);
       EXPECT_TRUE(status == 0 || status == 128 + (signal[0] == 'K' ? 9 : 15)) << status;
-      const Files now = ElmFiles("MPCORB.DAT");
+      const Files now = ElmFiles(dir.path(), "MPCORB.DAT");
       EXPECT_EQ(now.size(), old_lines.size());
       for (const auto& [name, bytes] : now) {
         const bool whole = bytes == old_lines[name] || bytes == new_lines[name];
@@ -339,11 +347,12 @@ TEST(output_safety, kill_during_a_repeat_run_leaves_only_complete_files) {
 }
 
 #ifndef _WIN32
-// Runs kelvane --sync -q MPCORB.DAT in the current directory and kills it with SIGKILL
+// Runs kelvane --sync -q MPCORB.DAT in the directory dir and kills it with SIGKILL
 // after delay (it may have ended by then).
-void KillSyncRunAfter(std::chrono::microseconds delay) {
+void KillSyncRunAfter(const std::string& dir, std::chrono::microseconds delay) {
   const pid_t child = ::fork();
   if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
     const char* args[] = {KELVANE_EXE, "--sync", "-q", "MPCORB.DAT", nullptr};
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
@@ -379,13 +388,13 @@ void KillSyncRuns(const std::string& first, const std::string& second, bool fres
   Files old_lines, new_lines;
   for (auto [edition, lines] : {std::pair{&first, &old_lines}, std::pair{&second, &new_lines}}) {
     ScopedTempDir dir;
-    WriteFileBytes("MPCORB.DAT", *edition);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), *edition);
     ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
-    *lines = ElmFiles("MPCORB.DAT");
+    *lines = ElmFiles(dir.path(), "MPCORB.DAT");
   }
   ScopedTempDir dir;
   const auto start = std::chrono::steady_clock::now();
-  WriteFileBytes("MPCORB.DAT", first);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), first);
   ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
   const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
@@ -394,18 +403,20 @@ void KillSyncRuns(const std::string& first, const std::string& second, bool fres
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string& edition = round % 2 ? first : second;
-    WriteFileBytes("MPCORB.DAT", edition);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), edition);
     if (fresh) {
-      for (const auto& [name, bytes] : ElmFiles("MPCORB.DAT")) fs::remove(name);
+      for (const auto& [name, bytes] : ElmFiles(dir.path(), "MPCORB.DAT")) {
+        fs::remove(dir.PathOf(name));
+      }
     }
-    KillSyncRunAfter(std::chrono::microseconds(moment(random)));
-    const Files now = ElmFiles("MPCORB.DAT");
+    KillSyncRunAfter(dir.path(), std::chrono::microseconds(moment(random)));
+    const Files now = ElmFiles(dir.path(), "MPCORB.DAT");
     if (!check(now, round % 2 ? old_lines : new_lines, round % 2 ? new_lines : old_lines)) break;
   }
   // The next run repairs whatever a kill left.
-  WriteFileBytes("MPCORB.DAT", second);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), second);
   EXPECT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
-  EXPECT_EQ(ElmFiles("MPCORB.DAT"), new_lines);
+  EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), new_lines);
 }
 #endif
 
@@ -452,30 +463,30 @@ TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
 TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
   const Files fresh = FreshConversion(kInputs[0]);
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kMpcorb));
   Files longer;
   for (const auto& [name, line] : fresh) {
     longer[name] = OlderLine(line, 9);
-    WriteFileBytes(name, longer[name]);
+    WriteFileBytes(dir.PathOf(name), longer[name]);
   }
-  fs::create_directory(".kelvane-staging");
+  fs::create_directory(dir.PathOf(".kelvane-staging"));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   const std::size_t first = run.err.find(" Can not create ELM file 00001: .kelvane-staging: ");
   EXPECT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(" Can not ", first + 1), std::string::npos) << run.err;
-  EXPECT_EQ(ElmFiles("MPCORB.DAT"), longer);
+  EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), longer);
 }
 
 // A staging file that a killed run left behind is gone after the next run, also when that
 // run renames no file into place (here every file is new).
-TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
+TEST(Driver, NextRunRemovesTheStagingFileAKilledRunLeft) {
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kMpcorb));
-  WriteFileBytes(".kelvane-staging", "(1) the line a killed run was renaming\r\n");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kMpcorb));
+  WriteFileBytes(dir.PathOf(".kelvane-staging"), "(1) the line a killed run was renaming\r\n");
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(fs::exists(".kelvane-staging"));
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));
 }
 
 // Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
@@ -483,7 +494,7 @@ TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
 // reported, naming both objects and the file, and the run ends with status 1. The exact
 // repeat is silent either way.
-TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
+TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);
   const std::string ceres = database.substr(database.find("00001"), 202);
@@ -492,10 +503,11 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
     l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
     return l + "\n";
   };
-  WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
-                                   line("K07Tf8A") + line("00433") + line("00433"));
-  const bool ignores_case = platform::OutputDirectory::Open("").value->LetterCaseOfNames() ==
-                            platform::LetterCase::kIgnored;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), line("A0001") + line("a0001") + line("K07TF8A") +
+                                                line("K07Tf8A") + line("00433") + line("00433"));
+  const bool ignores_case =
+      platform::OutputDirectory::Open(dir.path()).value->LetterCaseOfNames() ==
+      platform::LetterCase::kIgnored;
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
@@ -504,11 +516,11 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
               "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the "
               "directory ignores letter case\n" +
                   testkit::Summary("MPCORB.DAT", 6, 1));
-    EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 3u);
+    EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 6, 1));
-    EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 5u);
+    EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 5u);
   }
 }
 

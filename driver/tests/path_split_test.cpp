@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace {
 
-TEST(path_split, parts_and_their_length_limits) {
+TEST(Driver, PathSplitPartsAndTheirLengthLimits) {
   struct Case {
     std::string_view path, dir, name, ext;
   };
@@ -33,7 +33,7 @@ TEST(path_split, parts_and_their_length_limits) {
   EXPECT_EQ(FSplit(std::string(80, 'd') + "/x.y").Dir.size(), 67u);
 }
 
-TEST(path_split, reader_is_chosen_by_file_name_in_any_directory_and_case) {
+TEST(Driver, ReaderIsChosenByFileNameInAnyDirectoryAndCase) {
   struct Case {
     std::string_view path;
     Reader reader;

@@ -42,7 +42,7 @@ const std::string kCeresLine =
     "0.21388522   2.7691652  0 MPO473760  6746 115 1801-2019 0.60 M-v 30h MPCLINUX   0000"
     "      (1) Ceres              20190801\n";
 
-TEST(program, help_text_for_no_argument_and_the_three_switches) {
+TEST(Driver, HelpTextForNoArgumentAndTheThreeSwitches) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/?"}, {"-?"}, {"/help"}, {"/help", "more"}}) {
     testkit::RunResult run = RunKelvane(args);
@@ -52,9 +52,9 @@ TEST(program, help_text_for_no_argument_and_the_three_switches) {
   }
 }
 
-TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
+TEST(Driver, InputThatCannotBeOpenedFailsWithStatus1) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("adir"), true);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("adir")), true);
   // /HELP in capitals is no switch but a file name; a directory counts as unopenable.
   for (std::string name : {"/HELP", "missing.txt", "adir", "MPCORB.DAT"}) {
     testkit::RunResult run = RunKelvane({name}, std::nullopt, dir.path());
@@ -64,12 +64,12 @@ TEST(program, input_that_cannot_be_opened_fails_with_status_1) {
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"adir"});
 }
 
-TEST(program, database_reader_is_chosen_in_any_directory) {
+TEST(Driver, DatabaseReaderIsChosenInAnyDirectory) {
   testkit::ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("data"), true);
-  ASSERT_EQ(std::filesystem::create_directory("work"), true);
-  testkit::WriteFileBytes("data/mpcorb.dat", kCeresLine);
-  testkit::WriteFileBytes("MPCORB.DAT", kCeresLine);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("data")), true);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("work")), true);
+  testkit::WriteFileBytes(dir.PathOf("data/mpcorb.dat"), kCeresLine);
+  testkit::WriteFileBytes(dir.PathOf("MPCORB.DAT"), kCeresLine);
   struct Case {
     std::string arg, cwd;
   };

@@ -1,7 +1,7 @@
 // What the real program does when it is stopped, started oddly or run twice: signals at
-// any point of a run, standard streams closed at start, a second run into the same
-// directory and what may stand at its lock file, a damaged archive and a directory that
-// refuses every file.
+// any point of a run, standard streams closed at start, a second run into a directory
+// that a first run (of one input or several) is writing into and what may stand at its
+// lock file, and a directory that refuses every file.
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ using testkit::WriteFileBytes;
 const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
 const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
 
-// A shell script run with "$K" the kelvane executable, in the current directory.
-RunResult Shell(const std::string& script) {
+// A shell script run with "$K" the kelvane executable, in the directory dir.
+RunResult Shell(const ScopedTempDir& dir, const std::string& script) {
   return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt,
-                    fs::current_path().string());
+                    dir.path());
 }
 
 // The words of text.
@@ -43,11 +43,12 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Runs "$K" with redirections (kelvane's arguments and streams as a shell line), sends it
-// signal after delay seconds and says "<status> <milliseconds from the signal to the end>".
-std::vector<std::string> StopAfter(const std::string& kelvane, const char* signal,
-                                   const char* delay) {
-  return Words(Shell(kelvane + " & k=$!; sleep " + delay +
+// Runs "$K" in dir with redirections (kelvane's arguments and streams as a shell line),
+// sends it signal after delay seconds and says "<status> <milliseconds from the signal to
+// the end>".
+std::vector<std::string> StopAfter(const ScopedTempDir& dir, const std::string& kelvane,
+                                   const char* signal, const char* delay) {
+  return Words(Shell(dir, kelvane + " & k=$!; sleep " + delay +
                      "; t0=$(date +%s%N); kill -" + signal +
                      " $k; wait $k; s=$?; t1=$(date +%s%N); echo $s $(( (t1 - t0) / 1000000 ))")
                    .out);
@@ -64,11 +65,11 @@ std::string HeldWhile(const std::string& kelvane, const std::string& first,
          meanwhile + "; kill -CONT $k; wait $k; echo $?";
 }
 
-// The regular files of the current directory but those named in inputs and the run's own
-// hidden ones.
-std::vector<std::string> ElmNames(const std::vector<std::string>& inputs) {
+// The regular files of dir but those named in inputs and the run's own hidden ones.
+std::vector<std::string> ElmNames(const ScopedTempDir& dir,
+                                  const std::vector<std::string>& inputs) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && !name.starts_with('.') &&
         std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
@@ -82,7 +83,7 @@ std::vector<std::string> ElmNames(const std::vector<std::string>& inputs) {
 // stretch of input without console output, opening a FIFO nobody writes, reading a device
 // that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
 // the program by the same signal. (The limit checked is generous for a loaded machine.)
-TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
+TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   KELVANE_NATIVE_ONLY();
   struct Case {
     const char* what;
@@ -120,24 +121,25 @@ TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
-    WriteFileBytes("three", three_orbits);
-    ASSERT_EQ(Shell("gzip -c three > three.gz").status, 0);
+    WriteFileBytes(dir.PathOf("three"), three_orbits);
+    ASSERT_EQ(Shell(dir, "gzip -c three > three.gz").status, 0);
     const std::vector<std::string> ended =
-        StopAfter(std::string("SAMPLES=\"") + kSamples + "\"; " + c.setup +
+        StopAfter(dir, std::string("SAMPLES=\"") + kSamples + "\"; " + c.setup +
                       (std::string(c.setup).ends_with("&") ? " " : "; ") + c.kelvane,
                   c.signal, "1");
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(std::stoi(ended[0]), c.status);
     EXPECT_LT(std::stoi(ended[1]), 1000) << "milliseconds from the signal to the end";
-    if (c.status == 255 && fs::exists("out.txt")) {
-      EXPECT_TRUE(ReadFileBytes("out.txt").ends_with("^C\n")) << ReadFileBytes("out.txt");
+    if (c.status == 255 && fs::exists(dir.PathOf("out.txt"))) {
+      const std::string out = ReadFileBytes(dir.PathOf("out.txt"));
+      EXPECT_TRUE(out.ends_with("^C\n")) << out;
     }
     if (std::string(c.what).starts_with("compressed")) {
-      EXPECT_EQ(ReadFileBytes("out.txt"),
+      EXPECT_EQ(ReadFileBytes(dir.PathOf("out.txt")),
                 "\n\n Reading data for (1)... \n Reading data for (2)... \n"
                 " Reading data for (3)... \n^C\n");
       for (const char* name : {"00001", "00002", "00003"}) {
-        EXPECT_TRUE(ReadFileBytes(name).ends_with("\r\n")) << name;
+        EXPECT_TRUE(ReadFileBytes(dir.PathOf(name)).ends_with("\r\n")) << name;
       }
     }
   }
@@ -145,67 +147,98 @@ TEST(stop, signals_end_the_run_at_once_wherever_it_waits) {
 
 // Streams closed at start are opened on the null device: the input file never becomes
 // standard input (whose lines would be taken as answers) nor standard output.
-TEST(stop, closed_standard_streams_never_take_the_input_file) {
+TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   // Lines that would be taken as answers if the file were standard input.
-  WriteFileBytes("blocks.txt",
+  WriteFileBytes(dir.PathOf("blocks.txt"),
                  "C/1995 O1\r\nFROMFILE\r\n12\r\n\r\n" + [] {
                    std::string b;
                    for (const std::string& l : testkit::kComet) b += l + "\r\n";
                    return b;
                  }());
-  RunResult no_input = Shell("\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
+  RunResult no_input = Shell(dir, "\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
   EXPECT_NE(no_input.out.find(" No answer: the console input has ended.\n"), std::string::npos)
       << no_input.out;
   EXPECT_TRUE(no_input.out.ends_with("status 1\n")) << no_input.out;
 
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
-  RunResult no_output = Shell("\"$K\" MPCORB.DAT >&- 2>&-; echo \"status $?\"");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+  RunResult no_output = Shell(dir, "\"$K\" MPCORB.DAT >&- 2>&-; echo \"status $?\"");
   EXPECT_EQ(no_output.out, "status 0\n");
-  EXPECT_EQ(ReadFileBytes("MPCORB.DAT"), ReadFileBytes(kTwelve));
-  EXPECT_TRUE(fs::exists("00012"));
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT")), ReadFileBytes(kTwelve));
+  EXPECT_TRUE(fs::exists(dir.PathOf("00012")));
 }
 
-// A shell line that starts a first run ($f) on comets.txt, waiting at its first question
-// with its answers to come on descriptor 3, and returns once that run holds the lock and
-// has written itself into the lock file (or has ended).
-const std::string kHoldTheLock =
-    "mkfifo answers; \"$K\" comets.txt < answers > first.txt & f=$!; exec 3> answers;"
-    " until grep -q ' ' .kelvane-lock 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01;"
-    " done; ";
+// A shell line that starts a first run ($f) of kelvane with the arguments first, waiting
+// at the first question of its comet blocks with its answers to come on descriptor 3, and
+// returns once that run holds the lock, has written itself into the lock file and shows
+// its question (or has ended).
+std::string HoldTheLock(const std::string& first) {
+  return "mkfifo answers; \"$K\" " + first +
+         " < answers > first.txt 2>&1 & f=$!; exec 3> answers;"
+         " until { grep -q ' ' .kelvane-lock && grep -q 'Enter Designation' first.txt; }"
+         " 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01; done; ";
+}
+const std::string kHoldTheLock = HoldTheLock("comets.txt");
 // The answers that let the first run of kHoldTheLock finish, and its status.
 const std::string kReleaseTheLock =
     "printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n' >&3; exec 3>&-; wait $f; echo \"first $?\"";
 
-// Writes the sample comet blocks and the twelve database lines into the current directory.
-void WriteInputs() {
-  WriteFileBytes("comets.txt", ReadFileBytes(kSamples + "comets.txt"));
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
+// Writes the sample comet blocks and the twelve database lines into dir.
+void WriteInputs(const ScopedTempDir& dir) {
+  WriteFileBytes(dir.PathOf("comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
 }
 
 // A second run into a directory that a first run is writing into stops at once, writes
-// nothing and names the holder by its process and host; the first is not disturbed.
-TEST(stop, second_run_into_the_same_directory_is_refused) {
+// nothing and names the holder by its process and host; the first is not disturbed. The
+// first run holds its lock while it waits at a question: its answers come through a FIFO
+// only after the second run ended, so no delay decides the order.
+TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
   KELVANE_NATIVE_ONLY();
-  ScopedTempDir dir;
-  WriteInputs();
-  const std::vector<std::string> said =
-      Words(Shell(kHoldTheLock +
-                  "\"$K\" MPCORB.DAT > second.txt 2>&1; echo \"second $? $f $(uname -n)\";"
-                  " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null; echo \"third $?\"; " +
-                  kReleaseTheLock)
-                .out);
-  ASSERT_EQ(said.size(), 8u);
-  EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
-  const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
-  EXPECT_EQ(ReadFileBytes("second.txt"), "\n\n Can not write ELM files into this directory: "
-                                         "another run of Kelvane " + holder +
-                                             " is writing into it; nothing written\n");
-  EXPECT_EQ(ReadFileBytes("third.txt"), " Can not write ELM files into .: another run of Kelvane " +
-                                            holder + " is writing into it; nothing written\n");
-  EXPECT_FALSE(fs::exists("00001"));
-  EXPECT_TRUE(fs::exists("C2010X1.ELM") && fs::exists("C2009P1.ELM"));
+  struct Case {
+    const char* reason;
+    const char* first_inputs;
+    int orbits;  // of the twelve in MPCORB.DAT, converted by the first run
+  };
+  const Case cases[] = {
+      {"the first run waits at a question of its only input", "comets.txt", 0},
+      {"one lock for the whole run: the first waits at a question of its second input",
+       "MPCORB.DAT comets.txt", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScopedTempDir dir;
+    WriteInputs(dir);
+    const std::vector<std::string> said =
+        Words(Shell(dir, HoldTheLock(c.first_inputs) +
+                             "\"$K\" MPCORB.DAT > second.txt 2>&1;"
+                             " echo \"second $? $f $(uname -n)\";"
+                             " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null;"
+                             " echo \"third $?\"; " + kReleaseTheLock)
+                  .out);
+    ASSERT_EQ(said.size(), 8u);
+    EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
+    // The first run went on to its end as if alone.
+    EXPECT_TRUE(testkit::MaskedTimes(ReadFileBytes(dir.PathOf("first.txt")))
+                    .ends_with(testkit::Summary("comets.txt", 2)));
+    const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
+              "\n\n Can not write ELM files into this directory: another run of Kelvane " +
+                  holder + " is writing into it; nothing written\n");
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("third.txt")),
+              " Can not write ELM files into .: another run of Kelvane " + holder +
+                  " is writing into it; nothing written\n");
+    // Only the first run's ELM files, in sorted order: (1) to (12), then the two comets.
+    std::vector<std::string> expected = {"MPCORB.DAT", "answers",    "comets.txt",
+                                         "first.txt",  "second.txt", "third.txt"};
+    for (int k = 1; k <= c.orbits; ++k) {
+      expected.push_back((k < 10 ? "0000" : "000") + std::to_string(k));
+    }
+    expected.insert(expected.end(), {"C2009P1.ELM", "C2010X1.ELM"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Files(), expected);
+  }
 }
 
 // A second run of another user who may write into the directory is refused as well: the
@@ -213,23 +246,23 @@ TEST(stop, second_run_into_the_same_directory_is_refused) {
 TEST(Driver, SecondRunOfAnotherUserIsRefused) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  WriteInputs();
-  fs::permissions(".", fs::perms::all);
-  if (Shell("[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
+  WriteInputs(dir);
+  fs::permissions(dir.path(), fs::perms::all);
+  if (Shell(dir, "[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
     GTEST_SKIP() << "needs root and setpriv to run as another user";
   }
   // umask 0: the lock file is one that every user may write, and so may lock.
   const std::vector<std::string> said = Words(
-      Shell("umask 0; " + kHoldTheLock +
+      Shell(dir, "umask 0; " + kHoldTheLock +
             "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
             " 2>&1; echo \"second $? $f $(uname -n)\"; " + kReleaseTheLock)
           .out);
   ASSERT_EQ(said.size(), 6u);
   EXPECT_EQ(said[0] + said[1] + said[4] + said[5], "second1first0");
-  EXPECT_EQ(ReadFileBytes("second.txt"),
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
             "\n\n Can not write ELM files into this directory: another run of Kelvane (process " +
                 said[2] + " on host " + said[3] + ") is writing into it; nothing written\n");
-  EXPECT_FALSE(fs::exists("00001"));
+  EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
 }
 
 // The lock is the lock file's alone: a flock on the directory or on the lock file, which
@@ -250,11 +283,11 @@ TEST(Driver, OnlyALiveRunKeepsOutAnother) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
-    WriteInputs();
-    const RunResult run = Shell(c.script);
+    WriteInputs(dir);
+    const RunResult run = Shell(dir, c.script);
     EXPECT_EQ(run.out, "0\n") << run.err;
-    EXPECT_EQ(ReadFileBytes("00012").size(), ReadFileBytes("00001").size());
-    EXPECT_TRUE(fs::is_regular_file(".kelvane-lock")) << "the lock file stays";
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00012")).size(), ReadFileBytes(dir.PathOf("00001")).size());
+    EXPECT_TRUE(fs::is_regular_file(dir.PathOf(".kelvane-lock"))) << "the lock file stays";
   }
 }
 
@@ -276,16 +309,17 @@ TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup);
     ScopedTempDir dir;
-    WriteInputs();
-    WriteFileBytes("outside", "a file of the user's\n");
-    const RunResult run = Shell(std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
+    WriteInputs(dir);
+    WriteFileBytes(dir.PathOf("outside"), "a file of the user's\n");
+    const RunResult run =
+        Shell(dir, std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
     EXPECT_EQ(run.out, "\n\nstatus 1\n");
     EXPECT_EQ(run.err, std::string(" Can not write ELM files into this directory: its lock file "
                                    ".kelvane-lock can not be taken (") +
                            c.why + "); nothing written\n");
-    EXPECT_EQ(ReadFileBytes("outside"), "a file of the user's\n");
-    EXPECT_FALSE(fs::exists("nowhere"));
-    EXPECT_FALSE(fs::exists("00001"));
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("outside")), "a file of the user's\n");
+    EXPECT_FALSE(fs::exists(dir.PathOf("nowhere")));
+    EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
   }
 }
 
@@ -298,9 +332,9 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
   for (const char* lock_file : {"", ": > ro/.kelvane-lock;"}) {
     SCOPED_TRACE(lock_file);
     ScopedTempDir dir;
-    WriteInputs();
-    fs::create_directory("ro");
-    const RunResult run = Shell(
+    WriteInputs(dir);
+    fs::create_directory(dir.PathOf("ro"));
+    const RunResult run = Shell(dir,
         "K=\"$K\" unshare -rm sh -c 'mount -t tmpfs tmpfs ro 2>/dev/null || exit 77; " +
         std::string(lock_file) +
         " cp MPCORB.DAT ro/ && mount -o remount,ro ro && cd ro && \"$K\" MPCORB.DAT > /dev/null;"
@@ -313,41 +347,25 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
   }
 }
 
-// One flipped byte in a compressed database: the whole archive is checked before the
-// first ELM file, so nothing is written from the damaged data.
-TEST(stop, damaged_compressed_database_writes_nothing) {
-  ScopedTempDir dir;
-  std::string member = ReadFileBytes(kTwelve + ".gz");
-  std::string archive;
-  for (int k = 0; k < 20; ++k) archive += member;
-  archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x10);
-  WriteFileBytes("MPCORB.DAT.gz", archive);
-  RunResult run = testkit::RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("Error reading MPCORB.DAT.gz: the compressed data is "))
-      << run.err;
-  EXPECT_EQ(run.out, "\n\n");
-  EXPECT_FALSE(fs::exists("00001"));
-}
-
 // The output directory removed during the run (while the dialogue waits for its first
 // answers): the first file it refuses is reported, once, with the reason, and the run ends
 // with status 1 rather than going on with one message per object.
-TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
+TEST(Driver, DirectoryThatRefusesEveryFileStopsTheRunAtTheFirst) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  fs::create_directory("out");
-  WriteFileBytes("out/comets.txt", ReadFileBytes(kSamples + "comets.txt"));
-  RunResult run = Shell(
+  fs::create_directory(dir.PathOf("out"));
+  WriteFileBytes(dir.PathOf("out/comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
+  RunResult run = Shell(dir,
       "cd out && { (sleep 0.6; printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n') |"
       " \"$K\" comets.txt > ../log 2> ../err & k=$!; cd ..; sleep 0.2; rm -rf out;"
       " wait $k; echo \"status $?\"; }");
   EXPECT_EQ(run.out, "status 1\n");
-  EXPECT_EQ(testkit::MaskedTimes(ReadFileBytes("err")),
+  EXPECT_EQ(testkit::MaskedTimes(ReadFileBytes(dir.PathOf("err"))),
             " Can not create ELM file C2010X1.ELM: No such file or directory; the directory "
             "takes no ELM file, the run stops\n" +
                 testkit::Summary("comets.txt", 0, 0, 0, 1));
-  EXPECT_EQ(ReadFileBytes("log").find("C/2009P1"), std::string::npos) << "no second question";
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("log")).find("C/2009P1"), std::string::npos)
+      << "no second question";
 }
 
 // A stop request is looked at after every ELM file, also with -q and nothing on the
@@ -357,16 +375,17 @@ TEST(stop, directory_that_refuses_every_file_stops_the_run_at_the_first) {
 TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
-  const RunResult run = Shell(HeldWhile(
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
+  const RunResult run = Shell(dir, HeldWhile(
       "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
       "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
   EXPECT_EQ(run.out, "255\n");
-  const std::size_t held = std::stoul(ReadFileBytes("held.txt"));
-  const std::size_t written = ElmNames({"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();
+  const std::size_t held = std::stoul(ReadFileBytes(dir.PathOf("held.txt")));
+  const std::size_t written =
+      ElmNames(dir, {"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();
   EXPECT_GE(written, held);
   EXPECT_LE(written, held + 1) << "ELM files written after the stop request";
-  EXPECT_EQ(ReadFileBytes("out.txt"), "\n\n^C\n");
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("out.txt")), "\n\n^C\n");
 }
 
 // A compressed database rewritten in place after its check, while its text is read the
@@ -376,26 +395,30 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
 TEST(Driver, CompressedInputThatChangesAfterItsCheckEnds) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  fs::create_directory("reference");
-  WriteFileBytes("reference/MPCORB.DAT", ReadFileBytes(kSamples + "MPCORB.DAT"));
-  ASSERT_EQ(testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, "reference").status, 0);
+  fs::create_directory(dir.PathOf("reference"));
+  WriteFileBytes(dir.PathOf("reference/MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
+  ASSERT_EQ(
+      testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.PathOf("reference")).status, 0);
   // Twenty copies: the run is far from its end when it is held at its first file.
   const RunResult run = Shell(
+      dir,
       "for i in $(seq 20); do cat \"" + kSamples + "MPCORB.DAT\"; done | gzip -1 > MPCORB.DAT.gz;"
       " gzip -1 < \"" + kTwelve + "\" > other.gz; " +
       HeldWhile("\"$K\" -q MPCORB.DAT.gz > out.txt 2> err.txt", "00001",
                 "cat other.gz > MPCORB.DAT.gz"));
   EXPECT_EQ(run.out, "1\n");
-  const std::string err = ReadFileBytes("err.txt");
+  const std::string err = ReadFileBytes(dir.PathOf("err.txt"));
   EXPECT_TRUE(err.starts_with("Error reading MPCORB.DAT.gz: it changed while it was read\n"))
       << err;
   EXPECT_NE(err.find(" 0 skipped, 0 failed in "), std::string::npos) << err;
   const std::vector<std::string> written =
-      ElmNames({"MPCORB.DAT.gz", "other.gz", "out.txt", "err.txt"});
+      ElmNames(dir, {"MPCORB.DAT.gz", "other.gz", "out.txt", "err.txt"});
   EXPECT_FALSE(written.empty());
   for (const std::string& name : written) {
-    ASSERT_TRUE(fs::exists("reference/" + name)) << name << ": not an object of the database";
-    EXPECT_EQ(ReadFileBytes(name), ReadFileBytes("reference/" + name)) << name;
+    ASSERT_TRUE(fs::exists(dir.PathOf("reference/" + name)))
+        << name << ": not an object of the database";
+    EXPECT_EQ(ReadFileBytes(dir.PathOf(name)), ReadFileBytes(dir.PathOf("reference/" + name)))
+        << name;
   }
 }
 

@@ -36,8 +36,8 @@ const std::string kOlder = "(433)          004330 " + std::string(kLine.size() -
 // An older line of 00433, longer than kLine.
 const std::string kLonger = kOlder.substr(0, kOlder.size() - 2) + " and more\r\n";
 
-std::unique_ptr<platform::OutputDirectory> OpenHere() {
-  auto opened = platform::OutputDirectory::Open("");
+std::unique_ptr<platform::OutputDirectory> OpenOn(const ScopedTempDir& dir) {
+  auto opened = platform::OutputDirectory::Open(dir.path());
   EXPECT_EQ(opened.status, platform::Status::kOk) << opened.reason;
   return std::move(opened.value);
 }
@@ -50,7 +50,7 @@ struct UpdateCase {
   Status status;
 };
 
-TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
+TEST(Elements, ElmFileUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
       {"a new file", false, "", Status::kWritten},
       {"a file left empty by a kill", true, "", Status::kWritten},
@@ -62,41 +62,41 @@ TEST(elm_file, EveryUpdateLeavesExactlyTheNewLine) {
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
-    if (c.exists) WriteFileBytes("00433", c.old_content);
-    auto out = OpenHere();
+    if (c.exists) WriteFileBytes(dir.PathOf("00433"), c.old_content);
+    auto out = OpenOn(dir);
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     EXPECT_EQ(result.status, c.status) << result.reason;
-    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
   }
 }
 
-TEST(elm_file, UnchangedFileIsNotWritten) {
+TEST(Elements, UnchangedElmFileIsNotWritten) {
   ScopedTempDir dir;
-  WriteFileBytes("00433", kLine);
-  fs::last_write_time("00433", fs::file_time_type::clock::now() - std::chrono::hours(24));
-  const auto old_time = fs::last_write_time("00433");  // as the file system keeps it
-  auto out = OpenHere();
+  WriteFileBytes(dir.PathOf("00433"), kLine);
+  fs::last_write_time(dir.PathOf("00433"), fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto old_time = fs::last_write_time(dir.PathOf("00433"));  // as the file system keeps it
+  auto out = OpenOn(dir);
   EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kUnchanged);
-  EXPECT_EQ(fs::last_write_time("00433"), old_time);
+  EXPECT_EQ(fs::last_write_time(dir.PathOf("00433")), old_time);
 }
 
-TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
+TEST(Elements, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
   KELVANE_POSIX_ONLY("FIFOs and symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
-  WriteFileBytes("target", "outside\r\n");
-  fs::create_symlink("target", "link");
-  fs::create_symlink("nowhere", "dangling");
-  fs::create_directory("folder");
+  WriteFileBytes(dir.PathOf("target"), "outside\r\n");
+  fs::create_symlink("target", dir.PathOf("link"));
+  fs::create_symlink("nowhere", dir.PathOf("dangling"));
+  fs::create_directory(dir.PathOf("folder"));
   std::vector<std::pair<const char*, const char*>> refusals = {
       {"link", "it is a symbolic link"},
       {"dangling", "it is a symbolic link"},
       {"folder", "it is a directory"},
   };
-  ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+  ASSERT_EQ(::mkfifo(dir.PathOf("fifo").c_str(), 0666), 0);
   refusals.push_back({"fifo", "it is not a regular file"});  // and the run is not blocked by it
-  auto out = OpenHere();
+  auto out = OpenOn(dir);
 
   for (const auto& [name, reason] : refusals) {
     SCOPED_TRACE(name);
@@ -105,30 +105,30 @@ TEST(elm_file, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
     EXPECT_EQ(result.scope, platform::Scope::kName);
     EXPECT_EQ(result.reason, reason);
   }
-  EXPECT_EQ(ReadFileBytes("target"), "outside\r\n");
-  EXPECT_FALSE(fs::exists("nowhere"));
-  EXPECT_TRUE(fs::is_symlink("link"));
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("target")), "outside\r\n");
+  EXPECT_FALSE(fs::exists(dir.PathOf("nowhere")));
+  EXPECT_TRUE(fs::is_symlink(dir.PathOf("link")));
 #endif
 }
 
-TEST(elm_file, NeverWritesOverTheInput) {
+TEST(Elements, ElmFileNeverWritesOverTheInput) {
   KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
-  WriteFileBytes("MPCORB.DAT", "the database\n");
-  fs::create_hard_link("MPCORB.DAT", "00001");
-  fs::create_symlink("MPCORB.DAT", "00002");
-  auto input = platform::InputFile::Open("MPCORB.DAT");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), "the database\n");
+  fs::create_hard_link(dir.PathOf("MPCORB.DAT"), dir.PathOf("00001"));
+  fs::create_symlink("MPCORB.DAT", dir.PathOf("00002"));
+  auto input = platform::InputFile::Open(dir.PathOf("MPCORB.DAT"));
   ASSERT_EQ(input.status, platform::Status::kOk);
   const platform::FileId id = input.value->Id();
-  auto out = OpenHere();
+  auto out = OpenOn(dir);
   for (const char* name : {"MPCORB.DAT", "00001", "00002"}) {
     SCOPED_TRACE(name);
     WriteResult result = WriteElmFile(*out, name, kLine, &id);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.reason, "it is the input file");
   }
-  EXPECT_EQ(ReadFileBytes("MPCORB.DAT"), "the database\n");
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT")), "the database\n");
 #endif
 }
 
@@ -160,17 +160,17 @@ TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
   for (const StandingCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
-    WriteFileBytes("00433", c.content);
-    auto out = OpenHere();
+    WriteFileBytes(dir.PathOf("00433"), c.content);
+    auto out = OpenOn(dir);
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     if (c.reason == nullptr) {
       EXPECT_EQ(result.status, Status::kWritten) << result.reason;
-      EXPECT_EQ(ReadFileBytes("00433"), kLine);
+      EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     } else {
       EXPECT_EQ(result.status, Status::kCannotCreate);
       EXPECT_EQ(result.scope, platform::Scope::kName);
       EXPECT_EQ(result.reason, c.reason);
-      EXPECT_EQ(ReadFileBytes("00433"), c.content) << "left untouched";
+      EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), c.content) << "left untouched";
     }
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
   }
@@ -182,14 +182,14 @@ TEST(Elements, OtherHardLinksKeepTheirBytes) {
   for (const std::string& old : {std::string("(433) mine\r\n"), kOlder, kLonger}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    WriteFileBytes("00433", old);
-    fs::create_hard_link("00433", "snapshot");
-    auto out = OpenHere();
+    WriteFileBytes(dir.PathOf("00433"), old);
+    fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
+    auto out = OpenOn(dir);
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     EXPECT_EQ(result.status, Status::kWritten) << result.reason;
-    EXPECT_EQ(ReadFileBytes("00433"), kLine);
-    EXPECT_EQ(ReadFileBytes("snapshot"), old);
-    EXPECT_EQ(fs::hard_link_count("00433"), 1u);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("snapshot")), old);
+    EXPECT_EQ(fs::hard_link_count(dir.PathOf("00433")), 1u);
   }
 }
 
@@ -199,15 +199,15 @@ TEST(Elements, RenamePathKeepsTheMode) {
   for (const std::string& old : {kLonger, kOlder}) {  // shorter; hard-linked
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    WriteFileBytes("00433", old);
-    fs::create_hard_link("00433", "snapshot");
-    ASSERT_EQ(::chmod("00433", 0640), 0);
-    auto out = OpenHere();
+    WriteFileBytes(dir.PathOf("00433"), old);
+    fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
+    ASSERT_EQ(::chmod(dir.PathOf("00433").c_str(), 0640), 0);
+    auto out = OpenOn(dir);
     EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kWritten);
     struct stat st;
-    ASSERT_EQ(::stat("00433", &st), 0);
+    ASSERT_EQ(::stat(dir.PathOf("00433").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
   }
 #endif
 }
@@ -216,14 +216,14 @@ TEST(Elements, RenamePathKeepsTheMode) {
 // failure of the directory, not one per file.
 TEST(Elements, DirectoryAtTheStagingNameIsAFailureOfTheDirectory) {
   ScopedTempDir dir;
-  WriteFileBytes("00433", kLonger);
-  fs::create_directory(std::string(kStagingName));
-  auto out = OpenHere();
+  WriteFileBytes(dir.PathOf("00433"), kLonger);
+  fs::create_directory(dir.PathOf(kStagingName));
+  auto out = OpenOn(dir);
   WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
   EXPECT_EQ(result.status, Status::kCannotCreate);
   EXPECT_EQ(result.scope, platform::Scope::kDirectory);
   EXPECT_TRUE(result.reason.starts_with(".kelvane-staging: ")) << result.reason;
-  EXPECT_EQ(ReadFileBytes("00433"), kLonger);
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLonger);
 }
 
 TEST(Elements, SocketIsNotARegularFile) {
@@ -234,9 +234,9 @@ TEST(Elements, SocketIsNotARegularFile) {
   ASSERT_GE(fd, 0);
   sockaddr_un at{};
   at.sun_family = AF_UNIX;
-  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", "00433");
+  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", dir.PathOf("00433").c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  auto out = OpenHere();
+  auto out = OpenOn(dir);
   WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
   ::close(fd);
   EXPECT_EQ(result.status, Status::kCannotCreate);
@@ -250,16 +250,16 @@ TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
 #ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file all the same";
   ScopedTempDir dir;
-  WriteFileBytes("00433", kLine);
-  WriteFileBytes("00434", kOlder);
-  ASSERT_EQ(::chmod("00433", 0444), 0);
-  ASSERT_EQ(::chmod("00434", 0444), 0);
-  auto out = OpenHere();
+  WriteFileBytes(dir.PathOf("00433"), kLine);
+  WriteFileBytes(dir.PathOf("00434"), kOlder);
+  ASSERT_EQ(::chmod(dir.PathOf("00433").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.PathOf("00434").c_str(), 0444), 0);
+  auto out = OpenOn(dir);
   EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kUnchanged);
   WriteResult result = WriteElmFile(*out, "00434", kLine, nullptr);
   EXPECT_EQ(result.status, Status::kCannotCreate);
   EXPECT_EQ(result.reason, "Permission denied");
-  EXPECT_EQ(ReadFileBytes("00434"), kOlder);
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("00434")), kOlder);
 #endif
 }
 
@@ -277,13 +277,13 @@ TEST(Elements, SyncingDirectoryRenamesEveryLineIntoPlace) {
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
-    if (c.exists) WriteFileBytes("00433", c.old_content);
-    auto out = OpenHere();
+    if (c.exists) WriteFileBytes(dir.PathOf("00433"), c.old_content);
+    auto out = OpenOn(dir);
     out->SetSyncing(true);
     const auto before = out->IdOf("00433");
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     EXPECT_EQ(result.status, c.status) << result.reason;
-    EXPECT_EQ(ReadFileBytes("00433"), kLine);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     if (c.exists) {
       const bool same_file = out->IdOf("00433").value == before.value;
       EXPECT_EQ(same_file, c.status == Status::kUnchanged);

@@ -27,7 +27,7 @@ struct NumberCase {
   const char* text;
 };
 
-TEST(elements, NumberFormatRoundsFromEighteenDigits) {
+TEST(Elements, NumberFormatRoundsFromEighteenDigits) {
   const NumberCase cases[] = {
       {0.25, 10, 1, "       0.3"},   // halfway goes away from zero
       {-0.125, 6, 2, " -0.13"},
@@ -43,7 +43,7 @@ TEST(elements, NumberFormatRoundsFromEighteenDigits) {
   for (const NumberCase& c : cases) EXPECT_EQ(Format(c.x, c.width, c.decimals), c.text) << c.x;
 }
 
-TEST(elements, NumberFormatCarriesIntoANewLeadingDigit) {
+TEST(Elements, NumberFormatCarriesIntoANewLeadingDigit) {
   const NumberCase cases[] = {
       {9.96, 10, 1, "      10.0"},
       {99.995, 6, 2, "100.00"},       // 99.9950000000000045
@@ -55,7 +55,7 @@ TEST(elements, NumberFormatCarriesIntoANewLeadingDigit) {
   for (const NumberCase& c : cases) EXPECT_EQ(Format(c.x, c.width, c.decimals), c.text) << c.x;
 }
 
-TEST(elements, NumberFormatSignOfZero) {
+TEST(Elements, NumberFormatKeepsTheSignOfZero) {
   const NumberCase cases[] = {
       {0.0, 11, 8, " 0.00000000"},
       {-0.0000000001, 11, 8, "-0.00000000"},  // negative, shortened to zero
@@ -65,7 +65,7 @@ TEST(elements, NumberFormatSignOfZero) {
   for (const NumberCase& c : cases) EXPECT_EQ(Format(c.x, c.width, c.decimals), c.text) << c.x;
 }
 
-TEST(elements, NumberFormatWidensAndFillsWithZeros) {
+TEST(Elements, NumberFormatWidensAndFillsWithZeros) {
   const NumberCase cases[] = {
       {1234.5, 13, 9, "1234.500000000"},       // one wider than its field
       {12345678.5, 14, 5, "12345678.50000"},   // exactly the width, no blank left
@@ -79,7 +79,7 @@ TEST(elements, NumberFormatWidensAndFillsWithZeros) {
   for (const NumberCase& c : cases) EXPECT_EQ(Format(c.x, c.width, c.decimals), c.text) << c.x;
 }
 
-TEST(elements, NumberFormatScientificFromTenToThe36) {
+TEST(Elements, NumberFormatScientificFromTenToThe36) {
   const NumberCase cases[] = {
       {1e36, 10, 1, " 1.00000000000000004E+0036"},
       {-1.5e40, 7, 1, "-1.50000000000000011E+0040"},
@@ -93,7 +93,7 @@ TEST(elements, NumberFormatScientificFromTenToThe36) {
   }
 }
 
-TEST(elements, NumberFormatNotANumber) {
+TEST(Elements, NumberFormatWritesInfinitiesAndNotANumber) {
   const double inf = std::numeric_limits<double>::infinity();
   const NumberCase cases[] = {
       {inf, 6, 1, "   INF"},
@@ -172,7 +172,7 @@ void ExpectReferenceAround(double x, int width, int decimals) {
 // The double nearest to the decimal text.
 double Nearest(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-TEST(elements, NumberFormatMatchesTheExactReference) {
+TEST(Elements, NumberFormatMatchesTheExactReference) {
   std::mt19937_64 random(20240611);
   for (const ElmNumberColumn& c : kElmNumberColumns) {
     // Random magnitudes from 10^-7 to past 10^17 after the decimals.
@@ -189,7 +189,7 @@ TEST(elements, NumberFormatMatchesTheExactReference) {
 
 // Halfway points of the cut (...5 at decimal place d + 1), from values below 2^-18 up to
 // 16 integer digits, and values that 18 digits round up onto such a point (...4999...95).
-TEST(elements, NumberFormatMatchesTheExactReferenceAtTies) {
+TEST(Elements, NumberFormatMatchesTheExactReferenceAtTies) {
   std::mt19937_64 random(7);
   auto digit = [&](bool nonzero) {
     return static_cast<char>('0' + (nonzero ? 1 + random() % 9 : random() % 10));
@@ -228,7 +228,7 @@ TEST(elements, NumberFormatMatchesTheExactReferenceAtTies) {
   }
 }
 
-TEST(elements, MagnitudeCodeFromSinglePrecision) {
+TEST(Elements, MagnitudeCodeFromSinglePrecision) {
   struct Case {
     float m0;
     float kmag;

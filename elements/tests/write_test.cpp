@@ -59,9 +59,10 @@ const std::string kCometLine =
     "C/2099A1     2099 A11 2488070.4321000  0.500000000 0.9995000 1.74532925 3.49065850 "
     "0.17453293  100005.5 2000.0 2488070.43210 ";
 
-// Write into the current directory, as a reader does.
-WriteResult WriteHere(OrbitType& r, std::string_view name, Console& console) {
-  auto opened = platform::OutputDirectory::Open("");
+// Write into the directory at path, as a reader does.
+WriteResult WriteInto(const std::string& path, OrbitType& r, std::string_view name,
+                      Console& console) {
+  auto opened = platform::OutputDirectory::Open(path);
   if (!opened.ok()) ADD_FAILURE() << opened.reason;
   return r.Write(name, {*opened.value, nullptr, console});
 }
@@ -71,7 +72,7 @@ std::string Line(const OrbitType& r) {
   return std::string(out, FormatElmLine(r, out));
 }
 
-TEST(elements, WritesTheElmFileAndTidiesTheNames) {
+TEST(Elements, WritesTheElmFileAndTidiesTheNames) {
   OrbitType provisional = MinorPlanet();
   provisional.Name.assign("2004 AB ");  // the database reader leaves a blank at the end
   provisional.ShortName.assign("K04A00B");
@@ -89,10 +90,10 @@ TEST(elements, WritesTheElmFileAndTidiesTheNames) {
     ScopedTempDir dir;
     OrbitType r = c.record;
     CapturedConsole console;
-    const WriteResult result = WriteHere(r, "OUT.ELM", console);
+    const WriteResult result = WriteInto(dir.path(), r, "OUT.ELM", console);
     EXPECT_EQ(result.status, Status::kWritten);
     EXPECT_EQ(result.reason, "");
-    EXPECT_EQ(ReadFileBytes("OUT.ELM"), c.line + "\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("OUT.ELM")), c.line + "\r\n");
     EXPECT_EQ(r.Name.view(), c.name_after);
     EXPECT_EQ(r.ShortName.view(), c.short_name_after);
     EXPECT_EQ(console.Out(), "");
@@ -102,7 +103,7 @@ TEST(elements, WritesTheElmFileAndTidiesTheNames) {
   EXPECT_EQ(kCometLine.size(), 125u);
 }
 
-TEST(elements, NameColumnsHaveNoSeparator) {
+TEST(Elements, NameColumnsHaveNoSeparator) {
   struct Case {
     const char* name;
     const char* short_name;
@@ -121,7 +122,7 @@ TEST(elements, NameColumnsHaveNoSeparator) {
   }
 }
 
-TEST(elements, WideNumberMovesLaterFields) {
+TEST(Elements, WideNumberMovesLaterFields) {
   OrbitType wide_q = MinorPlanet();
   wide_q.q = 1234.5;  // 14 characters in the 13 columns 38-50
   EXPECT_EQ(Line(wide_q), kMinorPlanetLine.substr(0, 37) + "1234.500000000" +
@@ -138,27 +139,27 @@ TEST(elements, WideNumberMovesLaterFields) {
                             kMinorPlanetLine.substr(37) + "\r\n");
 }
 
-TEST(elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
+TEST(Elements, EquinoxIsWrittenFromItsSinglePrecisionValue) {
   OrbitType r = MinorPlanet();
   r.T0 = 1999.95f;  // 1999.949951171875; the double 1999.95 would give 2000.0
   EXPECT_EQ(Line(r).substr(103, 7), " 1999.9");
 }
 
-TEST(elements, ReplacesAnExistingFile) {
+TEST(Elements, WriteReplacesAnExistingFile) {
   ScopedTempDir dir;
-  WriteFileBytes("12345", "(12345)        123450 " + std::string(300, 'x') + "\r\n");
+  WriteFileBytes(dir.PathOf("12345"), "(12345)        123450 " + std::string(300, 'x') + "\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  EXPECT_EQ(WriteHere(r, "12345", console).status, Status::kWritten);
-  EXPECT_EQ(ReadFileBytes("12345"), kMinorPlanetLine + "\r\n");
+  EXPECT_EQ(WriteInto(dir.path(), r, "12345", console).status, Status::kWritten);
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("12345")), kMinorPlanetLine + "\r\n");
 }
 
-TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
+TEST(Elements, EmptyFileNameWritesToStandardOutputInOrder) {
   ScopedTempDir dir;
   CapturedConsole console;
   console.console().WriteLine(" before");
   OrbitType r = Comet();
-  EXPECT_EQ(WriteHere(r, "", console).status, Status::kWritten);
+  EXPECT_EQ(WriteInto(dir.path(), r, "", console).status, Status::kWritten);
   console.console().WriteLine(" after");
   EXPECT_EQ(console.Out(), " before\n" + kCometLine + "\r\n after\n");
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});
@@ -166,7 +167,7 @@ TEST(elements, EmptyFileNameWritesToStandardOutputInOrder) {
   EXPECT_EQ(r.ShortName.view(), "   2099 A1");
 }
 
-TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
+TEST(Elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   struct Case {
     const char* directory;  // made beforehand, when not null
     std::string_view file_name;
@@ -183,13 +184,13 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
   for (const Case& c : cases) {
     ScopedTempDir dir;
     if (c.directory) {
-      ASSERT_EQ(std::filesystem::create_directory(c.directory), true);
+      ASSERT_EQ(std::filesystem::create_directory(dir.PathOf(c.directory)), true);
     }
     OrbitType r = MinorPlanet();
     r.Name.assign("2004 AB ");
     r.ShortName.assign("K04A00B");
     CapturedConsole console;
-    const WriteResult result = WriteHere(r, c.file_name, console);
+    const WriteResult result = WriteInto(dir.path(), r, c.file_name, console);
     EXPECT_EQ(result.status, Status::kCannotCreate);
     EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(console.Out(), "");  // nothing reported: that is the caller's
@@ -201,53 +202,55 @@ TEST(elements, FileThatCannotBeCreatedLeavesTheRecordAndSaysWhy) {
 }
 
 #ifndef _WIN32
-// In a child process: writes r to name with the file size limited to limit bytes and
-// SIGXFSZ ignored, so the write fails with EFBIG. Exits with 0 when Write says so and the
-// file holds what it held before (nothing, when it was new), 1 for another result and 2
-// for a file changed.
-[[noreturn]] void WriteUnderFileSizeLimit(OrbitType r, const char* name, rlim_t limit) {
+// In a child process: writes r to name in dir with the file size limited to limit bytes
+// and SIGXFSZ ignored, so the write fails with EFBIG. Exits with 0 when Write says so and
+// the file holds what it held before (nothing, when it was new), 1 for another result and
+// 2 for a file changed.
+[[noreturn]] void WriteUnderFileSizeLimit(const ScopedTempDir& dir, OrbitType r,
+                                          const char* name, rlim_t limit) {
   ::signal(SIGXFSZ, SIG_IGN);
-  const bool existed = ::access(name, F_OK) == 0;
-  const std::string before = existed ? ReadFileBytes(name) : "";
+  const std::string path = dir.PathOf(name);
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const std::string before = existed ? ReadFileBytes(path) : "";
   rlimit size_limit{limit, limit};
   ::setrlimit(RLIMIT_FSIZE, &size_limit);
   Console console(0, 1, 2);
-  const WriteResult result = WriteHere(r, name, console);
+  const WriteResult result = WriteInto(dir.path(), r, name, console);
   if (result.status != Status::kCannotWrite || result.reason != "File too large") ::_exit(1);
-  if (existed) ::_exit(ReadFileBytes(name) == before ? 0 : 2);
-  ::_exit(::access(name, F_OK) == 0 ? 2 : 0);
+  if (existed) ::_exit(ReadFileBytes(path) == before ? 0 : 2);
+  ::_exit(::access(path.c_str(), F_OK) == 0 ? 2 : 0);
 }
 
 #endif
 
-TEST(elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
+TEST(Elements, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_POSIX_ONLY("a file-size limit");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   for (const char* old : {"", "(12345)        123450 an older, shorter line\r\n"}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    if (*old != '\0') WriteFileBytes("12345", old);
-    EXPECT_EXIT(WriteUnderFileSizeLimit(MinorPlanet(), "12345", 50),
+    if (*old != '\0') WriteFileBytes(dir.PathOf("12345"), old);
+    EXPECT_EXIT(WriteUnderFileSizeLimit(dir, MinorPlanet(), "12345", 50),
                 ::testing::ExitedWithCode(0), "^$");
   }
 #endif
 }
 
-TEST(elements, DeviceBehindALinkIsNeverWritten) {
+TEST(Elements, DeviceBehindALinkIsNeverWritten) {
   KELVANE_POSIX_ONLY("/dev/full and symbolic links");
 #ifndef _WIN32
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ScopedTempDir dir;
-  ASSERT_EQ(::symlink("/dev/full", "12345"), 0);
+  ASSERT_EQ(::symlink("/dev/full", dir.PathOf("12345").c_str()), 0);
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  const WriteResult result = WriteHere(r, "12345", console);
+  const WriteResult result = WriteInto(dir.path(), r, "12345", console);
   EXPECT_EQ(result.status, Status::kCannotCreate);
   EXPECT_EQ(result.reason, "it is a symbolic link");
   EXPECT_EQ(console.Err(), "");
   struct stat st;
-  ASSERT_EQ(::lstat("12345", &st), 0);
+  ASSERT_EQ(::lstat(dir.PathOf("12345").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 #endif
 }

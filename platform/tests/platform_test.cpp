@@ -66,7 +66,7 @@ std::vector<std::string> EntriesOf(const fs::path& dir) {
 fs::path g_self;
 
 // A fresh directory under the temporary folder, removed again with all in it.
-class PlatformTest : public ::testing::Test {
+class Platform : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -118,7 +118,7 @@ class PlatformTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------
 // Input files
 
-TEST_F(PlatformTest, InputFileReadsToItsEndAndRewinds) {
+TEST_F(Platform, InputFileReadsToItsEndAndRewinds) {
   const std::string bytes = "line one\r\nline two\n\x1A\0end"s;
   WriteBytes(dir_ / "input.txt", bytes);
   Result<std::unique_ptr<InputFile>> opened = InputFile::Open(Utf8(dir_ / "input.txt"));
@@ -146,7 +146,7 @@ TEST_F(PlatformTest, InputFileReadsToItsEndAndRewinds) {
   EXPECT_EQ(std::string(block, read.value), bytes.substr(0, read.value));
 }
 
-TEST_F(PlatformTest, InputFileRefusesWhatIsNoReadableFile) {
+TEST_F(Platform, InputFileRefusesWhatIsNoReadableFile) {
   fs::create_directory(dir_ / "folder");
   for (const char* name : {"missing.txt", "folder"}) {
     SCOPED_TRACE(name);
@@ -157,7 +157,7 @@ TEST_F(PlatformTest, InputFileRefusesWhatIsNoReadableFile) {
   }
 }
 
-TEST_F(PlatformTest, NamesBeyondAsciiWork) {
+TEST_F(Platform, NamesBeyondAsciiWork) {
   const fs::path sub = dir_ / fs::path(u8"Bahnhöfe ε");
   fs::create_directory(sub);
   WriteBytes(sub / fs::path(u8"Ørsted.txt"), "x");
@@ -176,7 +176,7 @@ TEST_F(PlatformTest, NamesBeyondAsciiWork) {
 // ---------------------------------------------------------------------------------------
 // The output directory
 
-TEST_F(PlatformTest, OutputDirectoryOpensOnlyADirectory) {
+TEST_F(Platform, OutputDirectoryOpensOnlyADirectory) {
   WriteBytes(dir_ / "file", "x");
   for (const char* name : {"missing", "file"}) {
     SCOPED_TRACE(name);
@@ -200,7 +200,7 @@ bool LockedForAnotherProcess(const fs::path& dir) {
   return std::system(command.c_str()) == 0;
 }
 
-TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
+TEST_F(Platform, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
   WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
   {
     std::unique_ptr<OutputDirectory> held = OpenDir();
@@ -223,7 +223,7 @@ TEST_F(PlatformTest, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
 
 // What the lock file holds, and what a run that finds the lock taken quotes of it: only
 // a holder written as Kelvane writes it, never bytes that would reach the terminal raw.
-TEST(Platform, LockFileNamesItsHolder) {
+TEST_F(Platform, LockFileNamesItsHolder) {
   EXPECT_EQ(LockFileText(1234, "orion"), "\n1234 orion\n");
   const struct {
     std::string text;  // from the second byte on
@@ -246,7 +246,7 @@ TEST(Platform, LockFileNamesItsHolder) {
   }
 }
 
-TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
+TEST_F(Platform, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
   WriteBytes(dir_ / "file", "old line\r\n");
   fs::create_directory(dir_ / "folder");
 #ifndef _WIN32
@@ -293,7 +293,7 @@ TEST_F(PlatformTest, OpenForWritingOpensWhatStandsThereOrMakesARegularFile) {
 #endif
 }
 
-TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
+TEST_F(Platform, LinksAreSeenAndNeverFollowedForWriting) {
   WriteBytes(dir_ / "target", "kept");
   std::string why;
   if (!MakeLink("target", "link", why) || !MakeLink("nowhere", "dangling", why))
@@ -323,7 +323,7 @@ TEST_F(PlatformTest, LinksAreSeenAndNeverFollowedForWriting) {
 // ---------------------------------------------------------------------------------------
 // Files in the output directory
 
-TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
+TEST_F(Platform, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   WriteBytes(dir_ / "taken", "old");
   fs::create_directory(dir_ / "folder");
   auto dir = OpenDir();
@@ -354,7 +354,7 @@ TEST_F(PlatformTest, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   EXPECT_EQ(ReadBytes(dir_ / "taken"), "old");
 }
 
-TEST_F(PlatformTest, AnOpenFileIsRewrittenInPlace) {
+TEST_F(Platform, AnOpenFileIsRewrittenInPlace) {
   WriteBytes(dir_ / "elm", "a longer old line\r\n");
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
@@ -378,7 +378,7 @@ TEST_F(PlatformTest, AnOpenFileIsRewrittenInPlace) {
   EXPECT_EQ(ReadBytes(dir_ / "elm"), "new\r\n");
 }
 
-TEST_F(PlatformTest, ReplacePutsOneFileOverAnother) {
+TEST_F(Platform, ReplacePutsOneFileOverAnother) {
   WriteBytes(dir_ / "new", "new line");
   WriteBytes(dir_ / "old", "old line");
   WriteBytes(dir_ / "second", "second");
@@ -397,7 +397,7 @@ TEST_F(PlatformTest, ReplacePutsOneFileOverAnother) {
   EXPECT_EQ(ReadBytes(dir_ / "old"), "new line");
 }
 
-TEST_F(PlatformTest, RemoveTakesOnlyARegularFile) {
+TEST_F(Platform, RemoveTakesOnlyARegularFile) {
   WriteBytes(dir_ / "file", "x");
   fs::create_directory(dir_ / "folder");
   auto dir = OpenDir();
@@ -409,7 +409,7 @@ TEST_F(PlatformTest, RemoveTakesOnlyARegularFile) {
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
 }
 
-TEST_F(PlatformTest, OneFileHasOneIdThroughEveryName) {
+TEST_F(Platform, OneFileHasOneIdThroughEveryName) {
   WriteBytes(dir_ / "input", "data");
   WriteBytes(dir_ / "other", "data");
   fs::create_hard_link(dir_ / "input", dir_ / "hard");
@@ -428,7 +428,7 @@ TEST_F(PlatformTest, OneFileHasOneIdThroughEveryName) {
   EXPECT_EQ(opened.value->Id(), input.value);  // the input is recognised under its other name
 }
 
-TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
+TEST_F(Platform, IgnoresLetterCaseAsTheFileSystemDoes) {
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   WriteBytes(dir_ / "probe", "x");
@@ -448,7 +448,7 @@ TEST_F(PlatformTest, IgnoresLetterCaseAsTheFileSystemDoes) {
 // made read-only after a first run) leaves the answer to the system, which may not know,
 // but never gives the answer opposite to the probe's. The fault guarded: a failed probe
 // was taken for a directory where letter case counts, also where it does not.
-TEST_F(PlatformTest, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
+TEST_F(Platform, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   const LetterCase probed = dir->LetterCaseOfNames();
@@ -470,7 +470,7 @@ TEST_F(PlatformTest, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
 // ---------------------------------------------------------------------------------------
 // Names and paths that Windows reads its own way
 
-TEST_F(PlatformTest, DeviceNamesAreKnownInEveryForm) {
+TEST_F(Platform, DeviceNamesAreKnownInEveryForm) {
   struct Case {
     const char* name;
     bool device;
@@ -513,7 +513,7 @@ TEST_F(PlatformTest, DeviceNamesAreKnownInEveryForm) {
 
 // On Windows a device name opens the device (a serial port waits for ever, CON is the
 // console); elsewhere it is a name like any other.
-TEST_F(PlatformTest, DeviceNamesAreRefusedOnWindowsOnly) {
+TEST_F(Platform, DeviceNamesAreRefusedOnWindowsOnly) {
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   for (const char* name : {"AUX", "COM1.ELM", "CON", "nul.txt", "Lpt1 .", "COM\xC2\xB2"}) {
@@ -547,7 +547,7 @@ TEST_F(PlatformTest, DeviceNamesAreRefusedOnWindowsOnly) {
 #ifdef _WIN32
 // A name is read as CreateFileW reads it: dots and blanks at its end go; a name of nothing
 // else is none.
-TEST_F(PlatformTest, NamesLoseTheirClosingDotsAndBlanks) {
+TEST_F(Platform, NamesLoseTheirClosingDotsAndBlanks) {
   auto dir = OpenDir();
   ASSERT_NE(dir, nullptr);
   auto opened = dir->OpenForWriting("00433. .");
@@ -564,7 +564,7 @@ TEST_F(PlatformTest, NamesLoseTheirClosingDotsAndBlanks) {
 
 // A designation that equals another file's short (8.3) name opened that file and wrote
 // over it.
-TEST_F(PlatformTest, TheShortNameOfAnotherFileIsRefused) {
+TEST_F(Platform, TheShortNameOfAnotherFileIsRefused) {
   WriteBytes(dir_ / "LongerName.ELM", "kept\r\n");
   wchar_t short_path[MAX_PATH];
   const DWORD n = GetShortPathNameW((dir_ / "LongerName.ELM").c_str(), short_path, MAX_PATH);
@@ -587,7 +587,7 @@ TEST_F(PlatformTest, TheShortNameOfAnotherFileIsRefused) {
 // The directory of a run is held so that it cannot be renamed or removed; its files are
 // opened by name in the directory held, so that a new directory at its old path, where the
 // system lets the path be changed (Wine), gets none of them.
-TEST_F(PlatformTest, FilesGoIntoTheDirectoryHeldWhateverBecomesOfItsPath) {
+TEST_F(Platform, FilesGoIntoTheDirectoryHeldWhateverBecomesOfItsPath) {
   const fs::path parent = dir_ / "parent";
   const fs::path out = parent / "out";
   fs::create_directories(out);
@@ -623,7 +623,7 @@ TEST_F(PlatformTest, FilesGoIntoTheDirectoryHeldWhateverBecomesOfItsPath) {
 }
 
 // A directory and an input deeper than MAX_PATH (260) characters.
-TEST_F(PlatformTest, PathsLongerThanMaxPathWork) {
+TEST_F(Platform, PathsLongerThanMaxPathWork) {
   std::wstring deep = L"\\\\?\\" + fs::absolute(dir_).make_preferred().wstring();
   std::vector<std::wstring> made;
   while (deep.size() < 400) {

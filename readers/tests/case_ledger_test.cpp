@@ -14,7 +14,7 @@
 namespace kelvane {
 namespace {
 
-TEST(case_ledger, ReportsANameReplacedByOneThatDiffersInCaseOnly) {
+TEST(Readers, CaseLedgerReportsANameReplacedByOneThatDiffersInCaseOnly) {
   struct Step {
     const char* name;
     const char* lost;  // "" when nothing is lost
@@ -34,7 +34,7 @@ TEST(case_ledger, ReportsANameReplacedByOneThatDiffersInCaseOnly) {
   }
 }
 
-TEST(case_ledger, HoldsAWholeDatabaseOfNames) {
+TEST(Readers, CaseLedgerHoldsAWholeDatabaseOfNames) {
   CaseLedger ledger;
   const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   int lost = 0;
@@ -48,21 +48,22 @@ TEST(case_ledger, HoldsAWholeDatabaseOfNames) {
 
 // The database reader with a ledger, as the program gives it in a directory that ignores
 // letter case: each loss is reported, naming both objects and the file, and fails the run.
-TEST(case_ledger, DatabaseReaderReportsEachLoss) {
+TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
   auto line = [](const std::string& packed) {
     std::string l = testkit::kCeres;
     l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
     return l + "\n";
   };
-  testkit::WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
-                                            line("K07Tf8A") + line("00433") + line("00433"));
+  const std::string input = dir.PathOf("MPCORB.DAT");
+  testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
+                          line("K07Tf8A") + line("00433") + line("00433"));
   testkit::CapturedConsole console;
-  auto output = platform::OutputDirectory::Open("");
+  auto output = platform::OutputDirectory::Open(dir.path());
   ASSERT_TRUE(output.ok());
   CaseLedger ledger;
   ReaderTally result;
-  ReadMPCOrb("MPCORB.DAT", ReaderContext{console, *output.value, &ledger}, result);
+  ReadMPCOrb(input, ReaderContext{console, *output.value, &ledger}, result);
   EXPECT_EQ(console.Err(),
             " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
             " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "
@@ -84,17 +85,18 @@ TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
     l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
     return l + "\n";
   };
-  testkit::WriteFileBytes("MPCORB.DAT", line("A0001") + line("a0001") + line("K07TF8A") +
-                                            line("K07Tf8A") + line("00433"));
+  const std::string input = dir.PathOf("MPCORB.DAT");
+  testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
+                                     line("K07Tf8A") + line("00433"));
   testkit::CapturedConsole console;
-  auto output = platform::OutputDirectory::Open("");
+  auto output = platform::OutputDirectory::Open(dir.path());
   ASSERT_TRUE(output.ok());
   const bool ignores = output.value->LetterCaseOfNames() == platform::LetterCase::kIgnored;
   CaseLedger ledger;
   ReaderContext context{console, *output.value, &ledger};
   context.case_unsure = true;
   ReaderTally result;
-  ReadMPCOrb("MPCORB.DAT", context, result);
+  ReadMPCOrb(input, context, result);
   EXPECT_EQ(console.Err(),
             ignores ? " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
                       "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as "

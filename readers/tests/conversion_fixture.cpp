@@ -20,29 +20,30 @@ using testkit::WriteFileBytes;
 
 namespace {
 
-// Runs read on path with console, into the current directory as the program does.
-void ReadHere(Reader read, const std::string& path, Console& console, ReaderTally& tally) {
-  auto output = platform::OutputDirectory::Open("");
+// Runs read on path with console, into the directory dir as the program does.
+void ReadInto(const ScopedTempDir& dir, Reader read, const std::string& path, Console& console,
+              ReaderTally& tally) {
+  auto output = platform::OutputDirectory::Open(dir.path());
   if (!output.ok()) throw std::runtime_error("no output directory: " + output.reason);
   read(path, ReaderContext{console, *output.value}, tally);
 }
 
 }  // namespace
 
-Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& path,
+Conversion Converter::ConvertInto(const ScopedTempDir& dir, const std::string& path,
                                   std::string_view answers, Errors errors,
                                   Answers from) const {
   CapturedConsole console(answers, errors, from);
   Conversion c;
   try {
-    ReadHere(read_, path, console, c.result);
+    ReadInto(dir, read_, path, console, c.result);
   } catch (const ConversionEnd& end) {
     // Reported as the program reports it.
     if (!end.report().empty()) console.console().Warn(end.report());
     c.ended = end.reach;
   }
   for (const std::string& name : dir.Files()) {
-    const std::string path_in_dir = dir.path() + "/" + name;
+    const std::string path_in_dir = dir.PathOf(name);
     if (name != input_name_ && std::filesystem::is_regular_file(path_in_dir)) {
       c.files[name] = ReadFileBytes(path_in_dir);
     }
@@ -54,14 +55,15 @@ Conversion Converter::ConvertHere(const ScopedTempDir& dir, const std::string& p
 
 Conversion Converter::ConvertFile(const std::string& path, std::string_view answers) const {
   ScopedTempDir dir;
-  return ConvertHere(dir, path, answers);
+  return ConvertInto(dir, path, answers);
 }
 
 Conversion Converter::ConvertBytes(std::string_view text, std::string_view answers,
                                    Errors errors, Answers from) const {
   ScopedTempDir dir;
-  WriteFileBytes(std::string(input_name_), text);
-  return ConvertHere(dir, std::string(input_name_), answers, errors, from);
+  const std::string input = dir.PathOf(input_name_);
+  WriteFileBytes(input, text);
+  return ConvertInto(dir, input, answers, errors, from);
 }
 
 std::string Converter::ConvertOne(const std::string& line) const {
@@ -73,7 +75,7 @@ std::string Converter::ConvertUnopenable(const std::string& path) const {
   CapturedConsole console;
   ReaderTally tally;
   try {
-    ReadHere(read_, path, console, tally);
+    ReadInto(dir, read_, path, console, tally);
     ADD_FAILURE() << "the run went on";
   } catch (const ConversionEnd& end) {
     EXPECT_EQ(end.reach, EndReach::kInputNotConverted);
@@ -113,11 +115,11 @@ std::string ElmSource(std::string_view elm) {
 ProgramRun RunOn(std::string_view bytes, const std::string& name,
                  std::optional<std::string_view> answers) {
   ScopedTempDir dir;
-  std::filesystem::create_directory("in");
-  WriteFileBytes("in/" + name, bytes);
+  std::filesystem::create_directory(dir.PathOf("in"));
+  WriteFileBytes(dir.PathOf("in/" + name), bytes);
   ProgramRun run{RunKelvane({"in/" + name}, answers, dir.path()), {}};
   for (const std::string& file : dir.Files()) {
-    if (file != "in") run.files[file] = ReadFileBytes(dir.path() + "/" + file);
+    if (file != "in") run.files[file] = ReadFileBytes(dir.PathOf(file));
   }
   return run;
 }

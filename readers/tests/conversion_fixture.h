@@ -1,5 +1,5 @@
 #pragma once
-// What the tests of the three readers share: a reader run on an input in a fresh working
+// What the tests of the three readers share: a reader run on an input into a fresh output
 // directory, with the ELM files, console output and tally it left, the real program run
 // the same way, and the columns of input and ELM lines.
 
@@ -41,14 +41,14 @@ class Converter {
   using Errors = testkit::CapturedConsole::Errors;
   using Answers = testkit::CapturedConsole::Answers;
 
-  // input_name: the name an input from bytes is stored under in the working directory;
+  // input_name: the name an input from bytes is stored under in the output directory;
   // it is not counted among the files.
   constexpr Converter(Reader read, std::string_view input_name)
       : read_(read), input_name_(input_name) {}
 
-  // Converts the input at path (absolute, or relative to the current directory) in the
-  // current directory, which the caller's dir holds; answers are the console input.
-  Conversion ConvertHere(const testkit::ScopedTempDir& dir, const std::string& path,
+  // Converts the input at path into the output directory dir (path may lie inside it:
+  // dir.PathOf(name)); answers are the console input.
+  Conversion ConvertInto(const testkit::ScopedTempDir& dir, const std::string& path,
                          std::string_view answers = {}, Errors errors = Errors::kSeparate,
                          Answers from = Answers::kFromFile) const;
   // The input at path, converted in a fresh directory.
@@ -61,7 +61,7 @@ class Converter {
   std::string ConvertOne(const std::string& line) const;
   // What the reader wrote to the console before path, which cannot be opened, ended the
   // input; a test failure when the run went on, ended otherwise than unconverted or left
-  // a file in its fresh directory.
+  // a file in its fresh output directory.
   std::string ConvertUnopenable(const std::string& path) const;
 
  private:

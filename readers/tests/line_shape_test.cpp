@@ -21,7 +21,7 @@ const std::string kHaleBopp =
     "    CJ95O010  1997 03 29.0299  0.922046  0.994905  130.6979  281.7618   89.7572  "
     "20260531  -2.0  4.0  C/1995 O1 (Hale-Bopp)                                    MPC194091";
 
-TEST(line_shape, real_lines_and_lines_that_only_look_alike) {
+TEST(Readers, LineShapeTellsRealLinesFromLinesThatOnlyLookAlike) {
   struct Case {
     const char* what;
     std::string line;
@@ -57,7 +57,7 @@ TEST(line_shape, real_lines_and_lines_that_only_look_alike) {
 
 // The first bytes of the samples, as the block reader's look ahead gives them: the
 // database after its 43 header lines, the comet file at once, the blocks never.
-TEST(line_shape, first_lines_of_the_samples) {
+TEST(Readers, LineShapeOfTheFirstLinesOfTheSamples) {
   struct Case {
     std::string path;
     LineShape shape;

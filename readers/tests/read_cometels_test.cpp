@@ -48,7 +48,7 @@ std::string Listing(const std::map<std::string, std::string>& files) {
 // The golden files were made by this converter and checked against the columns of every
 // line by an independent recomputation (testdata/cometels/verify_golden.py); five lines
 // are worked by hand below.
-TEST(read_cometels, real_files_give_their_golden_files_and_console_lines) {
+TEST(Readers, CometElsRealFilesGiveTheirGoldenFilesAndConsoleLines) {
   struct Case {
     const char* file;
     std::size_t elm_files;
@@ -71,7 +71,7 @@ TEST(read_cometels, real_files_give_their_golden_files_and_console_lines) {
   }
 }
 
-TEST(read_cometels, real_lines_checked_by_hand) {
+TEST(Readers, CometElsRealLinesCheckedByHand) {
   // Each time of perihelion is JulianDate(year, month, dy, hr, mi) with the day split:
   // hr = frac(day) * 24, dy = trunc(day), mi = frac(hr) * 60, hr = trunc(hr). JulianDate
   // holds hr + mi / 60 and then dy + hours / 24 in single precision (steps of 2^-19 day
@@ -126,13 +126,13 @@ TEST(read_cometels, real_lines_checked_by_hand) {
   }
 }
 
-TEST(read_cometels, cr_lf_sample_reads_like_the_real_file_where_the_lines_are_the_same) {
+TEST(Readers, CometElsCrLfSampleReadsLikeTheRealFileWhereTheLinesAreTheSame) {
   // The fragments 332P-B, -D, -G and -I (blank epochs) stand unchanged in both files.
   Conversion real = kReader.ConvertFile(kRealFile);
   ScopedTempDir dir;
   const std::string crlf = ReadFileBytes(kCometData + "skychart-Cometsample-2019-10-13.dat");
-  WriteFileBytes(std::string(kInputName), crlf);
-  Conversion sample = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), crlf);
+  Conversion sample = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   for (const char* file : {"332PBI.ELM", "332PDI.ELM", "332PGI.ELM", "332PII.ELM"}) {
     SCOPED_TRACE(file);
     ASSERT_EQ(sample.files.count(file), 1u);
@@ -150,7 +150,7 @@ TEST(read_cometels, cr_lf_sample_reads_like_the_real_file_where_the_lines_are_th
 
 // --- Fields --------------------------------------------------------------------------------
 
-TEST(read_cometels, name_and_short_name_from_the_designation) {
+TEST(Readers, CometElsNameAndShortNameFromTheDesignation) {
   struct Case {
     std::size_t column;  // where the designation-and-name text starts
     const char* text;
@@ -191,7 +191,7 @@ TEST(read_cometels, name_and_short_name_from_the_designation) {
   }
 }
 
-TEST(read_cometels, perihelion_date_epoch_and_angles) {
+TEST(Readers, CometElsPerihelionDateEpochAndAngles) {
   struct Case {
     std::size_t first, last;  // the columns changed in the Hale-Bopp line
     const char* text;
@@ -228,7 +228,7 @@ TEST(read_cometels, perihelion_date_epoch_and_angles) {
   }
 }
 
-TEST(read_cometels, reference_becomes_source_or_carries_over) {
+TEST(Readers, CometElsReferenceBecomesSourceOrCarriesOver) {
   const std::string no_reference = WithColumns(kHalley, 160, 168, "");
   struct Case {
     std::vector<std::string> lines;
@@ -252,7 +252,7 @@ TEST(read_cometels, reference_becomes_source_or_carries_over) {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-TEST(read_cometels, lines_shorter_than_100_characters_are_passed_over) {
+TEST(Readers, CometElsLinesShorterThan100CharactersArePassedOver) {
   Conversion c99 = kReader.ConvertBytes("heading\n\n" + kHaleBopp.substr(0, 99) + "\n");
   EXPECT_TRUE(c99.files.empty());
   EXPECT_EQ(c99.out, "");
@@ -264,7 +264,7 @@ TEST(read_cometels, lines_shorter_than_100_characters_are_passed_over) {
   EXPECT_EQ(ElmField(OnlyFile(c100), 94, 103), "-100002.0");
 }
 
-TEST(read_cometels, refused_field_skips_the_line_with_a_warning) {
+TEST(Readers, CometElsRefusedFieldSkipsTheLineWithAWarning) {
   struct Case {
     std::size_t first, last;
     const char* text;
@@ -330,14 +330,9 @@ TEST(read_cometels, refused_field_skips_the_line_with_a_warning) {
             " (columns 31-39) is not a number; no ELM line written\n");
 }
 
-TEST(read_cometels, input_that_cannot_be_opened_ends_the_run_with_a_message) {
-  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/CometEls.txt"),
-            "Can not open input file nowhere/CometEls.txt\n\n");
-}
-
 // --- The program --------------------------------------------------------------------------
 
-TEST(read_cometels, program_converts_the_comet_file_plain_and_compressed_alike) {
+TEST(Readers, CometElsProgramConvertsTheCometFilePlainAndCompressedAlike) {
   const std::string golden = kCometData + "golden/CometEls.txt";
   // The name chooses the comet file reader, in any letter case, with or without ".gz".
   const std::pair<std::string, std::string> inputs[] = {
@@ -358,7 +353,7 @@ TEST(read_cometels, program_converts_the_comet_file_plain_and_compressed_alike) 
   }
 }
 
-TEST(read_cometels, program_ends_with_status_1_after_a_refused_line) {
+TEST(Readers, CometElsProgramEndsWithStatus1AfterARefusedLine) {
   ProgramRun run =
       RunOn(WithColumns(kHaleBopp, 31, 39, "0,922046") + "\n" + kHalley + "\n", "CometEls.txt");
   EXPECT_EQ(run.result.status, 1);

@@ -108,7 +108,7 @@ std::string ErrorTail(std::string_view label, std::string_view name) {
   return "\n\nError while decoding " + std::string(label) + " for " + std::string(name) + "\n\n";
 }
 
-TEST(ReadElems, ObjectNameStopsAtParenthesisOrSecondBlank) {
+TEST(Readers, BlocksObjectNameStopsAtParenthesisOrSecondBlank) {
   struct Case {
     std::string_view line, name;
   };
@@ -126,7 +126,7 @@ TEST(ReadElems, ObjectNameStopsAtParenthesisOrSecondBlank) {
   for (const Case& c : cases) EXPECT_EQ(ObjectName(c.line).view(), c.name) << c.line;
 }
 
-TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
+TEST(Readers, BlocksSlopeFactorIsCutOnItsDigits) {
   struct Case {
     std::string_view run, cut;
   };
@@ -137,7 +137,7 @@ TEST(ReadElems, SlopeFactorIsCutOnItsDigits) {
   for (const Case& c : cases) EXPECT_EQ(CutAfterHundredths(c.run), c.cut) << c.run;
 }
 
-TEST(ReadElems, ExampleBlocksGiveTheirElmLines) {
+TEST(Readers, BlocksOfTheExamplesGiveTheirElmLines) {
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(kMinorPlanet),
                                         std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
   EXPECT_EQ(Tally(run.result), "written 2, skipped 0, files failed 0");
@@ -156,7 +156,7 @@ TEST(ReadElems, ExampleBlocksGiveTheirElmLines) {
   EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm);
 }
 
-TEST(ReadElems, LineEndsLfCrLfAndCrReadAlike) {
+TEST(Readers, BlocksWithLineEndsLfCrLfAndCrReadAlike) {
   const Lines both = Concat(Concat(kComet, {""}), kMinorPlanet);
   const std::string answers = std::string(kCometAnswers) + std::string(kMinorPlanetAnswers);
   for (std::string_view line_end : {"\n", "\r\n", "\r"}) {
@@ -170,7 +170,7 @@ TEST(ReadElems, LineEndsLfCrLfAndCrReadAlike) {
 // The real comet blocks as the MPC publishes them: an indented name line, a "z" (1/a) line
 // and its "+/-" line in the places of the perihelion and node lines, no magnitudes, and
 // September written "Sept.".
-TEST(ReadElems, RealCometBlocksConvert) {
+TEST(Readers, BlocksOfRealCometsConvert) {
   // C/2010 X1: T 2011 Sept. 10.7227 TT = JD 2455804.5 + 10.7227, the day with its time of
   // day held in single precision; magnitude code 6 * 10000 + 11.5.
   Conversion elenin = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/starjs-C2010X1-Elenin.txt",
@@ -193,7 +193,7 @@ TEST(ReadElems, RealCometBlocksConvert) {
 
 // Another program's variant of the layout opens each block with "Orbital elements:" and
 // gives the perihelion on a line of its own: the first block stops at its time line.
-TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
+TEST(Readers, BlocksOfAForeignLayoutStopWithAnError) {
   Conversion run = kReader.ConvertFile(KELVANE_TESTDATA "/blocks/findorb-elem_out-examples.txt",
                                        "1996 XX1\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
@@ -201,7 +201,7 @@ TEST(ReadElems, ForeignBlockLayoutStopsWithError) {
   EXPECT_EQ(Names(run), std::vector<std::string>{});
 }
 
-TEST(ReadElems, EachElementLabelIsReported) {
+TEST(Readers, BlocksErrorNamesTheElementThatFailed) {
   const std::string zeros40(40, '0');
   struct Case {
     std::string_view what;
@@ -265,7 +265,7 @@ TEST(ReadElems, EachElementLabelIsReported) {
   }
 }
 
-TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
+TEST(Readers, BlocksErrorStopsTheRunAndKeepsEarlierFiles) {
   Lines bad = With(kMinorPlanet, 5, "e   0.079");
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(bad) + "\r\n" + Join(kComet),
                                         std::string(kCometAnswers) + "1\n");
@@ -275,13 +275,8 @@ TEST(ReadElems, ErrorStopsTheRunAndKeepsEarlierFiles) {
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST(ReadElems, CannotOpenInput) {
-  EXPECT_EQ(kReader.ConvertUnopenable("no such file.txt"),
-            "Can not open input file no such file.txt\n\n");
-}
-
 // Inputs that hold no complete name line to decode end quietly, without a prompt.
-TEST(ReadElems, NothingToDecode) {
+TEST(Readers, BlocksInputWithNothingToDecodeEndsQuietly) {
   for (std::string_view text : {
            "",
            "\r\n  \r\n\r\n",
@@ -296,7 +291,7 @@ TEST(ReadElems, NothingToDecode) {
   }
 }
 
-TEST(ReadElems, KeywordOffsets) {
+TEST(Readers, BlocksNumbersStandAtTheirKeywordOffsets) {
   struct Case {
     Lines block;
     std::string (*field)(const std::string&);
@@ -322,7 +317,7 @@ TEST(ReadElems, KeywordOffsets) {
 
 // The month forms with a blank or without a point, and September's "Sept." of the MPC's
 // own listings, whose point stands where the day would begin.
-TEST(ReadElems, TimeLineMonthForms) {
+TEST(Readers, BlocksTimeLineMonthForms) {
   struct Case {
     std::string_view time_line, tp;
   };
@@ -348,7 +343,7 @@ TEST(ReadElems, TimeLineMonthForms) {
 }
 
 // Magnitude code 10000 * G + H with H 3.34: G keeps the hundredths it was written with.
-TEST(ReadElems, SlopeFactorInTheElmLine) {
+TEST(Readers, BlocksSlopeFactorInTheElmLine) {
   struct Case {
     std::string_view g, code;
   };
@@ -370,7 +365,7 @@ TEST(ReadElems, SlopeFactorInTheElmLine) {
 // and a 5.0173125 is 3.34662771450000000316 exactly, a hair above the decimal tie: the
 // extended product rounds to the double just below it, while in double arithmetic 1 - e
 // already rounds up and the product lands above the tie, 3.346627715.
-TEST(ReadElems, MinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
+TEST(Readers, BlocksMinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
   Lines block = With(With(kMinorPlanet, 4, "a   5.0173125    Node    80.5"), 5,
                      "e   0.3329840    Incl.   10.6");
   Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
@@ -378,14 +373,14 @@ TEST(ReadElems, MinorPlanetElementsAreRoundedOnceFromExtendedPrecision) {
   EXPECT_EQ(QField(ElmLine(run, "1.ELM")), "  3.346627714");
 }
 
-TEST(ReadElems, MeanAnomalyZeroPutsPerihelionAtEpoch) {
+TEST(Readers, BlocksMeanAnomalyZeroPutsPerihelionAtEpoch) {
   Lines block = With(With(kMinorPlanet, 2, "M 0.0   (2000.0)"), 4, "a 0.5  Node 80.5");
   Conversion run = kReader.ConvertBytes(Join(block), kMinorPlanetAnswers);
   ASSERT_TRUE(run.clean()) << run.out;
   EXPECT_EQ(TpField(ElmLine(run, "1.ELM")), " 2453358.5000000");
 }
 
-TEST(ReadElems, DesignationIsTheFirstTenCharactersTyped) {
+TEST(Readers, BlocksDesignationIsTheFirstTenCharactersTyped) {
   struct Case {
     std::string_view answer, short_name;
   };
@@ -400,101 +395,111 @@ TEST(ReadElems, DesignationIsTheFirstTenCharactersTyped) {
   }
 }
 
-// The same answers from a file: the first refused one (the first line of question_answers
-// when there is a refusal) ends the run after the refusal line, with a message naming the
-// question and the answer, and without a file; the later answers are never taken.
-void ExpectPipedRefusalEndsTheRun(const std::string& answers, std::string_view question,
-                                  std::string_view question_answers, int refusals,
-                                  std::string_view prompt, std::string_view refusal) {
-  Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
-  if (refusals == 0) {
-    EXPECT_TRUE(piped.clean()) << question_answers;
-    return;
-  }
-  const std::string_view refused = question_answers.substr(0, question_answers.find('\n'));
-  EXPECT_EQ(piped.ended, EndReach::kRunEnds) << question_answers;
-  EXPECT_TRUE(piped.out.ends_with(std::string(prompt) + std::string(refusal)))
-      << question_answers << "\n" << piped.out;
-  EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
-                           std::string(question) +
-                           "\" is refused; answers from a file or pipe cannot be given again, "
-                           "so the run ends here\n")
-      << question_answers;
-  EXPECT_TRUE(piped.files.empty()) << question_answers;
-}
+// The two magnitude questions of a comet: what is asked, what comes before and after it,
+// and how the answers around the tested ones are given.
+struct MagnitudeQuestion {
+  std::string_view prompt, refusal;
+  std::string_view question;  // as a refusal from a file quotes it
+  std::string_view before;    // what the console shows just before the first prompt
+  std::string_view after;     // what it shows once the answer is taken
+  std::string_view answers_before, answers_after;
+};
+constexpr MagnitudeQuestion kAbsoluteMagnitude = {
+    " Enter Absolute Magnitude: ",
+    " Value must be in range -10 to 99!\n",
+    "Enter Absolute Magnitude:",
+    " Enter Designation for C/1995O1: ",
+    " Enter Magnitude Coefficient (<ENTER> for 10.0): ",
+    "1995 O1\n",
+    "\n",  // the coefficient's default
+};
+constexpr MagnitudeQuestion kMagnitudeCoefficient = {
+    " Enter Magnitude Coefficient (<ENTER> for 10.0): ",
+    " Value must be in range 5 to 50!\n",
+    "Enter Magnitude Coefficient (<ENTER> for 10.0):",
+    " Enter Absolute Magnitude: ",
+    " Creating C1995O1.ELM...\n",
+    "1995 O1\n5.5\n",
+    "",
+};
 
-TEST(ReadElems, AbsoluteMagnitudeDialogue) {
+// Typed at a terminal, a refused magnitude answer is asked again until one is taken. From
+// a file, the first refused one ends the run after the refusal line, with a message naming
+// the question and the answer, and without a file; the later answers are never taken.
+TEST(Readers, BlocksMagnitudeAnswersAreAskedAgainAtATerminalAndEndTheRunFromAFile) {
   KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
-  constexpr std::string_view kPrompt = " Enter Absolute Magnitude: ";
-  constexpr std::string_view kRefusal = " Value must be in range -10 to 99!\n";
   struct Case {
-    std::string_view answers;  // the absolute-magnitude answers, the last one accepted
+    const char* reason;
+    const MagnitudeQuestion& asked;
+    std::string_view answers;  // the answers to that question, the last one accepted
     int refusals;
-    std::string_view code;  // magnitude code with the coefficient 10.0
+    std::string_view code;  // magnitude code (coefficient 10.0, or absolute magnitude 5.5)
   };
   const Case cases[] = {
-      {"100\n5\n", 1, "  100005.0"},   {"99.5\n5\n", 1, "  100005.0"},
-      {"-10.5\n5\n", 1, "  100005.0"}, {"abc\n5\n", 1, "  100005.0"},
-      {"\n5\n", 1, "  100005.0"},      {" \n5\n", 1, "  100005.0"},
-      {"5 \n5\n", 1, "  100005.0"},    {"100\nabc\n\n-11\n7\n", 4, "  100007.0"},
-      {"-10\n", 0, " -100010.0"},      {"99\n", 0, "  100099.0"},
-      {"1.5E1\n", 0, "  100015.0"},    {"+2.5\n", 0, "  100002.5"},
+      {"absolute magnitude above 99", kAbsoluteMagnitude, "100\n5\n", 1, "  100005.0"},
+      {"above 99 by a fraction", kAbsoluteMagnitude, "99.5\n5\n", 1, "  100005.0"},
+      {"below -10 by a fraction", kAbsoluteMagnitude, "-10.5\n5\n", 1, "  100005.0"},
+      {"no number", kAbsoluteMagnitude, "abc\n5\n", 1, "  100005.0"},
+      {"an empty answer has no default", kAbsoluteMagnitude, "\n5\n", 1, "  100005.0"},
+      {"a blank alone", kAbsoluteMagnitude, " \n5\n", 1, "  100005.0"},
+      {"a blank after the number", kAbsoluteMagnitude, "5 \n5\n", 1, "  100005.0"},
+      {"four refusals in a row", kAbsoluteMagnitude, "100\nabc\n\n-11\n7\n", 4, "  100007.0"},
+      {"-10, the lower bound", kAbsoluteMagnitude, "-10\n", 0, " -100010.0"},
+      {"99, the upper bound", kAbsoluteMagnitude, "99\n", 0, "  100099.0"},
+      {"an exponent", kAbsoluteMagnitude, "1.5E1\n", 0, "  100015.0"},
+      {"a plus sign", kAbsoluteMagnitude, "+2.5\n", 0, "  100002.5"},
+      {"coefficient: an empty answer takes 10.0", kMagnitudeCoefficient, "\n", 0, "  100005.5"},
+      {"5, the lower bound", kMagnitudeCoefficient, "5\n", 0, "   50005.5"},
+      {"50, the upper bound", kMagnitudeCoefficient, "50\n", 0, "  500005.5"},
+      {"below 5 by a hundredth", kMagnitudeCoefficient, "4.99\n\n", 1, "  100005.5"},
+      {"above 50 by a hundredth", kMagnitudeCoefficient, "50.01\n\n", 1, "  100005.5"},
+      {"no number, then a blank after the number", kMagnitudeCoefficient, "x\n7 \n7.25\n", 2,
+       "   72505.5"},
   };
   for (const Case& c : cases) {
-    const std::string answers = "1995 O1\n" + std::string(c.answers) + "\n";
-    // Typed at a terminal, a refused answer is asked again.
-    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
-                                          Converter::Answers::kTyped);
-    ASSERT_TRUE(run.clean()) << c.answers;
-    std::string expected = " Enter Designation for C/1995O1: " + std::string(kPrompt);
-    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
-    expected += " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
-    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
-    ExpectPipedRefusalEndsTheRun(answers, "Enter Absolute Magnitude:", c.answers, c.refusals,
-                                 kPrompt, kRefusal);
+    SCOPED_TRACE(std::string(c.reason) + ": " + std::string(c.answers));
+    const MagnitudeQuestion& q = c.asked;
+    const std::string answers =
+        std::string(q.answers_before) + std::string(c.answers) + std::string(q.answers_after);
+
+    Conversion typed = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
+                                            Converter::Answers::kTyped);
+    ASSERT_TRUE(typed.clean());
+    std::string expected = std::string(q.before) + std::string(q.prompt);
+    for (int r = 0; r < c.refusals; ++r) expected += std::string(q.refusal) + std::string(q.prompt);
+    expected += q.after;
+    EXPECT_NE(typed.out.find(expected), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.err, "");  // a refusal at a terminal is a console line, not an error
+    EXPECT_EQ(Names(typed), std::vector<std::string>{"C1995O1.ELM"});
+    EXPECT_EQ(MagnitudeField(ElmLine(typed, "C1995O1.ELM")), c.code);
+
+    Conversion piped = kReader.ConvertBytes(Join(kComet), answers);
+    if (c.refusals == 0) {
+      EXPECT_TRUE(piped.clean());
+      continue;
+    }
+    const std::string_view refused = c.answers.substr(0, c.answers.find('\n'));
+    EXPECT_EQ(piped.ended, EndReach::kRunEnds);
+    EXPECT_EQ(Tally(piped.result), "written 0, skipped 0, files failed 0");
+    EXPECT_TRUE(piped.out.ends_with(std::string(q.prompt) + std::string(q.refusal))) << piped.out;
+    EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
+                             std::string(q.question) +
+                             "\" is refused; answers from a file or pipe cannot be given again, "
+                             "so the run ends here\n");
+    EXPECT_TRUE(piped.files.empty());
   }
 }
 
-TEST(ReadElems, MagnitudeCoefficientDialogue) {
-  KELVANE_POSIX_ONLY("answers typed at a pseudo-terminal");
-  constexpr std::string_view kPrompt = " Enter Magnitude Coefficient (<ENTER> for 10.0): ";
-  constexpr std::string_view kRefusal = " Value must be in range 5 to 50!\n";
-  struct Case {
-    std::string_view answers;  // the coefficient answers, the last one accepted
-    int refusals;
-    std::string_view code;  // magnitude code with the absolute magnitude 5.5
-  };
-  const Case cases[] = {
-      {"\n", 0, "  100005.5"},        {"5\n", 0, "   50005.5"},
-      {"50\n", 0, "  500005.5"},      {"4.99\n\n", 1, "  100005.5"},
-      {"50.01\n\n", 1, "  100005.5"}, {"x\n7 \n7.25\n", 2, "   72505.5"},
-  };
-  for (const Case& c : cases) {
-    const std::string answers = "1995 O1\n5.5\n" + std::string(c.answers);
-    Conversion run = kReader.ConvertBytes(Join(kComet), answers, Converter::Errors::kSeparate,
-                                          Converter::Answers::kTyped);
-    ASSERT_TRUE(run.clean()) << c.answers;
-    std::string expected = " Enter Absolute Magnitude: " + std::string(kPrompt);
-    for (int r = 0; r < c.refusals; ++r) expected += std::string(kRefusal) + std::string(kPrompt);
-    expected += " Creating C1995O1.ELM...\n";
-    EXPECT_NE(run.out.find(expected), std::string::npos) << c.answers << "\n" << run.out;
-    EXPECT_EQ(MagnitudeField(ElmLine(run, "C1995O1.ELM")), c.code) << c.answers;
-    ExpectPipedRefusalEndsTheRun(answers, "Enter Magnitude Coefficient (<ENTER> for 10.0):",
-                                 c.answers, c.refusals, kPrompt, kRefusal);
-  }
-}
-
-TEST(ReadElems, ConsoleInputEndingMidDialogueEndsTheRun) {
+TEST(Readers, BlocksConsoleInputEndingMidDialogueEndsTheRun) {
   Conversion run = kReader.ConvertBytes(Join(kComet) + "\r\n" + Join(With(kComet, 0, "C/2099 A1")),
                                         std::string(kCometAnswers) + "2099 A1\n5\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
-  EXPECT_NE(run.err, "");
+  EXPECT_EQ(run.err, " No answer: the console input has ended.\n");
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
-TEST(ReadElems, ReferenceRule) {
+TEST(Readers, BlocksReferenceRule) {
   const std::string long_ref = "Ref. " + std::string(80, 'r');
   struct Case {
     std::string_view what;
@@ -527,7 +532,7 @@ TEST(ReadElems, ReferenceRule) {
 
 // The reference rule reads one line past a "From" line, whatever it holds: with no empty
 // line between, the next block's name line goes, and its epoch line becomes a name line.
-TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
+TEST(Readers, BlocksReferenceRuleConsumesTheLineAfterFrom) {
   Lines comet_from = Concat(FirstLines(kComet, 6), {"From 12 observations"});
   Conversion run = kReader.ConvertBytes(Join(Concat(comet_from, kMinorPlanet)),
                                         std::string(kCometAnswers) + "1\n");
@@ -543,7 +548,7 @@ TEST(ReadElems, ReferenceRuleConsumesTheLineAfterFrom) {
   EXPECT_EQ(Names(spaced), (std::vector<std::string>{"1.ELM", "C1995O1.ELM"}));
 }
 
-TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
+TEST(Readers, BlocksSourceCarriesOverToBlocksWithoutReference) {
   const Lines second = FirstLines(With(kComet, 0, "C/2099 A1"), 6);
   Conversion run = kReader.ConvertBytes(Join(kMinorPlanet) + "\r\n" + Join(second) + "\r\n",
                                         "1\n2099 A1\n5.5\n\n");
@@ -559,16 +564,16 @@ TEST(ReadElems, SourceCarriesOverToBlocksWithoutReference) {
 // An input named like the ELM file of one of its blocks: writing that file would empty
 // the input while it is still being read (blocks beyond the first 64 KiB were lost with
 // status 0). The file is refused instead; the input stays and the other blocks convert.
-TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
+TEST(Readers, BlocksOutputNamedLikeTheInputIsNotWrittenOverIt) {
   KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
   const std::string blocks = Join(kComet) + "\r\n" + Join(kMinorPlanet);
-  WriteFileBytes("C1995O1.ELM", blocks);
-  ASSERT_EQ(::symlink("C1995O1.ELM", "link.txt"), 0);
+  WriteFileBytes(dir.PathOf("C1995O1.ELM"), blocks);
+  ASSERT_EQ(::symlink("C1995O1.ELM", dir.PathOf("link.txt").c_str()), 0);
   for (const char* input : {"C1995O1.ELM", "link.txt"}) {
-    Conversion run = kReader.ConvertHere(
-        dir, input, std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
+    Conversion run = kReader.ConvertInto(
+        dir, dir.PathOf(input), std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
     EXPECT_EQ(Tally(run.result), "written 1, skipped 0, files failed 1") << input;
     EXPECT_EQ(run.err, " Can not create ELM file C1995O1.ELM: it is the input file\n") << input;
     EXPECT_EQ(run.files["C1995O1.ELM"], blocks) << input;
@@ -578,11 +583,12 @@ TEST(ReadElems, OutputNamedLikeTheInputIsNotWrittenOverIt) {
 }
 
 // The program as a script runs it: answers piped in, one line each.
-TEST(ReadElems, ScriptedRunOfTheProgram) {
+TEST(Readers, BlocksScriptedRunOfTheProgram) {
   const std::string blocks = Join(kComet, "\n") + "\n" + Join(kMinorPlanet, "\n");
   ProgramRun run = RunOn(blocks, "orbits.txt",
                          std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
   EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/orbits.txt", 2));
   EXPECT_TRUE(run.result.out.starts_with("\n\n\n Reading data for C/1995O1... \n"))
       << run.result.out;
   EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);
@@ -591,7 +597,8 @@ TEST(ReadElems, ScriptedRunOfTheProgram) {
   // Answers that run out: status 1, the file of the first block stays.
   ProgramRun short_of_answers = RunOn(blocks, "orbits.txt", kCometAnswers);
   EXPECT_EQ(short_of_answers.result.status, 1);
-  EXPECT_NE(short_of_answers.result.err, "");
+  EXPECT_EQ(testkit::MaskedTimes(short_of_answers.result.err),
+            " No answer: the console input has ended.\n" + testkit::Summary("in/orbits.txt", 1));
   EXPECT_EQ(short_of_answers.files.size(), 1u);
   EXPECT_EQ(short_of_answers.files["C1995O1.ELM"], kCometElm);
 }

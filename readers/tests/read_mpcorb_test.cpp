@@ -39,7 +39,7 @@ const Converter kReader(ReadMPCOrb, kInputName);
 // The golden files were made by this converter and checked against the columns of their
 // lines by an independent decimal recomputation (testdata/mpcorb/verify_golden.py); two
 // of them are worked by hand below.
-TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
+TEST(Readers, MpcorbRealExcerptsGiveTheirGoldenFilesAndConsoleLines) {
   const std::vector<std::string> excerpts = {
       "skyfield-MPCORB.excerpt.DAT",      // K205V, one-decimal H with a blank after it
       "nebulosa-MPCORB.dat",              // K2555, two-decimal H
@@ -74,7 +74,7 @@ TEST(read_mpcorb, real_excerpts_give_their_golden_files_and_console_lines) {
   }
 }
 
-TEST(read_mpcorb, lines_checked_value_by_value_against_their_columns) {
+TEST(Readers, MpcorbLinesCheckedValueByValueAgainstTheirColumns) {
   // Ceres, columns: H 3.4, G 0.15, epoch K205V = 2020 May 31 = JD 2459000.5, M 162.68631,
   // peri 73.73161, node 80.28698, incl 10.58862, e 0.0775571, n 0.21406009, a 2.7676569,
   // 6751 observations over 1801-2019.
@@ -96,7 +96,7 @@ TEST(read_mpcorb, lines_checked_value_by_value_against_their_columns) {
             " 1.81181024    1503.0 2000.0 2459000.50000 From 6964 Observations, 1821-2020\r\n");
 }
 
-TEST(read_mpcorb, compressed_database_converts_like_the_plain_one) {
+TEST(Readers, MpcorbCompressedDatabaseConvertsLikeThePlainOne) {
   Conversion plain = kReader.ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT");
   Conversion packed = kReader.ConvertFile(kMpcorbData + "skychart-2019-10-13-first12.DAT.gz");
   EXPECT_EQ(packed.files, plain.files);
@@ -106,7 +106,7 @@ TEST(read_mpcorb, compressed_database_converts_like_the_plain_one) {
 
 // --- Fields --------------------------------------------------------------------------------
 
-TEST(read_mpcorb, packed_epoch_gives_the_julian_date_of_the_epoch) {
+TEST(Readers, MpcorbPackedEpochGivesTheJulianDateOfTheEpoch) {
   struct Case {
     const char* epoch;
     const char* JDEpoch;
@@ -128,7 +128,7 @@ TEST(read_mpcorb, packed_epoch_gives_the_julian_date_of_the_epoch) {
   }
 }
 
-TEST(read_mpcorb, time_of_perihelion_and_perihelion_distance) {
+TEST(Readers, MpcorbTimeOfPerihelionAndPerihelionDistance) {
   struct Case {
     const char* M;
     const char* n;
@@ -167,7 +167,7 @@ TEST(read_mpcorb, time_of_perihelion_and_perihelion_distance) {
   }
 }
 
-TEST(read_mpcorb, magnitudes_take_their_defaults_when_refused_or_zero) {
+TEST(Readers, MpcorbMagnitudesTakeTheirDefaultsWhenRefusedOrZero) {
   struct Case {
     const char* H;  // columns 9-13
     const char* G;  // columns 15-19
@@ -192,7 +192,7 @@ TEST(read_mpcorb, magnitudes_take_their_defaults_when_refused_or_zero) {
   }
 }
 
-TEST(read_mpcorb, reference_text_from_observations_and_arc) {
+TEST(Readers, MpcorbReferenceTextFromObservationsAndArc) {
   struct Case {
     const char* observations;  // columns 118-122
     const char* arc;           // columns 128-136
@@ -210,7 +210,7 @@ TEST(read_mpcorb, reference_text_from_observations_and_arc) {
   }
 }
 
-TEST(read_mpcorb, packed_designation_names_the_file) {
+TEST(Readers, MpcorbPackedDesignationNamesTheFile) {
   struct Case {
     const char* columns;  // from column 1
     const char* file;
@@ -237,7 +237,7 @@ TEST(read_mpcorb, packed_designation_names_the_file) {
   }
 }
 
-TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
+TEST(Readers, MpcorbReadableDesignationFromColumn166InTheProgressLine) {
   struct Case {
     std::size_t column;
     const char* text;
@@ -267,7 +267,7 @@ TEST(read_mpcorb, readable_designation_from_column_166_in_the_progress_line) {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-TEST(read_mpcorb, lines_of_170_characters_or_fewer_are_passed_over) {
+TEST(Readers, MpcorbLinesOf170CharactersOrFewerArePassedOver) {
   Conversion c170 = kReader.ConvertBytes(kCeres.substr(0, 170) + "\n");
   EXPECT_TRUE(c170.files.empty());
   EXPECT_EQ(c170.out, "");
@@ -278,7 +278,7 @@ TEST(read_mpcorb, lines_of_170_characters_or_fewer_are_passed_over) {
   EXPECT_EQ(OnlyFile(c171).substr(0, 21), "               000010");
 }
 
-TEST(read_mpcorb, cr_lf_lf_cr_and_a_missing_last_line_end_read_alike) {
+TEST(Readers, MpcorbCrLfLfCrAndAMissingLastLineEndReadAlike) {
   const std::string header = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
   Conversion lf = kReader.ConvertBytes(header + "\n\n" + kCeres + "\n" + kVesta + "\n");
   ASSERT_EQ(lf.files.size(), 2u);
@@ -293,7 +293,7 @@ TEST(read_mpcorb, cr_lf_lf_cr_and_a_missing_last_line_end_read_alike) {
   }
 }
 
-TEST(read_mpcorb, only_the_first_255_characters_of_a_line_count) {
+TEST(Readers, MpcorbOnlyTheFirst255CharactersOfALineCount) {
   // A name behind column 255 is cut off with the rest of the line; the next line is read
   // from its own start.
   std::string longer = WithColumns(kCeres, 166, 300, "");
@@ -303,14 +303,14 @@ TEST(read_mpcorb, only_the_first_255_characters_of_a_line_count) {
   EXPECT_EQ(c.files.size(), 2u);
 }
 
-TEST(read_mpcorb, later_line_of_the_same_designation_replaces_the_file) {
+TEST(Readers, MpcorbLaterLineOfTheSameDesignationReplacesTheFile) {
   std::string second = WithColumns(kVesta, 1, 7, "00001");
   Conversion c = kReader.ConvertBytes(kCeres + "\n" + second + "\n");
   ASSERT_EQ(c.files.size(), 1u);
   EXPECT_EQ(ElmSource(c.files.at("00001")), "From 6964 Observations, 1821-2020");
 }
 
-TEST(read_mpcorb, empty_packed_designation_sends_the_elm_line_to_standard_output) {
+TEST(Readers, MpcorbEmptyPackedDesignationSendsTheElmLineToStandardOutput) {
   Conversion c = kReader.ConvertBytes(WithColumns(kCeres, 1, 7, "-0001") + "\n" + kVesta + "\n");
   EXPECT_EQ(c.files.size(), 1u);  // only Vesta's
   EXPECT_EQ(c.out,
@@ -323,7 +323,7 @@ TEST(read_mpcorb, empty_packed_designation_sends_the_elm_line_to_standard_output
 
 // --- Orbits that cannot be written ---------------------------------------------------------
 
-TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
+TEST(Readers, MpcorbOrbitWithoutUsableMotionIsSkippedWithAWarning) {
   struct Case {
     std::size_t first, last;
     const char* text;
@@ -370,11 +370,11 @@ TEST(read_mpcorb, orbit_without_usable_motion_is_skipped_with_a_warning) {
 
 // --- ELM files that cannot be written ------------------------------------------------------
 
-TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_on) {
+TEST(Readers, MpcorbElmFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
-  ASSERT_EQ(std::filesystem::create_directory("00001"), true);
-  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("00001")), true);
+  Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a directory\n");
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
@@ -382,13 +382,13 @@ TEST(read_mpcorb, elm_file_that_cannot_be_created_is_reported_and_the_run_goes_o
 }
 
 // A link at an output name leads elsewhere (here a device): it is refused, never followed.
-TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
+TEST(Readers, MpcorbLinkInPlaceOfAnElmFileIsRefusedAndTheRunGoesOn) {
   KELVANE_POSIX_ONLY("/dev/full and symbolic links");
 #ifndef _WIN32
   ScopedTempDir dir;
-  WriteFileBytes(std::string(kInputName), kCeres + "\n" + kVesta + "\n");
-  ASSERT_EQ(::symlink("/dev/full", "00001"), 0);
-  Conversion c = kReader.ConvertHere(dir, std::string(kInputName));
+  WriteFileBytes(dir.PathOf(kInputName), kCeres + "\n" + kVesta + "\n");
+  ASSERT_EQ(::symlink("/dev/full", dir.PathOf("00001").c_str()), 0);
+  Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a symbolic link\n");
   EXPECT_FALSE(c.ended);
@@ -397,14 +397,9 @@ TEST(read_mpcorb, link_in_place_of_an_elm_file_is_refused_and_the_run_goes_on) {
 #endif
 }
 
-TEST(read_mpcorb, input_that_cannot_be_opened_ends_the_run_with_a_message) {
-  EXPECT_EQ(kReader.ConvertUnopenable("nowhere/MPCORB.DAT"),
-            "Can not open input file nowhere/MPCORB.DAT\n\n");
-}
-
 // --- The program --------------------------------------------------------------------------
 
-TEST(read_mpcorb, program_converts_the_database_plain_and_compressed_alike) {
+TEST(Readers, MpcorbProgramConvertsTheDatabasePlainAndCompressedAlike) {
   const std::string excerpt = "skychart-2019-10-13-first12.DAT";
   const std::string golden = kMpcorbData + "golden/" + excerpt + "/";
   // The name chooses the database reader, in any letter case, with or without ".gz".
@@ -424,7 +419,7 @@ TEST(read_mpcorb, program_converts_the_database_plain_and_compressed_alike) {
   }
 }
 
-TEST(read_mpcorb, program_ends_with_status_1_after_a_skipped_orbit) {
+TEST(Readers, MpcorbProgramEndsWithStatus1AfterASkippedOrbit) {
   ProgramRun run = RunOn(WithColumns(kCeres, 81, 91, "0") + "\n" + kVesta + "\n", "MPCORB.DAT");
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(run.result.out, "\n\n Reading data for (1)... \n Reading data for (4)... \n");

@@ -16,7 +16,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(run_reports, status_text) {
+TEST(Readers, StatusTextCountsTheObjectsAndTheTimeLeft) {
   ReaderTally one_object;
   one_object.sets_written = 1;
   ReaderTally mixed;  // written, skipped and failed sets all count as objects

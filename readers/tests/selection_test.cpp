@@ -41,7 +41,7 @@ constexpr ObjectIds kLinearHill = {"PK04V0500", "P/2004 V5 (LINEAR-Hill)"};
 constexpr ObjectIds kLinearHillA = {"PK04V05a0", "P/2004 V5-A (LINEAR-Hill)"};
 constexpr ObjectIds kLagerkvist = {"PJ96R020", "P/1996 R2 (Lagerkvist)"};
 
-TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
+TEST(Readers, SelectionByEachFormOfNameTakesItsObjectAndNoOther) {
   struct Case {
     std::string_view name;
     ObjectIds ids;
@@ -165,7 +165,7 @@ TEST(selection, each_form_of_name_selects_its_object_and_no_other) {
 // The list is split at commas, its names lose the blanks at their ends and empty ones are
 // dropped; the names that matched nothing are given back as written, in their order, and
 // a name matched once stays matched.
-TEST(selection, names_that_matched_nothing_are_kept_in_their_order) {
+TEST(Readers, SelectionKeepsTheNamesThatMatchedNothingInTheirOrder) {
   Selection selection;
   selection.AddList(" Eros ,433,,nothing, 1P ,C/2099 A1,");
   EXPECT_FALSE(selection.empty());
@@ -183,7 +183,7 @@ TEST(selection, names_that_matched_nothing_are_kept_in_their_order) {
   EXPECT_TRUE(blank.empty());
 }
 
-TEST(designation_text, packed_numbers_in_every_form) {
+TEST(Readers, DesignationTextPackedNumbersInEveryForm) {
   struct Case {
     std::string_view packed;
     std::optional<std::uint32_t> number;
@@ -199,7 +199,7 @@ TEST(designation_text, packed_numbers_in_every_form) {
   for (const Case& c : cases) EXPECT_EQ(UnpackedNumber(c.packed), c.number) << c.packed;
 }
 
-TEST(designation_text, written_numbers) {
+TEST(Readers, DesignationTextWrittenNumbers) {
   struct Case {
     std::string_view text;
     std::optional<std::uint32_t> number;
@@ -213,7 +213,7 @@ TEST(designation_text, written_numbers) {
   for (const Case& c : cases) EXPECT_EQ(WrittenNumber(c.text), c.number) << c.text;
 }
 
-TEST(designation_text, designation_name_and_number_of_a_text) {
+TEST(Readers, DesignationTextGivesTheDesignationNameAndNumberOfAText) {
   struct Case {
     std::string_view text, designation, name;
     std::optional<std::uint32_t> number;

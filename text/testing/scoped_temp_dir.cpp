@@ -1,6 +1,7 @@
 #include "text/testing/scoped_temp_dir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,16 +27,12 @@ fs::path CreateFreshDirectory() {
 
 }  // namespace
 
-ScopedTempDir::ScopedTempDir() : old_cwd_(fs::current_path().string()) {
-  path_ = CreateFreshDirectory().string();
-  fs::current_path(path_);
-}
+ScopedTempDir::ScopedTempDir() : path_(CreateFreshDirectory().string()) {}
 
 ScopedTempDir::~ScopedTempDir() {
   // A destructor cannot fail: errors are ignored. A test may have locked a directory;
   // the owner gets every directory back before it is entered, so that all can go.
   std::error_code ignored;
-  fs::current_path(old_cwd_, ignored);
   const auto owner_all = fs::perms::owner_all;
   fs::permissions(path_, owner_all, fs::perm_options::add, ignored);
   for (fs::recursive_directory_iterator at(path_, ignored), end; at != end; at.increment(ignored)) {
@@ -57,7 +54,10 @@ std::vector<std::string> ScopedTempDir::Files() const {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::string bytes(fs::file_size(path), '\0');
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw std::runtime_error("cannot read " + path);
+  std::string bytes(size, '\0');
   std::ifstream file(path, std::ios::binary);
   if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     throw std::runtime_error("cannot read " + path);

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh directory for one test, made the current working directory while it lives, so
-// that the ELM files a conversion writes land in it; and helpers for the files in it.
+// A fresh directory for one test, named by its path wherever a test puts or looks for a
+// file (the process's working directory stays as it is); and helpers for the files in it.
 
 #include <string>
 #include <string_view>
@@ -10,10 +10,9 @@ namespace kelvane::testkit {
 
 class ScopedTempDir {
  public:
-  // Makes a new directory under $TMPDIR (or /tmp) and changes into it.
+  // Makes a new directory under $TMPDIR (or /tmp).
   ScopedTempDir();
-  // Changes back to the directory that was current before and removes the directory
-  // with everything in it, read-only parts included.
+  // Removes the directory with everything in it, read-only parts included.
   ~ScopedTempDir();
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
@@ -21,13 +20,15 @@ class ScopedTempDir {
   // The directory's absolute path.
   const std::string& path() const { return path_; }
 
+  // The path of name (a relative path, "in/x.txt") inside the directory.
+  std::string PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+
   // The names of the entries in the directory (files and directories, not descending),
   // sorted by byte value; the lock file that every run leaves is not among them.
   std::vector<std::string> Files() const;
 
  private:
   std::string path_;
-  std::string old_cwd_;
 };
 
 // The bytes of the file at path, whole. Throws std::runtime_error naming the file when it

@@ -11,7 +11,7 @@ namespace {
 // Every byte value against the C library in the "C" locale, where its classes are exactly
 // the ASCII ones: a range off by one, or a byte above 127 taken as a letter through a
 // negative char, shows here.
-TEST(ascii, every_byte_as_the_C_locale_classes_it) {
+TEST(Text, AsciiClassesEveryByteAsTheCLocaleDoes) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
   for (int code = 0; code < 256; ++code) {
     const char c = static_cast<char>(code);

@@ -58,7 +58,7 @@ Ended EndOf(Console& console, F f) {
   return Ended::kNot;
 }
 
-TEST(console, AnswersByTheLineRule) {
+TEST(Text, ConsoleAnswersByTheLineRule) {
   struct Case {
     const char* what;
     std::string input;
@@ -93,14 +93,14 @@ TEST(console, AnswersByTheLineRule) {
   }
 }
 
-TEST(console, AnswerKeepsTheFirstCharactersOfAShortString) {
+TEST(Text, ConsoleAnswerKeepsTheFirstCharactersOfAShortString) {
   CapturedConsole captured("C/1995 O1 (Hale-Bopp)\n");
   ShortString<10> designation;
   captured.console().ReadAnswer(designation);
   EXPECT_EQ(designation.str(), "C/1995 O1 ");
 }
 
-TEST(console, EndOfInputAtThePromptEndsTheRun) {
+TEST(Text, ConsoleEndOfInputAtThePromptEndsTheRun) {
   CapturedConsole captured("", CapturedConsole::Errors::kIntoOut);
   Console& console = captured;
   console.Write(" Designation? ");
@@ -109,7 +109,7 @@ TEST(console, EndOfInputAtThePromptEndsTheRun) {
   EXPECT_EQ(captured.Out(), std::string(" Designation? ") + kNoAnswer);
 }
 
-TEST(console, OutputIsHeldUntilAFlushPoint) {
+TEST(Text, ConsoleOutputIsHeldUntilAFlushPoint) {
   CapturedConsole captured("answer\n");
   Console& console = captured;
   console.WriteLine(" Reading data for (1)... ");
@@ -128,7 +128,7 @@ TEST(console, OutputIsHeldUntilAFlushPoint) {
   EXPECT_EQ(captured.OutWritten(), shown + "held");
 }
 
-TEST(console, AFullBufferIsWritten) {
+TEST(Text, ConsoleWritesAFullBuffer) {
   CapturedConsole captured;
   Console& console = captured;
   const std::string line(99, 'z');
@@ -141,7 +141,7 @@ TEST(console, AFullBufferIsWritten) {
   EXPECT_EQ(captured.Out().size(), written);
 }
 
-TEST(console, OutputMessagesAndElmLinesKeepTheirOrder) {
+TEST(Text, ConsoleOutputMessagesAndElmLinesKeepTheirOrder) {
   CapturedConsole captured("", CapturedConsole::Errors::kIntoOut);
   Console& console = captured;
   console.Write(" Creating ");
@@ -153,7 +153,7 @@ TEST(console, OutputMessagesAndElmLinesKeepTheirOrder) {
   EXPECT_EQ(captured.Out(), " Creating C1995O1.ELM\nC/1995 O1 ...\r\n Can not create file X.ELM\nafter\n");
 }
 
-TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
+TEST(Text, ConsoleTerminalOutputIsWrittenAfterATenthOfASecond) {
   KELVANE_POSIX_ONLY("a pseudo-terminal");
 #ifndef _WIN32
   int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -195,7 +195,7 @@ TEST(console, TerminalOutputIsWrittenAfterATenthOfASecond) {
 // The status line on a terminal standard error: drawn over itself, a shorter text padded
 // over the longer one, cut to its width, cleared before a warning; not drawn when standard
 // output is the same terminal (without quiet), nor when standard error is no terminal.
-TEST(console, StatusLineIsDrawnOverItselfAndClearedForAWarning) {
+TEST(Text, ConsoleStatusLineIsDrawnOverItselfAndClearedForAWarning) {
   KELVANE_POSIX_ONLY("a pseudo-terminal");
 #ifndef _WIN32
   testkit::Terminal terminal;
@@ -228,7 +228,7 @@ TEST(console, StatusLineIsDrawnOverItselfAndClearedForAWarning) {
 #endif
 }
 
-TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
+TEST(Text, ConsoleKeyboardBreakEndsTheRunAtTheNextWriteOrRead) {
   platform::CatchStopSignals();
   using Step = void (*)(Console&);
   struct Case {
@@ -256,7 +256,7 @@ TEST(console, KeyboardBreakAtTheNextWriteOrRead) {
   }
 }
 
-TEST(console, KeyboardBreakInterruptsAWaitingRead) {
+TEST(Text, ConsoleKeyboardBreakInterruptsAWaitingRead) {
   KELVANE_POSIX_ONLY("pthread_kill with SIGINT");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
@@ -289,7 +289,7 @@ TEST(console, KeyboardBreakInterruptsAWaitingRead) {
 #endif
 }
 
-TEST(console, WriteFailureOfStandardOutputEndsTheRun) {
+TEST(Text, ConsoleWriteFailureOfStandardOutputEndsTheRun) {
   KELVANE_POSIX_ONLY("/dev/full");
 #ifndef _WIN32
   platform::CatchStopSignals();  // ignores SIGPIPE, so the closed pipe gives EPIPE

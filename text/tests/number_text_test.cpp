@@ -43,7 +43,7 @@ std::string Text(std::initializer_list<std::string_view> pieces) {
 }
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
-TEST(number_text, AcceptedFormAndRefusalPositions) {
+TEST(Text, NumberTextAcceptedFormsAndRefusalPositions) {
   ExpectConversions<double>({
       {"", 0, 1},
       {"   ", 0, 4},
@@ -80,7 +80,7 @@ TEST(number_text, AcceptedFormAndRefusalPositions) {
   });
 }
 
-TEST(number_text, ExponentForms) {
+TEST(Text, NumberTextExponentForms) {
   ExpectConversions<double>({
       {"1E$", 0, 4},            // "$" without hexadecimal digits
       {"1E+$", 0, 5},
@@ -104,7 +104,7 @@ TEST(number_text, ExponentForms) {
   EXPECT_EQ(value, 0);
 }
 
-TEST(number_text, RangeOfDouble) {
+TEST(Text, NumberTextRangeOfDouble) {
   const double max = std::numeric_limits<double>::max();
   const double tiny = std::numeric_limits<double>::denorm_min();
   ExpectConversions<double>({
@@ -122,7 +122,7 @@ TEST(number_text, RangeOfDouble) {
   });
 }
 
-TEST(number_text, RangeOfSingle) {
+TEST(Text, NumberTextRangeOfSingle) {
   const float max = std::numeric_limits<float>::max();
   ExpectConversions<float>({
       {"3.4028235E38", max, 0},
@@ -136,7 +136,7 @@ TEST(number_text, RangeOfSingle) {
   });
 }
 
-TEST(number_text, CorrectRoundingOfLongMantissas) {
+TEST(Text, NumberTextRoundsLongMantissasCorrectly) {
   // 2^53 + 1 lies halfway between two doubles: ties go to the even one, and any digit
   // after it, however far out, tips the value up.
   const double even = 9007199254740992.0, above = 9007199254740994.0;
@@ -154,7 +154,7 @@ TEST(number_text, CorrectRoundingOfLongMantissas) {
   });
 }
 
-TEST(number_text, SingleIsRoundedOnceFromTheText) {
+TEST(Text, NumberTextSingleIsRoundedOnceFromTheText) {
   // 1 + 2^-24 + 2^-60: through a double first, this would become the tie 1 + 2^-24
   // and then round to 1; rounded once, it is just above the tie.
   float value = 0;
@@ -207,7 +207,7 @@ void ExpectHexadecimalExponentLikeDecimal(std::uint32_t seed) {
   }
 }
 
-TEST(number_text, HexadecimalExponentRoundsLikeItsDecimalForm) {
+TEST(Text, NumberTextHexadecimalExponentRoundsLikeItsDecimalForm) {
   ExpectHexadecimalExponentLikeDecimal<double>(1);
   ExpectHexadecimalExponentLikeDecimal<float>(2);
   // Long mantissas: only the kept digits and whether anything non-zero follows count.
@@ -231,7 +231,7 @@ TEST(number_text, HexadecimalExponentRoundsLikeItsDecimalForm) {
   });
 }
 
-TEST(number_text, NegativeZeroKeepsItsSign) {
+TEST(Text, NumberTextNegativeZeroKeepsItsSign) {
   double value = 99;
   EXPECT_EQ(ConvertNumber("-0", value), 0);
   EXPECT_EQ(value, 0);

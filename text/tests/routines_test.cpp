@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;  // "\0" inside texts
 
 // The blank helpers take code 32 only, unlike Trim, which takes NULs too.
-TEST(routines, blank_helpers) {
+TEST(Text, BlankHelpersTakeTheBlankOnly) {
   struct Case {
     std::string text, leading, trailing, both;
   };
@@ -35,7 +35,7 @@ TEST(routines, blank_helpers) {
   }
 }
 
-TEST(routines, DeleteLeadingBlanks) {
+TEST(Text, DeleteLeadingBlanksKeepsTheRest) {
   struct Case {
     std::string text, expected;
   };
@@ -51,7 +51,7 @@ TEST(routines, DeleteLeadingBlanks) {
   }
 }
 
-TEST(routines, GetVal) {
+TEST(Text, GetValReadsTheNumberAtAPosition) {
   struct Case {
     std::string line;
     std::int16_t i;
@@ -79,7 +79,7 @@ TEST(routines, GetVal) {
   }
 }
 
-TEST(routines, NumberRun) {
+TEST(Text, NumberRunTakesTheNumberCharactersAtAPosition) {
   struct Case {
     std::string line;
     int i;
@@ -99,7 +99,7 @@ TEST(routines, NumberRun) {
   }
 }
 
-TEST(routines, MakeFileName) {
+TEST(Text, MakeFileNameKeepsCapitalsAndDigits) {
   struct Case {
     std::string name, expected;
   };
@@ -116,7 +116,7 @@ TEST(routines, MakeFileName) {
   }
 }
 
-TEST(routines, Trim) {
+TEST(Text, TrimTakesBlanksAndNulsOffBothEnds) {
   struct Case {
     std::string text, expected;
   };
@@ -131,7 +131,7 @@ TEST(routines, Trim) {
   }
 }
 
-TEST(routines, ToNum) {
+TEST(Text, ToNumGivesTheValueOfADigitOrLetter) {
   struct Case {
     char ch;
     int expected;
@@ -144,7 +144,7 @@ TEST(routines, ToNum) {
   }
 }
 
-TEST(routines, UpCaseStr) {
+TEST(Text, UpCaseStrRaisesLowerCaseLetters) {
   struct Case {
     std::string text, expected;
   };
@@ -158,7 +158,7 @@ TEST(routines, UpCaseStr) {
   }
 }
 
-TEST(routines, SkipEmptyLines) {
+TEST(Text, SkipEmptyLinesGivesTheFirstLineWithText) {
   struct Case {
     std::string bytes;
     std::string line;       // what SkipEmptyLines returns
@@ -175,9 +175,9 @@ TEST(routines, SkipEmptyLines) {
            {"", "", true, ""},
        }) {
     testkit::ScopedTempDir dir;
-    testkit::WriteFileBytes("lines.txt", c.bytes);
+    testkit::WriteFileBytes(dir.PathOf("lines.txt"), c.bytes);
     TextFile file;
-    ASSERT_TRUE(file.Open("lines.txt"));
+    ASSERT_TRUE(file.Open(dir.PathOf("lines.txt")));
     LineText line("garbage");
     SkipEmptyLines(file, line);
     EXPECT_EQ(line.str(), c.line) << testing::PrintToString(c.bytes);

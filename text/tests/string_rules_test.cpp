@@ -10,7 +10,7 @@
 namespace kelvane {
 namespace {
 
-TEST(string_rules, Substring) {
+TEST(Text, SubstringTakesCharactersFromAPosition) {
   struct Case {
     std::string text;
     int start, count;
@@ -31,7 +31,7 @@ TEST(string_rules, Substring) {
   }
 }
 
-TEST(string_rules, Search) {
+TEST(Text, SearchFindsTheFirstExactOccurrence) {
   struct Case {
     std::string pattern, text;
     int expected;
@@ -49,7 +49,7 @@ TEST(string_rules, Search) {
   }
 }
 
-TEST(string_rules, Delete) {
+TEST(Text, DeleteRemovesCharactersFromAPosition) {
   struct Case {
     std::string text;
     int start, count;
@@ -71,7 +71,7 @@ TEST(string_rules, Delete) {
   }
 }
 
-TEST(string_rules, StoringCutsAtTheMaximum) {
+TEST(Text, StoredStringIsCutAtItsMaximum) {
   LineText line(std::string(200, 'a'));
   line.append(std::string(100, 'b'));  // concatenation keeps the first 255 characters
   EXPECT_EQ(line.str(), std::string(200, 'a') + std::string(55, 'b'));
@@ -82,7 +82,7 @@ TEST(string_rules, StoringCutsAtTheMaximum) {
   EXPECT_EQ(designation.str(), "ab");  // storing a shorter text replaces all of it
 }
 
-TEST(string_rules, ComparisonIsExact) {
+TEST(Text, StringComparisonIsExact) {
   EXPECT_FALSE(LineText("MPCORB.DAT") == "mpcorb.dat");
   EXPECT_FALSE(LineText("MPCORB.DAT") == "MPCORB.DAT ");
   EXPECT_TRUE(LineText("MPCORB.DAT") == "MPCORB.DAT");

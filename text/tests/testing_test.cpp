@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,24 @@ using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
+// What call throws as a std::runtime_error; a test failure when it throws nothing.
+template <typename Call>
+std::string RuntimeError(Call call) {
+  try {
+    call();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing thrown";
+  return {};
+}
+
 [[maybe_unused]] std::string Cwd() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
-TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
+TEST(Text, TestKitRunCommandGivesStatusOutputAndErrors) {
   KELVANE_POSIX_ONLY("sh scripts");
   struct Case {
     const char* script;
@@ -55,33 +68,37 @@ TEST(testkit, RunCommandGivesStatusOutputAndErrors) {
   }
 }
 
-TEST(testkit, RunCommandRunsInTheGivenDirectory) {
+TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
   KELVANE_POSIX_ONLY("sh scripts");
   ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("sub"), true);
-  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.path() + "/sub").out, dir.path() + "/sub\n");
-  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, dir.path() + "\n");
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}, std::nullopt, dir.PathOf("sub")).out,
+            dir.PathOf("sub") + "\n");
+  // No directory given: the test's own working directory.
+  EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, Cwd() + "\n");
 }
 
-TEST(testkit, RunCommandThrowsForAProgramThatCannotStart) {
+TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
-  EXPECT_THROW(RunCommand({"/nonexistent/program"}), std::runtime_error);
+  EXPECT_EQ(RuntimeError([] { RunCommand({"/nonexistent/program"}); }),
+            "cannot run /nonexistent/program: No such file or directory");
+  EXPECT_EQ(RuntimeError([] { RunCommand({}); }), "RunCommand: no command");
 }
 
-TEST(testkit, RunKelvaneRunsTheBuiltProgram) {
+TEST(Text, TestKitRunKelvaneRunsTheBuiltProgram) {
   RunResult help = testkit::RunKelvane({"/?"});
   EXPECT_EQ(help.status, 0);
   const std::string first_lines = "\n\n Kelvane Version 2.0\n";
   EXPECT_EQ(help.out.substr(0, first_lines.size()), first_lines);
 }
 
-TEST(testkit, KelvaneCommandPutsTheEmulatorFirst) {
+TEST(Text, TestKitKelvaneCommandPutsTheEmulatorFirst) {
   EXPECT_EQ(KelvaneCommand({"MPCORB.DAT"}, "/b/kelvane", "qemu-aarch64  -L /usr/aarch64 "),
             (std::vector<std::string>{"qemu-aarch64", "-L", "/usr/aarch64", "/b/kelvane", "MPCORB.DAT"}));
   EXPECT_EQ(KelvaneCommand({}, "/b/kelvane", ""), std::vector<std::string>{"/b/kelvane"});
 }
 
-TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
+TEST(Text, TestKitAnonymousFileShowsWhatItsDescriptorWasSent) {
   AnonymousFile file("given");
   char first[2];
   ASSERT_EQ(read(file.fd(), first, 2), 2);  // the descriptor starts at the beginning
@@ -91,7 +108,7 @@ TEST(testkit, AnonymousFileShowsWhatItsDescriptorWasSent) {
   EXPECT_EQ(file.Contents(), "giVen");
 }
 
-TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
+TEST(Text, TestKitTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
   KELVANE_POSIX_ONLY("chmod 0 on a directory");
 #ifndef _WIN32
   const std::string before = Cwd();
@@ -99,15 +116,18 @@ TEST(testkit, ScopedTempDirIsCurrentAndRemovedWithItsContents) {
   {
     ScopedTempDir dir;
     path = dir.path();
-    EXPECT_EQ(Cwd(), path);
-    WriteFileBytes("B.ELM", "line\r\n");
-    WriteFileBytes("A.ELM", std::string("\0\x1A", 2));
-    ASSERT_EQ(std::filesystem::create_directory("locked"), true);
-    WriteFileBytes("locked/inner", "x");
-    ASSERT_EQ(chmod("locked", 0), 0);
+    EXPECT_EQ(Cwd(), before);
+    EXPECT_EQ(dir.PathOf("in/x.txt"), path + "/in/x.txt");
+    WriteFileBytes(dir.PathOf("B.ELM"), "line\r\n");
+    WriteFileBytes(dir.PathOf("A.ELM"), std::string("\0\x1A", 2));
+    ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("locked")), true);
+    WriteFileBytes(dir.PathOf("locked/inner"), "x");
+    ASSERT_EQ(chmod(dir.PathOf("locked").c_str(), 0), 0);
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"A.ELM", "B.ELM", "locked"}));
-    EXPECT_EQ(ReadFileBytes("A.ELM"), std::string("\0\x1A", 2));
-    EXPECT_THROW(ReadFileBytes("missing"), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("A.ELM")), std::string("\0\x1A", 2));
+    EXPECT_EQ(RuntimeError([&] { ReadFileBytes(dir.PathOf("missing")); }),
+              "cannot read " + dir.PathOf("missing"));
+    EXPECT_EQ(RuntimeError([&] { ReadFileBytes(dir.path()); }), "cannot read " + dir.path());
   }
   EXPECT_EQ(Cwd(), before);
   struct stat st;

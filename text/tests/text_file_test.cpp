@@ -63,20 +63,21 @@ const char* Name(Form form) {
   return form == Form::kPlain ? "plain" : form == Form::kGzip ? "gzip" : "two gzip members";
 }
 
-// Opens bytes written to a file "in" of the current directory.
-void OpenWith(TextFile& file, std::string_view bytes) {
-  WriteFileBytes("in", bytes);
-  ASSERT_TRUE(file.Open("in"));
+// Opens bytes written to a file "in" of dir.
+void OpenWith(const ScopedTempDir& dir, TextFile& file, std::string_view bytes) {
+  WriteFileBytes(dir.PathOf("in"), bytes);
+  ASSERT_TRUE(file.Open(dir.PathOf("in")));
 }
 
-// Opens bytes in each stored form in turn (plain, compressed, two members) and hands the
-// open file to read.
+// Opens bytes in each stored form in turn (plain, compressed, two members), as a file of
+// dir, and hands the open file to read.
 template <typename Read>
-void InEveryForm(const std::string& what, std::string_view bytes, Read read) {
+void InEveryForm(const ScopedTempDir& dir, const std::string& what, std::string_view bytes,
+                 Read read) {
   for (Form form : kForms) {
     SCOPED_TRACE(what + ", " + Name(form));
     TextFile file;
-    OpenWith(file, Stored(bytes, form));
+    OpenWith(dir, file, Stored(bytes, form));
     read(file);
   }
 }
@@ -108,18 +109,20 @@ Lines ReadAllRecordLines(TextFile& file) {
   return lines;
 }
 
-// stored, opened and read whole twice: by the line rule, then by the record rule.
-void ExpectBothReads(const std::string& stored, const Lines& lines, const Lines& record_lines) {
+// stored, opened from a file of dir and read whole twice: by the line rule, then by the
+// record rule.
+void ExpectBothReads(const ScopedTempDir& dir, const std::string& stored, const Lines& lines,
+                     const Lines& record_lines) {
   TextFile file;
-  OpenWith(file, stored);
+  OpenWith(dir, file, stored);
   EXPECT_EQ(ReadAllLines(file), lines);
-  OpenWith(file, stored);
+  OpenWith(dir, file, stored);
   EXPECT_EQ(ReadAllRecordLines(file), record_lines);
 }
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
-TEST(text_file, LineRuleAndEndOfText) {
+TEST(Text, TextFileLineRuleAndEndOfText) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -149,15 +152,15 @@ TEST(text_file, LineRuleAndEndOfText) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    InEveryForm(c.what, c.bytes,
+    InEveryForm(dir, c.what, c.bytes,
                 [&](TextFile& file) { EXPECT_EQ(ReadAllLines(file, c.n), c.lines); });
   }
 }
 
-TEST(text_file, EndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
+TEST(Text, TextFileEndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
   ScopedTempDir dir;
   TextFile file;
-  OpenWith(file, "abc\r\n\r\n");
+  OpenWith(dir, file, "abc\r\n\r\n");
   LineText line;
   file.ReadLine(line);
   EXPECT_FALSE(file.AtEndOfText());
@@ -166,7 +169,7 @@ TEST(text_file, EndOfTextIsFalseUntilTheTrailingEmptyLineIsRead) {
   EXPECT_TRUE(file.AtEndOfText());
 }
 
-TEST(text_file, RecordLineRule) {
+TEST(Text, TextFileRecordLineRule) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -182,12 +185,12 @@ TEST(text_file, RecordLineRule) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    InEveryForm(c.what, c.bytes,
+    InEveryForm(dir, c.what, c.bytes,
                 [&](TextFile& file) { EXPECT_EQ(ReadAllRecordLines(file), c.lines); });
   }
 }
 
-TEST(text_file, CharacterRule) {
+TEST(Text, TextFileCharacterRule) {
   struct Case {
     std::string bytes;
     std::string reads;  // what five reads deliver
@@ -200,7 +203,7 @@ TEST(text_file, CharacterRule) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    InEveryForm(testing::PrintToString(c.bytes), c.bytes, [&](TextFile& file) {
+    InEveryForm(dir, testing::PrintToString(c.bytes), c.bytes, [&](TextFile& file) {
       std::string reads;
       for (int k = 0; k < 5; ++k) reads += file.ReadChar();
       EXPECT_EQ(reads, c.reads);
@@ -208,10 +211,10 @@ TEST(text_file, CharacterRule) {
   }
 }
 
-TEST(text_file, CharacterReadingPassesACtrlZThatStopsLines) {
+TEST(Text, TextFileCharacterReadingPassesACtrlZThatStopsLines) {
   ScopedTempDir dir;
   TextFile file;
-  OpenWith(file, "a\x1A" "b\r\n");
+  OpenWith(dir, file, "a\x1A" "b\r\n");
   EXPECT_EQ(file.ReadChar(), 'a');
   EXPECT_TRUE(file.AtEndOfText());
   LineText line;
@@ -225,7 +228,7 @@ TEST(text_file, CharacterReadingPassesACtrlZThatStopsLines) {
 }
 
 // Lines near the end of the first block: 655 lines of 100 bytes fill 65500 of its 65536.
-TEST(text_file, LinesAcrossTheBlockBoundary) {
+TEST(Text, TextFileLinesAcrossTheBlockBoundary) {
   ASSERT_EQ(kByteBlockSize, 65536u);
   const std::string a_line = Repeat('a', 99);
   std::string head;
@@ -254,12 +257,12 @@ TEST(text_file, LinesAcrossTheBlockBoundary) {
       lines.insert(lines.end(), c.lines.begin(), c.lines.end());
       Lines record_lines(655, a_line);
       record_lines.insert(record_lines.end(), c.record_lines.begin(), c.record_lines.end());
-      ExpectBothReads(Stored(head + c.tail, form), lines, record_lines);
+      ExpectBothReads(dir, Stored(head + c.tail, form), lines, record_lines);
     }
   }
 }
 
-TEST(text_file, LargeFileReadsWholeInBothForms) {
+TEST(Text, TextFileLargeFileReadsWholeInBothForms) {
   // Several blocks of compressed input and decompressed output, lines of varied length.
   std::string text;
   Lines lines, record_lines;
@@ -273,15 +276,15 @@ TEST(text_file, LargeFileReadsWholeInBothForms) {
   ScopedTempDir dir;
   for (Form form : kForms) {
     SCOPED_TRACE(Name(form));
-    ExpectBothReads(Stored(text, form), lines, record_lines);
+    ExpectBothReads(dir, Stored(text, form), lines, record_lines);
   }
 }
 
-TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
+TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
   ScopedTempDir dir;
-  ASSERT_EQ(std::filesystem::create_directory("sub"), true);
+  ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
   struct stat st;
-  std::vector<std::string> paths = {"missing.txt", "sub", dir.path(), ""};
+  std::vector<std::string> paths = {dir.PathOf("missing.txt"), dir.PathOf("sub"), dir.path(), ""};
   if (stat("/proc/self/mem", &st) == 0) paths.push_back("/proc/self/mem");  // read fails: EIO
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -295,27 +298,28 @@ TEST(text_file, OpenFailsForMissingDirectoryAndUnreadable) {
   }
 }
 
-TEST(text_file, OpenReplacesTheFileOpenBefore) {
+TEST(Text, TextFileOpenReplacesTheFileOpenBefore) {
   ScopedTempDir dir;
-  WriteFileBytes("one", "first\n");
-  WriteFileBytes("two", "second\n");
+  WriteFileBytes(dir.PathOf("one"), "first\n");
+  WriteFileBytes(dir.PathOf("two"), "second\n");
   TextFile file;
-  ASSERT_TRUE(file.Open("one"));
-  ASSERT_TRUE(file.Open("two"));
-  EXPECT_EQ(file.path(), "two");
+  ASSERT_TRUE(file.Open(dir.PathOf("one")));
+  ASSERT_TRUE(file.Open(dir.PathOf("two")));
+  EXPECT_EQ(file.path(), dir.PathOf("two"));
   EXPECT_EQ(ReadAllLines(file), Lines{"second"});
-  EXPECT_FALSE(file.Open("missing"));
+  EXPECT_FALSE(file.Open(dir.PathOf("missing")));
   EXPECT_TRUE(file.AtEndOfText());
 }
 
 // The open input's identity, which the ELM writer compares with every output.
-TEST(text_file, KnowsTheIdentityOfTheOpenFile) {
+TEST(Text, TextFileKnowsTheIdentityOfTheOpenFile) {
   ScopedTempDir dir;
-  WriteFileBytes("in", "text\n");
+  const std::string input = dir.PathOf("in");
+  WriteFileBytes(input, "text\n");
   TextFile file;
   EXPECT_EQ(file.id(), nullptr);  // nothing open yet
-  ASSERT_TRUE(file.Open("in"));
-  auto same = platform::InputFile::Open("in");
+  ASSERT_TRUE(file.Open(input));
+  auto same = platform::InputFile::Open(input);
   ASSERT_NE(file.id(), nullptr);
   EXPECT_EQ(*file.id(), same.value->Id());
   file.Close();
@@ -338,7 +342,12 @@ std::string ReadError(const std::string& path, bool at_open) {
     LineText line;
     while (!file.AtEndOfText()) file.ReadLine(line);
   } catch (const ConversionEnd& e) {
-    EXPECT_THROW(file.ReadChar(), ConversionEnd);  // the damage does not read as an end later
+    try {
+      file.ReadChar();
+      ADD_FAILURE() << "the damage reads as an end later";
+    } catch (const ConversionEnd& again) {
+      EXPECT_STREQ(again.what(), e.what());
+    }
     EXPECT_EQ(e.reach, EndReach::kInputFailed);
     return e.what();
   }
@@ -375,7 +384,7 @@ class FifoWriter {
   std::thread thread_;
 };
 
-TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
+TEST(Text, DamagedCompressedFileThrowsNamingTheFile) {
   std::string text;
   for (int k = 0; k < 5000; ++k) text += "line " + std::to_string(k) + " of the text\r\n";
   const std::string good = Gzip(text);
@@ -401,25 +410,26 @@ TEST(text_file, DamagedCompressedFilesThrowNamingTheFile) {
       {"second member cut", good + good.substr(0, 100), "the compressed data is truncated"},
   };
   ScopedTempDir dir;
+  const std::string archive = dir.PathOf("MPCORB.DAT.gz");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFileBytes("MPCORB.DAT.gz", c.bytes);
-    EXPECT_EQ(ReadError("MPCORB.DAT.gz", true), "Error reading MPCORB.DAT.gz: " + c.why);
+    WriteFileBytes(archive, c.bytes);
+    EXPECT_EQ(ReadError(archive, true), "Error reading " + archive + ": " + c.why);
   }
   // From a pipe, which cannot be read twice, the damage shows where it is met.
   if (kFifosWork) {
     FifoWriter::Prepare();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string("through a pipe: ") + c.what);
-      std::filesystem::remove("MPCORB.DAT.gz");
-      FifoWriter pipe("MPCORB.DAT.gz", c.bytes);
-      EXPECT_EQ(ReadError("MPCORB.DAT.gz", false), "Error reading MPCORB.DAT.gz: " + c.why);
+      std::filesystem::remove(archive);
+      FifoWriter pipe(archive, c.bytes);
+      EXPECT_EQ(ReadError(archive, false), "Error reading " + archive + ": " + c.why);
     }
   }
 }
 
 // Read from a pipe, which cannot be read twice, a cut archive gives its lines up to the cut.
-TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
+TEST(Text, CutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
   if (!kFifosWork) GTEST_SKIP() << "no FIFOs to read from here";
   std::string text;
   for (int k = 0; k < 50000; ++k) text += "line " + std::to_string(k) + "\n";
@@ -427,17 +437,20 @@ TEST(text_file, ACutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
   bad.resize(bad.size() * 3 / 4);
   ScopedTempDir dir;
   FifoWriter::Prepare();
-  FifoWriter pipe("in.gz", bad);
+  const std::string archive = dir.PathOf("in.gz");
+  FifoWriter pipe(archive, bad);
   TextFile file;
-  ASSERT_TRUE(file.Open("in.gz"));
+  ASSERT_TRUE(file.Open(archive));
   LineText line;
   file.ReadLine(line);
   EXPECT_EQ(line.str(), "line 0");
-  EXPECT_THROW(
-      {
-        while (!file.AtEndOfText()) file.ReadLine(line);
-      },
-      ConversionEnd);
+  try {
+    while (!file.AtEndOfText()) file.ReadLine(line);
+    ADD_FAILURE() << "the cut read as the end of the text";
+  } catch (const ConversionEnd& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error reading " + archive + ": the compressed data is truncated");
+  }
 }
 
 // The UTF-8 mark that Notepad writes before the text is not read as text, in every stored
@@ -461,14 +474,14 @@ TEST(Text, AUtf8ByteOrderMarkAtTheStartIsNotText) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    InEveryForm(c.what, c.bytes, [&](TextFile& file) {
+    InEveryForm(dir, c.what, c.bytes, [&](TextFile& file) {
       EXPECT_EQ(file.Lookahead(), c.text);
       EXPECT_EQ(ReadAllLines(file), c.lines);
     });
     TextFile file;
-    OpenWith(file, c.bytes);
+    OpenWith(dir, file, c.bytes);
     EXPECT_EQ(ReadAllRecordLines(file), c.lines) << c.what;
-    OpenWith(file, c.bytes);
+    OpenWith(dir, file, c.bytes);
     std::string chars;
     while (!file.AtEndOfText()) chars.push_back(file.ReadChar());
     EXPECT_EQ(chars, c.text) << c.what;
@@ -514,9 +527,9 @@ TEST(Text, AUtf16TextIsReadAsItsUtf8Text) {
       for (Form form : kForms) {
         SCOPED_TRACE(std::string(c.what) + (big_endian ? ", big-endian, " : ", little-endian, ") +
                      Name(form));
-        WriteFileBytes("in", Stored(Utf16(c.units, big_endian) + c.odd_end, form));
+        WriteFileBytes(dir.PathOf("in"), Stored(Utf16(c.units, big_endian) + c.odd_end, form));
         TextFile file;
-        ASSERT_TRUE(file.Open("in", TextFile::Utf16::kDecoded));
+        ASSERT_TRUE(file.Open(dir.PathOf("in"), TextFile::Utf16::kDecoded));
         EXPECT_EQ(ReadAllLines(file), c.lines);
       }
     }
@@ -539,9 +552,9 @@ TEST(Text, AUtf16TextIsJoinedAcrossTheBlockBoundary) {
   for (bool big_endian : {false, true}) {
     for (Form form : kForms) {
       SCOPED_TRACE(std::string(big_endian ? "big-endian, " : "little-endian, ") + Name(form));
-      WriteFileBytes("in", Stored(Utf16(units, big_endian), form));
+      WriteFileBytes(dir.PathOf("in"), Stored(Utf16(units, big_endian), form));
       TextFile file;
-      ASSERT_TRUE(file.Open("in", TextFile::Utf16::kDecoded));
+      ASSERT_TRUE(file.Open(dir.PathOf("in"), TextFile::Utf16::kDecoded));
       EXPECT_EQ(ReadAllLines(file), lines);
     }
   }
