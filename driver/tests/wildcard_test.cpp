@@ -21,44 +21,47 @@ using testkit::WriteFileBytes;
 
 const std::string kMpcorb = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
 
-// Two editions of a small database and a file that is none: "*.DAT" must give both
-// editions, sorted by name ignoring case, and never the other file.
-class DriverWildcards : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string database = ReadFileBytes(kMpcorb);
-    const std::size_t ceres = database.find("00001 ");
-    const std::size_t pallas = database.find("00002 ");
-    ASSERT_NE(ceres, std::string::npos);
-    ASSERT_NE(pallas, std::string::npos);
-    WriteFileBytes("b.DAT", database.substr(ceres, database.find('\n', ceres) + 1 - ceres));
-    WriteFileBytes("A.dat", database.substr(pallas, database.find('\n', pallas) + 1 - pallas));
-    WriteFileBytes("notes.txt", "not a database\n");
-  }
+// Two editions of a small database and a file that is none, in dir: "*.DAT" must give
+// both editions, sorted by name ignoring case, and never the other file.
+void WriteTwoEditionsAndANote(const ScopedTempDir& dir) {
+  const std::string database = ReadFileBytes(kMpcorb);
+  const std::size_t ceres = database.find("00001 ");
+  const std::size_t pallas = database.find("00002 ");
+  ASSERT_NE(ceres, std::string::npos);
+  ASSERT_NE(pallas, std::string::npos);
+  WriteFileBytes(dir.PathOf("b.DAT"),
+                 database.substr(ceres, database.find('\n', ceres) + 1 - ceres));
+  WriteFileBytes(dir.PathOf("A.dat"),
+                 database.substr(pallas, database.find('\n', pallas) + 1 - pallas));
+  WriteFileBytes(dir.PathOf("notes.txt"), "not a database\n");
+}
 
-  RunResult Run(const std::string& arguments) {
-    return RunCommandLine(KELVANE_EXE, "kelvane.exe " + arguments, std::nullopt, dir_.path());
-  }
-
-  ScopedTempDir dir_;
-};
+// kelvane.exe started in dir with the command line "kelvane.exe <arguments>", as cmd
+// passes it: patterns unexpanded, quotes kept.
+RunResult RunIn(const ScopedTempDir& dir, const std::string& arguments) {
+  return RunCommandLine(KELVANE_EXE, "kelvane.exe " + arguments, std::nullopt, dir.path());
+}
 
 // The fault guarded: cmd passes *.DAT on unexpanded, and kelvane.exe looked for a file
 // named "*.DAT".
-TEST_F(DriverWildcards, UnquotedPatternConvertsEveryMatch) {
-  const RunResult run = Run("--format database -q *.DAT");
+TEST(Driver, UnquotedPatternConvertsEveryMatch) {
+  ScopedTempDir dir;
+  WriteTwoEditionsAndANote(dir);
+  const RunResult run = RunIn(dir, "--format database -q *.DAT");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testkit::MaskedTimes(run.err),
             testkit::Summary("A.dat", 1) + testkit::Summary("b.DAT", 1));
-  EXPECT_TRUE(fs::exists("00001") && fs::exists("00002"));
+  EXPECT_TRUE(fs::exists(dir.PathOf("00001")) && fs::exists(dir.PathOf("00002")));
 }
 
 // A quoted pattern is a name as typed, as in every Windows program that expands.
-TEST_F(DriverWildcards, QuotedPatternTakenAsTyped) {
-  const RunResult run = Run("--format database -q \"*.DAT\"");
+TEST(Driver, QuotedPatternTakenAsTyped) {
+  ScopedTempDir dir;
+  WriteTwoEditionsAndANote(dir);
+  const RunResult run = RunIn(dir, "--format database -q \"*.DAT\"");
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.out, "\n\nCan not open input file *.DAT\n\n") << run.err;
-  EXPECT_FALSE(fs::exists("00001") || fs::exists("00002"));
+  EXPECT_FALSE(fs::exists(dir.PathOf("00001")) || fs::exists(dir.PathOf("00002")));
 }
 
 }  // namespace

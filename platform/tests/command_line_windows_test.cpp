@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/platform_fixture.h"
 #include "platform/utf16_windows.h"
 
 namespace kelvane::platform::windows {
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Platform, CommandLineSplitAsTheSystemSplitsIt) {
+TEST_F(Platform, CommandLineSplitAsTheSystemSplitsIt) {
   struct Case {
     const wchar_t* line;
     std::vector<bool> quoted;  // of each argument after the program's name
@@ -57,7 +58,7 @@ TEST(Platform, CommandLineSplitAsTheSystemSplitsIt) {
   }
 }
 
-TEST(Platform, WildcardsMatchAsCmdMatches) {
+TEST_F(Platform, WildcardsMatchAsCmdMatches) {
   struct Case {
     const wchar_t* name;
     const wchar_t* pattern;
@@ -85,7 +86,7 @@ TEST(Platform, WildcardsMatchAsCmdMatches) {
   }
 }
 
-TEST(Platform, WildcardsExpandedInUnquotedInputsOnly) {
+TEST_F(Platform, WildcardsExpandedInUnquotedInputsOnly) {
   const fs::path dir = fs::temp_directory_path() / ("kelvane-wildcards-" +
                                                     std::to_string(GetCurrentProcessId()));
   fs::remove_all(dir);
