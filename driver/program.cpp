@@ -30,6 +30,7 @@ namespace {
 // Exit statuses a script can rely on.
 constexpr int kExitOk = 0;        // every element set met was written
 constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
+constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
 constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
 void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
@@ -167,7 +168,7 @@ int Run(const CommandLine& line, Console& console) {
       return kExitOk;
     case CommandLine::Action::kRefused:
       console.Warn(line.refusal);
-      return kExitFailure;
+      return kExitUsage;
     case CommandLine::Action::kConvert:
       break;
   }

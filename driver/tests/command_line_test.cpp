@@ -155,22 +155,22 @@ TEST(command_line, help_version_and_refused_options) {
       {{"--only"}, " The option --only needs a list of names" + see_help},
       {{"--format"}, " The option --format needs a format" + see_help},
       {{"--format", "xml", "MPCORB.DAT"},
-       " Unknown format \"xml\" for --format: it is database, comets or blocks\n"},
+       " Unknown format \"xml\" for --format: it is database, comets or blocks" + see_help},
       {{"-q"}, " No input file named" + see_help},
       {{"-o", "out", "--"}, " No input file named" + see_help},
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
     RunResult run = RunKelvane(c.args, std::nullopt, dir.path());
-    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.status, 2) << c.args[0];
     EXPECT_EQ(run.out, "") << c.args[0];
     EXPECT_EQ(run.err, c.message) << c.args[0];
   }
   EXPECT_TRUE(dir.Files().empty());
 }
 
-// Options come before the inputs: "--" ends them, and every argument from the first
-// input on is an input, also one that starts with "-".
+// "--" ends the options: every argument after it is an input, also one that starts
+// with "-".
 TEST(command_line, arguments_after_the_options_are_inputs) {
   ScopedTempDir dir;
   WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
@@ -706,11 +706,12 @@ TEST(command_line, format_option_and_standard_input) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-"}, {"--format", "blocks", "-"}, {"orbits.txt", "-"}}) {
     RunResult run = RunKelvane(args, "", dir.path());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               " Standard input (\"-\") is read only with --format database or --format comets: "
-              "element blocks need standard input for their answers\n");
+              "element blocks need standard input for their answers; kelvane --help lists the "
+              "options\n");
   }
   // Asked for, the block reader reads whatever it is given: no word about the format.
   RunResult blocks = RunKelvane({"--format", "blocks", "orbits.txt"}, "X\n", dir.path());
