@@ -159,6 +159,9 @@ int Run(const CommandLine& line, Console& console) {
       console.WriteLine();
       console.WriteLine();
       PrintHelpMsg(console);
+      // Standard output keeps the earlier bytes; the pointer to this version's options
+      // goes where no script reads it.
+      console.Warn("kelvane: kelvane --help lists the options of this version");
       return kExitOk;
     case CommandLine::Action::kUsage:
       PrintUsage(console);
