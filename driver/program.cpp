@@ -123,8 +123,11 @@ int Convert(const CommandLine& line, Console& console) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
-  console.WriteLine();
-  console.WriteLine();
+  // Quiet, standard output carries only the dialogue and the ELM lines without a file.
+  if (!line.quiet) {
+    console.WriteLine();
+    console.WriteLine();
+  }
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
 

@@ -176,7 +176,7 @@ TEST(command_line, arguments_after_the_options_are_inputs) {
   WriteFileBytes("MPCORB.DAT", ReadFileBytes(kTwelve));
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "\n\nCan not open input file -q\n\nCan not open input file --help\n\n");
+  EXPECT_EQ(run.out, "Can not open input file -q\n\nCan not open input file --help\n\n");
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
   EXPECT_EQ(ElmFiles({"MPCORB.DAT"}).size(), 12u);
 }
@@ -579,7 +579,7 @@ TEST(command_line, quiet_drops_the_progress_lines_and_keeps_the_messages) {
   RunResult run = RunKelvane({"-q", "MPCORB.DAT", "comets.txt"}, kCometsAnswers, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "\n\n\n Enter Designation for C/2010X1:  Enter Absolute Magnitude:  Enter Magnitude "
+            "\n Enter Designation for C/2010X1:  Enter Absolute Magnitude:  Enter Magnitude "
             "Coefficient (<ENTER> for 10.0): \n Enter Designation for C/2009P1:  Enter Absolute "
             "Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0): ");
   EXPECT_EQ(MaskedTimes(run.err),
@@ -602,7 +602,7 @@ TEST(command_line, summary_line_ends_every_conversion) {
   RunResult second = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", 4998, 4998));
   RunResult quiet = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(quiet.out, "\n\n");
+  EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", 4998, 4998));
 }
 
@@ -654,7 +654,7 @@ TEST(command_line, status_line_on_a_terminal) {
   }
   // Without a terminal, -q draws no status line either.
   RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(plain.out, "\n\n");
+  EXPECT_EQ(plain.out, "");
   EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
 }
 
