@@ -36,7 +36,7 @@ constexpr std::string_view kUsage[] = {
     "  -q, --quiet        on standard output only the questions and the ELM lines",
     "                     of objects without a file name; warnings and errors stay",
     "  -h, --help         show this text",
-    "      --version      show the version",
+    "      --version      show the version, copyright and license",
     "",
     "Each input ends with a summary line on standard error. While it is converted,",
     "a status line there shows the progress, when standard error is a terminal and",
@@ -57,6 +57,13 @@ void PrintUsage(Console& console) {
   for (std::string_view line : kUsage) console.WriteLine(line);
 }
 
-void PrintVersion(Console& console) { console.WriteLine("kelvane " KELVANE_VERSION); }
+// The GNU coding standards' form: version, copyright, license, no warranty.
+void PrintVersion(Console& console) {
+  console.WriteLine("kelvane " KELVANE_VERSION);
+  console.WriteLine(KELVANE_COPYRIGHT);
+  console.WriteLine("License MIT: <https://opensource.org/licenses/MIT>.");
+  console.WriteLine("This is free software: you are free to change and redistribute it.");
+  console.WriteLine("There is NO WARRANTY, to the extent permitted by law.");
+}
 
 }  // namespace kelvane

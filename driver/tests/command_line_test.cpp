@@ -140,7 +140,12 @@ TEST(command_line, help_version_and_refused_options) {
   }
   RunResult version = RunKelvane({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kelvane 2.0\n");
+  EXPECT_EQ(version.out,
+            "kelvane 2.0\n"
+            "Copyright (c) 2026 the Kelvane developers\n"
+            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 
   struct Case {
     std::vector<std::string> args;
