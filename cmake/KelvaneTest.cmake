@@ -7,6 +7,10 @@ if(KELVANE_TESTS)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     add_subdirectory(${KELVANE_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # GoogleTest's own sources are built without warnings: the cross compilers warn in them
+    # (a false overlap in gtest.cc), which no warning flag of Kelvane's can mend.
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
     if(NOT TARGET GTest::gtest)
       add_library(GTest::gtest ALIAS gtest)
     endif()

@@ -1,6 +1,5 @@
 #include "driver/command_line.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace kelvane {
@@ -9,16 +8,16 @@ namespace {
 
 constexpr std::string_view kSeeUsage = "; kelvane --help lists the options";
 
-bool IsEarlierHelpSwitch(std::string_view arg) {
-  return arg == "/?" || arg == "-?" || arg == "/help";
-}
+// What an option does with its value (empty for a switch).
+// Returns: the reason the value is refused, or nothing.
+using Apply = std::optional<std::string> (*)(CommandLine& line, std::string_view value);
 
-CommandLine Refused(std::string message) {
-  CommandLine line;
-  line.action = CommandLine::Action::kRefused;
-  line.refusal = std::move(message);
-  return line;
-}
+struct Option {
+  char short_name;             // '\0': no short form
+  std::string_view long_name;  // without its "--"
+  std::string_view value;      // what the value is ("a directory"); empty for a switch
+  Apply apply;
+};
 
 std::optional<Reader> FormatNamed(std::string_view kind) {
   if (kind == "database") return Reader::kOrbitDatabase;
@@ -27,86 +26,177 @@ std::optional<Reader> FormatNamed(std::string_view kind) {
   return std::nullopt;
 }
 
+// Every option: one row each. An option whose apply sets an action other than kConvert
+// ends the parse when it is met.
+constexpr Option kOptions[] = {
+    {'o', "output", "a directory",
+     [](CommandLine& line, std::string_view dir) -> std::optional<std::string> {
+       line.output = std::string(dir);
+       return std::nullopt;
+     }},
+    {'\0', "only", "a list of names",
+     [](CommandLine& line, std::string_view list) -> std::optional<std::string> {
+       line.only = std::string(list);
+       return std::nullopt;
+     }},
+    {'\0', "format", "a format",
+     [](CommandLine& line, std::string_view kind) -> std::optional<std::string> {
+       line.format = FormatNamed(kind);
+       if (line.format) return std::nullopt;
+       return "Unknown format \"" + std::string(kind) +
+              "\" for --format: it is database, comets or blocks";
+     }},
+    {'q', "quiet", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.quiet = true;
+       return std::nullopt;
+     }},
+    {'\0', "sync", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.sync = true;
+       return std::nullopt;
+     }},
+    {'h', "help", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.action = CommandLine::Action::kUsage;
+       return std::nullopt;
+     }},
+    {'\0', "version", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.action = CommandLine::Action::kVersion;
+       return std::nullopt;
+     }},
+};
+
+bool IsEarlierHelpSwitch(std::string_view arg) {
+  return arg == "/?" || arg == "-?" || arg == "/help";
+}
+
+const Option* ShortOption(char name) {
+  for (const Option& option : kOptions) {
+    if (option.short_name != '\0' && option.short_name == name) return &option;
+  }
+  return nullptr;
+}
+
+const Option* LongOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.long_name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Refused(std::string message) {
+  CommandLine line;
+  line.action = CommandLine::Action::kRefused;
+  // Built by appending: GCC warns of an overlap in " " + message that cannot happen.
+  line.refusal.append(" ").append(message).append(kSeeUsage);
+  return line;
+}
+
+// Reads the arguments one by one; each option's value is attached to it or is the next
+// argument.
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  CommandLine Parse() {
+    while (next_ < args_.size()) {
+      const std::string_view arg = args_[next_++];
+      if (arg == "--") {
+        line_.inputs.insert(line_.inputs.end(), args_.begin() + static_cast<std::ptrdiff_t>(next_),
+                            args_.end());
+        break;
+      }
+      if (arg == "-" || !arg.starts_with('-')) {
+        line_.inputs.emplace_back(arg);
+        continue;
+      }
+      if (arg.starts_with("--") ? !TakeLong(arg.substr(2)) : !TakeShorts(arg.substr(1))) {
+        return Refused(std::move(refusal_));
+      }
+      if (line_.action != CommandLine::Action::kConvert) return line_;
+    }
+    return Checked();
+  }
+
+ private:
+  // "--name", "--name=value" or "--name value".
+  bool TakeLong(std::string_view arg) {
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const Option* option = LongOption(name);
+    const std::string spelled = "--" + std::string(name);
+    if (option == nullptr) return Refuse("Unknown option " + spelled);
+    if (equals == arg.npos) return TakeValue(*option, spelled, std::nullopt);
+    if (option->value.empty()) return Refuse("The option " + spelled + " takes no value");
+    return TakeValue(*option, spelled, arg.substr(equals + 1));
+  }
+
+  // A group of short options, "-qo DIR" or "-qoDIR": the first that takes a value takes
+  // the rest of the group, or the next argument.
+  bool TakeShorts(std::string_view group) {
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const Option* option = ShortOption(group[k]);
+      const std::string spelled = std::string("-") + group[k];
+      if (option == nullptr) return Refuse("Unknown option " + spelled);
+      if (!option->value.empty()) {
+        std::optional<std::string_view> attached;
+        if (k + 1 < group.size()) attached = group.substr(k + 1);
+        return TakeValue(*option, spelled, attached);
+      }
+      if (!TakeValue(*option, spelled, std::nullopt)) return false;
+      if (line_.action != CommandLine::Action::kConvert) return true;
+    }
+    return true;
+  }
+
+  bool TakeValue(const Option& option, const std::string& spelled,
+                 std::optional<std::string_view> value) {
+    if (!option.value.empty() && !value) {
+      if (next_ < args_.size()) value = args_[next_++];
+    }
+    if (!option.value.empty() && (!value || value->empty())) {
+      return Refuse("The option " + spelled + " needs " + std::string(option.value));
+    }
+    std::optional<std::string> refused = option.apply(line_, value.value_or(""));
+    return !refused || Refuse(std::move(*refused));
+  }
+
+  bool Refuse(std::string message) {
+    refusal_ = std::move(message);
+    return false;
+  }
+
+  // What only the whole line shows: an input, and standard input read by a reader that
+  // does not ask.
+  CommandLine Checked() {
+    if (line_.inputs.empty()) return Refused("No input file named");
+    for (const std::string& input : line_.inputs) {
+      if (input == "-" && (!line_.format || *line_.format == Reader::kElementBlocks)) {
+        return Refused(
+            "Standard input (\"-\") is read only with --format database or --format comets:"
+            " element blocks need standard input for their answers");
+      }
+    }
+    return line_;
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+  CommandLine line_;
+  std::string refusal_;
+};
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine line;
   if (args.empty() || IsEarlierHelpSwitch(args[0])) {
+    CommandLine line;
     line.action = CommandLine::Action::kEarlierHelp;
     return line;
   }
-  std::size_t k = 0;
-  for (; k < args.size(); ++k) {
-    std::string_view arg = args[k];
-    if (arg == "--") {
-      ++k;
-      break;
-    }
-    if (arg == "-" || !arg.starts_with('-')) break;
-    if (arg == "-h" || arg == "--help") {
-      line.action = CommandLine::Action::kUsage;
-      return line;
-    }
-    if (arg == "--version") {
-      line.action = CommandLine::Action::kVersion;
-      return line;
-    }
-    if (arg == "-q" || arg == "--quiet") {
-      line.quiet = true;
-      continue;
-    }
-    if (arg == "--sync") {
-      line.sync = true;
-      continue;
-    }
-    // An option with a value: "--name value", "--name=value", "-o value".
-    std::string_view name = arg;
-    std::optional<std::string_view> value;
-    if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    const bool output = name == "-o" || name == "--output";
-    if (std::ranges::find(kOptionsWithValue, name) == std::ranges::end(kOptionsWithValue)) {
-      return Refused(" Unknown option " + std::string(arg) + std::string(kSeeUsage));
-    }
-    if (!value) {
-      if (k + 1 == args.size()) {
-        const char* what = output             ? "a directory"
-                           : name == "--only" ? "a list of names"
-                                              : "a format";
-        return Refused(" The option " + std::string(name) + " needs " + what +
-                       std::string(kSeeUsage));
-      }
-      value = args[++k];
-    }
-    if (output) {
-      // An empty directory name would silently mean the current directory.
-      if (value->empty()) {
-        return Refused(" The option " + std::string(name) + " names no directory" +
-                       std::string(kSeeUsage));
-      }
-      line.output = std::string(*value);
-    } else if (name == "--only") {
-      line.only = std::string(*value);
-    } else {
-      line.format = FormatNamed(*value);
-      if (!line.format) {
-        return Refused(" Unknown format \"" + std::string(*value) +
-                       "\" for --format: it is database, comets or blocks");
-      }
-    }
-  }
-  line.inputs.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
-  if (line.inputs.empty()) return Refused(" No input file named" + std::string(kSeeUsage));
-  for (const std::string& input : line.inputs) {
-    if (input == "-" && (!line.format || *line.format == Reader::kElementBlocks)) {
-      return Refused(
-          " Standard input (\"-\") is read only with --format database or --format comets:"
-          " element blocks need standard input for their answers");
-    }
-  }
-  return line;
+  return Parser(args).Parse();
 }
 
 }  // namespace kelvane

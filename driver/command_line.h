@@ -1,12 +1,18 @@
 #pragma once
-// The command line: options first, then the inputs.
+// The command line: options anywhere among the inputs, as GNU tools take them.
 //
 //   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--] INPUT...
 //
-// The first argument that is no option, and every argument after it or after "--", is an
-// input; "-" is standard input. Long options take their value as the next argument or
-// after "=" (--output=DIR). The switches /?, -? and /help as the first argument, and no
-// argument at all, ask for the help text of earlier versions.
+// Notes:
+// 1. The whole line is parsed before anything is read or written: an option after the
+//    inputs holds for every input, and a wrong line is refused before the first input.
+// 2. "--" ends the options: every argument after it is an input. "-" alone is standard
+//    input.
+// 3. Short options group and take their value attached or as the next argument (-qo DIR,
+//    -oDIR, -o DIR); long ones take it as the next argument or after "=" (--output=DIR).
+// 4. --help and --version act when they are met: what follows them is not looked at.
+// 5. The switches /?, -? and /help as the first argument, and no argument at all, ask for
+//    the help text of earlier versions; anywhere else /? and /help are inputs.
 
 #include <optional>
 #include <string>
@@ -37,10 +43,10 @@ struct CommandLine {
 
 // Given: args, the arguments after the program name.
 // Returns: what the command line asks for; kRefused with a message for an unknown option
-//          (it names the option and points to --help), an option without its value, an
-//          empty directory for -o (which would mean the current one), an unknown format, no
-//          input, or standard input without --format database or --format comets (element
-//          blocks read their answers from standard input).
+//          (it names the option and points to --help), an option without its value or
+//          with an empty one, a value given to an option that takes none, an unknown
+//          format, no input, or standard input without --format database or --format
+//          comets (element blocks read their answers from standard input).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The options that take a value, which may be the next argument: the parser knows no other,

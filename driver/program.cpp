@@ -31,6 +31,7 @@ namespace {
 // Exit statuses a script can rely on.
 constexpr int kExitOk = 0;        // every element set met was written
 constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
+constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
 constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
 void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
@@ -153,8 +154,11 @@ int Convert(const CommandLine& line, Console& console) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
-  console.WriteLine();
-  console.WriteLine();
+  // Quiet, standard output carries only the dialogue and the ELM lines without a file.
+  if (!line.quiet) {
+    console.WriteLine();
+    console.WriteLine();
+  }
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
   output->SetSyncing(line.sync);
@@ -196,6 +200,9 @@ int Run(const CommandLine& line, Console& console) {
       console.WriteLine();
       console.WriteLine();
       PrintHelpMsg(console);
+      // Standard output keeps the earlier bytes; the pointer to this version's options
+      // goes where no script reads it.
+      console.Warn("kelvane: kelvane --help lists the options of this version");
       return kExitOk;
     case CommandLine::Action::kUsage:
       PrintUsage(console);
@@ -205,7 +212,7 @@ int Run(const CommandLine& line, Console& console) {
       return kExitOk;
     case CommandLine::Action::kRefused:
       console.Warn(line.refusal);
-      return kExitFailure;
+      return kExitUsage;
     case CommandLine::Action::kConvert:
       break;
   }

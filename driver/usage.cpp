@@ -22,7 +22,8 @@ constexpr std::string_view kUsage[] = {
     "  -               standard input, with --format database or --format comets",
     "Any input may be gzip-compressed.",
     "",
-    "Options, before the inputs (-- ends them):",
+    "Options, before, between or after the inputs (-- ends them; -qo DIR groups",
+    "short ones, -oDIR and --output=DIR attach a value):",
     "  -o, --output DIR   write the ELM files into DIR, which must exist (default:",
     "                     the current directory)",
     "      --only LIST    convert only the objects named in LIST, comma-separated,",
@@ -32,22 +33,23 @@ constexpr std::string_view kUsage[] = {
     "                     name (Eros, Hale-Bopp); letter case counts only in",
     "                     packed designations",
     "      --format KIND  read every input as KIND: database, comets or blocks",
-    "  -q, --quiet        no line per object on standard output; warnings and",
-    "                     errors stay",
+    "  -q, --quiet        on standard output only the questions and the ELM lines",
+    "                     of objects without a file name; warnings and errors stay",
     "      --sync         make every ELM file durable: its data is on the disk",
     "                     before its name exists or changes, so after a power cut",
     "                     each file holds its old line or its new one, or is absent",
     "  -h, --help         show this text",
-    "      --version      show the version",
+    "      --version      show the version, copyright and license",
     "",
     "Each input ends with a summary line on standard error. While it is converted,",
     "a status line there shows the progress, when standard error is a terminal and",
     "standard output is not, or with -q.",
     "",
-    "Exit status: 0 when every element set met was written; 1 for any failure (an",
-    "input that cannot be read or decoded, an ELM file not written, an element set",
-    "skipped, a name of --only that matched nothing, a refused answer from a file",
-    "or pipe); 255 after Ctrl-C.",
+    "Exit status: 0 when every element set met was written; 1 for any failure met",
+    "while running (an input that cannot be read or decoded, an ELM file not",
+    "written, an element set skipped, a name of --only that matched nothing, a",
+    "refused answer from a file or pipe); 2 for a wrong command line, refused",
+    "before anything is read or written; 255 after Ctrl-C.",
     "",
     "kelvane /? (also -? and /help) shows the help text of earlier versions.",
 };
@@ -58,6 +60,13 @@ void PrintUsage(Console& console) {
   for (std::string_view line : kUsage) console.WriteLine(line);
 }
 
-void PrintVersion(Console& console) { console.WriteLine("kelvane " KELVANE_VERSION); }
+// The GNU coding standards' form: version, copyright, license, no warranty.
+void PrintVersion(Console& console) {
+  console.WriteLine("kelvane " KELVANE_VERSION);
+  console.WriteLine(KELVANE_COPYRIGHT);
+  console.WriteLine("License MIT: <https://opensource.org/licenses/MIT>.");
+  console.WriteLine("This is free software: you are free to change and redistribute it.");
+  console.WriteLine("There is NO WARRANTY, to the extent permitted by law.");
+}
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@ class Console;
 // Writes the usage text of --help: synopsis, inputs, options, exit statuses.
 void PrintUsage(Console& console);
 
-// Writes "kelvane <version>", the project's version.
+// Writes the version lines: "kelvane <version>", the copyright line of LICENSE, the
+// license, and that there is no warranty.
 void PrintVersion(Console& console);
 }  // namespace kelvane

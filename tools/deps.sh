@@ -24,4 +24,7 @@ kelvane_need_packages() {
   fi
 }
 
-KELVANE_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev zlib1g-dev)
+# What the program alone builds with (tools/demo, configured without the tests), and what
+# every build with the tests needs besides.
+KELVANE_PROGRAM_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
+KELVANE_BUILD_PACKAGES=("${KELVANE_PROGRAM_PACKAGES[@]}" libgtest-dev)

@@ -140,7 +140,12 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
   }
   RunResult version = RunKelvane({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kelvane 2.0\n");
+  EXPECT_EQ(version.out,
+            "kelvane 2.0\n"
+            "Copyright (c) 2026 the Kelvane developers\n"
+            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 
   struct Case {
     std::vector<std::string> args;
@@ -155,31 +160,31 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
       {{"--only"}, " The option --only needs a list of names" + see_help},
       {{"--format"}, " The option --format needs a format" + see_help},
       // An empty directory silently meant the current one.
-      {{"-o", "", "MPCORB.DAT"}, " The option -o names no directory" + see_help},
-      {{"--output=", "MPCORB.DAT"}, " The option --output names no directory" + see_help},
+      {{"-o", "", "MPCORB.DAT"}, " The option -o needs a directory" + see_help},
+      {{"--output=", "MPCORB.DAT"}, " The option --output needs a directory" + see_help},
       {{"--format", "xml", "MPCORB.DAT"},
-       " Unknown format \"xml\" for --format: it is database, comets or blocks\n"},
+       " Unknown format \"xml\" for --format: it is database, comets or blocks" + see_help},
       {{"-q"}, " No input file named" + see_help},
       {{"-o", "out", "--"}, " No input file named" + see_help},
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
     RunResult run = RunKelvane(c.args, std::nullopt, dir.path());
-    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.status, 2) << c.args[0];
     EXPECT_EQ(run.out, "") << c.args[0];
     EXPECT_EQ(run.err, c.message) << c.args[0];
   }
   EXPECT_TRUE(dir.Files().empty());
 }
 
-// Options come before the inputs: "--" ends them, and every argument from the first
-// input on is an input, also one that starts with "-".
+// "--" ends the options: every argument after it is an input, also one that starts
+// with "-".
 TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "\n\nCan not open input file -q\n\nCan not open input file --help\n\n");
+  EXPECT_EQ(run.out, "Can not open input file -q\n\nCan not open input file --help\n\n");
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT"}).size(), 12u);
 }
@@ -582,7 +587,7 @@ TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
   RunResult run = RunKelvane({"-q", "MPCORB.DAT", "comets.txt"}, kCometsAnswers, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "\n\n\n Enter Designation for C/2010X1:  Enter Absolute Magnitude:  Enter Magnitude "
+            "\n Enter Designation for C/2010X1:  Enter Absolute Magnitude:  Enter Magnitude "
             "Coefficient (<ENTER> for 10.0): \n Enter Designation for C/2009P1:  Enter Absolute "
             "Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0): ");
   EXPECT_EQ(MaskedTimes(run.err),
@@ -605,7 +610,7 @@ TEST(Driver, SummaryLineEndsEveryConversion) {
   RunResult second = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", 4998, 4998));
   RunResult quiet = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(quiet.out, "\n\n");
+  EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", 4998, 4998));
 }
 
@@ -657,7 +662,7 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   }
   // Without a terminal, -q draws no status line either.
   RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(plain.out, "\n\n");
+  EXPECT_EQ(plain.out, "");
   EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
 }
 
@@ -781,11 +786,12 @@ TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-"}, {"--format", "blocks", "-"}, {"orbits.txt", "-"}}) {
     RunResult run = RunKelvane(args, "", dir.path());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               " Standard input (\"-\") is read only with --format database or --format comets: "
-              "element blocks need standard input for their answers\n");
+              "element blocks need standard input for their answers; kelvane --help lists the "
+              "options\n");
   }
   // Asked for, the block reader reads whatever it is given: no word about the format.
   RunResult blocks = RunKelvane({"--format", "blocks", "orbits.txt"}, "X\n", dir.path());

@@ -47,7 +47,7 @@ TEST(Driver, HelpTextForNoArgumentAndTheThreeSwitches) {
        {std::vector<std::string>{}, {"/?"}, {"-?"}, {"/help"}, {"/help", "more"}}) {
     testkit::RunResult run = RunKelvane(args);
     EXPECT_EQ(run.out, kHelp) << (args.empty() ? "no argument" : args[0]);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "kelvane: kelvane --help lists the options of this version\n");
     EXPECT_EQ(run.status, 0);
   }
 }

@@ -385,7 +385,7 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
       ElmNames(dir, {"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();
   EXPECT_GE(written, held);
   EXPECT_LE(written, held + 1) << "ELM files written after the stop request";
-  EXPECT_EQ(ReadFileBytes(dir.PathOf("out.txt")), "\n\n^C\n");
+  EXPECT_EQ(ReadFileBytes(dir.PathOf("out.txt")), "^C\n");  // -q: no empty lines before
 }
 
 // A compressed database rewritten in place after its check, while its text is read the

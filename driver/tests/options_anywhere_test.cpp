@@ -1,0 +1,134 @@
+// Command lines as a user types them on a first day, through the real program: options
+// anywhere among the inputs, grouped and attached values, "--" and "-", and every wrong
+// line refused with status 2 before a file is read or written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/output_directory.h"
+#include "text/testing/run_kelvane.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::MaskedTimes;
+using testkit::ReadFileBytes;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::Summary;
+using testkit::WriteFileBytes;
+
+const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
+const std::string kSeeHelp = "; kelvane --help lists the options\n";
+
+// The number of ELM files in dir: its regular files but the database and the lock file.
+std::size_t ElmCount(const std::string& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != platform::kLockFileName) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // standard output, whole or its start (see whole)
+  bool whole;
+  std::string err;     // exact, times masked
+  std::size_t here;    // ELM files written into the current directory
+  std::size_t in_out;  // ELM files written into out
+  const char* why;
+};
+
+// Every row runs in a directory that holds MPCORB.DAT (twelve objects) and an empty
+// directory out, so that a line taken wrongly shows as files written.
+TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
+  const std::string ceres = "\n\n Reading data for (1)... \n";
+  const std::string one = Summary("MPCORB.DAT", 1);
+  const std::string twelve = Summary("MPCORB.DAT", 12);
+  const Case cases[] = {
+      // Options after the input hold for it: nothing lands where it was not asked for.
+      {{"MPCORB.DAT", "--only", "Ceres"}, 0, ceres, true, one, 1, 0,
+       "--only after the input selects, it is no input"},
+      {{"MPCORB.DAT", "-o", "out"}, 0, "\n\n Reading data for ", false, twelve, 0, 12,
+       "-o after the input writes into out"},
+      {{"MPCORB.DAT", "--only=Ceres", "--output=out"}, 0, ceres, true, one, 0, 1,
+       "long options with their values after ="},
+      {{"-qo", "out", "MPCORB.DAT"}, 0, "", true, twelve, 0, 12,
+       "-q grouped with -o and its value"},
+      {{"-qoout", "MPCORB.DAT"}, 0, "", true, twelve, 0, 12,
+       "the value attached to a group"},
+      {{"-oout", "MPCORB.DAT", "-q"}, 0, "", true, twelve, 0, 12,
+       "-oDIR, and -q at the end"},
+      {{"-q", "--format", "database", "-o", "out", "-"}, 0, "", true,
+       Summary("standard input", 12), 0, 12, "- is standard input"},
+      {{"MPCORB.DAT", "--help"}, 0, "Usage: kelvane", false, "", 0, 0,
+       "--help after the input"},
+      {{"MPCORB.DAT", "-qh"}, 0, "Usage: kelvane", false, "", 0, 0, "-h in a group"},
+      {{"MPCORB.DAT", "--version"}, 0, "kelvane 2.0\n", false, "", 0, 0,
+       "--version after the input"},
+      // After "--" every argument is an input, one that looks like an option too.
+      {{"-q", "-o", "out", "--", "--only"}, 1, "Can not open input file --only\n\n", true,
+       "", 0, 0, "an input named like an option after --"},
+      // The first run with a mistake at its end: refused before the database.
+      {{"MPCORB.DAT", "--only", "Ceres", "--bogus"}, 2, "", true,
+       " Unknown option --bogus" + kSeeHelp, 0, 0, "an unknown option after the input"},
+      {{"-qx", "MPCORB.DAT"}, 2, "", true, " Unknown option -x" + kSeeHelp, 0, 0,
+       "an unknown option in a group"},
+      {{"MPCORB.DAT", "-?"}, 2, "", true, " Unknown option -?" + kSeeHelp, 0, 0,
+       "-? is the earlier help only as the first argument"},
+      {{"MPCORB.DAT", "-o"}, 2, "", true, " The option -o needs a directory" + kSeeHelp, 0, 0,
+       "a missing value at the end"},
+      {{"-o", "", "MPCORB.DAT"}, 2, "", true, " The option -o needs a directory" + kSeeHelp, 0, 0,
+       "an empty value"},
+      {{"--output=", "MPCORB.DAT"}, 2, "", true,
+       " The option --output needs a directory" + kSeeHelp, 0, 0, "an empty value after ="},
+      {{"MPCORB.DAT", "--only="}, 2, "", true,
+       " The option --only needs a list of names" + kSeeHelp, 0, 0, "an empty list"},
+      {{"MPCORB.DAT", "--format", "xml"}, 2, "", true,
+       " Unknown format \"xml\" for --format: it is database, comets or blocks" + kSeeHelp, 0, 0,
+       "an unknown format after the input"},
+      {{"--quiet=yes", "MPCORB.DAT"}, 2, "", true,
+       " The option --quiet takes no value" + kSeeHelp, 0, 0, "a value for a switch"},
+      {{"-q", "-o", "out"}, 2, "", true, " No input file named" + kSeeHelp, 0, 0, "no input"},
+      {{"-", "--format", "blocks"}, 2, "", true,
+       " Standard input (\"-\") is read only with --format database or --format comets: "
+       "element blocks need standard input for their answers" + kSeeHelp,
+       0, 0, "standard input for the block reader, the format given after it"},
+  };
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(dir.PathOf("out"));
+    fs::create_directory(dir.PathOf("out"));
+    const RunResult run = RunKelvane(c.args, ReadFileBytes(kTwelve), dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.whole) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    }
+    EXPECT_EQ(MaskedTimes(run.err), c.err);
+    EXPECT_EQ(ElmCount(dir.path()), c.here);
+    EXPECT_EQ(ElmCount(dir.PathOf("out")), c.in_out);
+    // Files written into the run's directory would change the next row's counts.
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && name != "MPCORB.DAT") fs::remove(entry.path());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
