@@ -347,13 +347,15 @@ TEST(Driver, KillDuringARepeatRunLeavesOnlyCompleteFiles) {
 }
 
 #ifndef _WIN32
-// Runs kelvane --sync -q MPCORB.DAT in the directory dir and kills it with SIGKILL
+// Runs kelvane [--sync] -q MPCORB.DAT in the directory dir and kills it with SIGKILL
 // after delay (it may have ended by then).
-void KillSyncRunAfter(const std::string& dir, std::chrono::microseconds delay) {
+void KillRunAfter(const std::string& dir, bool sync, std::chrono::microseconds delay) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const char* args[] = {KELVANE_EXE, "--sync", "-q", "MPCORB.DAT", nullptr};
+    const char* synced[] = {KELVANE_EXE, "--sync", "-q", "MPCORB.DAT", nullptr};
+    const char* plain[] = {KELVANE_EXE, "-q", "MPCORB.DAT", nullptr};
+    const char** args = sync ? synced : plain;
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
@@ -379,23 +381,27 @@ std::string SmallDatabase() {
   return whole.substr(0, at);
 }
 
-// Each of a hundred rounds kills a --sync run at a random moment, up to a little past
-// the time a whole run takes; then every name holds a complete line that some run wrote
-// (check), never an empty, torn or mixed file.
+// Each of a hundred rounds kills a run (with --sync when sync) at a random moment, up to a
+// little past the time a whole run takes; then every name holds a complete line that some
+// run wrote (check), never an empty, torn or mixed file.
 // fresh: each round starts in a directory without ELM files.
 template <typename Check>
-void KillSyncRuns(const std::string& first, const std::string& second, bool fresh, Check check) {
+void KillRuns(const std::string& first, const std::string& second, bool sync, bool fresh,
+              Check check) {
+  const std::vector<std::string> options =
+      sync ? std::vector<std::string>{"--sync", "MPCORB.DAT"}
+           : std::vector<std::string>{"MPCORB.DAT"};
   Files old_lines, new_lines;
   for (auto [edition, lines] : {std::pair{&first, &old_lines}, std::pair{&second, &new_lines}}) {
     ScopedTempDir dir;
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), *edition);
-    ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+    ASSERT_EQ(RunKelvane(options, std::nullopt, dir.path()).status, 0);
     *lines = ElmFiles(dir.path(), "MPCORB.DAT");
   }
   ScopedTempDir dir;
   const auto start = std::chrono::steady_clock::now();
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), first);
-  ASSERT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  ASSERT_EQ(RunKelvane(options, std::nullopt, dir.path()).status, 0);
   const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   std::mt19937 random(23);
@@ -409,14 +415,28 @@ void KillSyncRuns(const std::string& first, const std::string& second, bool fres
         fs::remove(dir.PathOf(name));
       }
     }
-    KillSyncRunAfter(dir.path(), std::chrono::microseconds(moment(random)));
+    KillRunAfter(dir.path(), sync, std::chrono::microseconds(moment(random)));
     const Files now = ElmFiles(dir.path(), "MPCORB.DAT");
     if (!check(now, round % 2 ? old_lines : new_lines, round % 2 ? new_lines : old_lines)) break;
   }
   // The next run repairs whatever a kill left.
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), second);
-  EXPECT_EQ(RunKelvane({"--sync", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  EXPECT_EQ(RunKelvane(options, std::nullopt, dir.path()).status, 0);
   EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), new_lines);
+}
+#endif
+
+#ifndef _WIN32
+// What a killed repeat run must leave: every object's file, each with its old line or its
+// new one, whole.
+bool OnlyWholeLines(const Files& now, const Files& wanted, const Files& earlier) {
+  EXPECT_EQ(now.size(), wanted.size());
+  for (const auto& [name, bytes] : now) {
+    const bool whole = bytes == wanted.at(name) || bytes == earlier.at(name);
+    EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+    if (!whole) return false;
+  }
+  return now.size() == wanted.size();
 }
 #endif
 
@@ -426,16 +446,17 @@ TEST(Driver, SyncRunKilledDuringARepeatRunLeavesOnlyCompleteFiles) {
   KELVANE_NATIVE_ONLY();
 #ifndef _WIN32
   const std::string first = SmallDatabase();
-  KillSyncRuns(first, NextEdition(first), false,
-               [](const Files& now, const Files& wanted, const Files& earlier) {
-                 EXPECT_EQ(now.size(), wanted.size());
-                 for (const auto& [name, bytes] : now) {
-                   const bool whole = bytes == wanted.at(name) || bytes == earlier.at(name);
-                   EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
-                   if (!whole) return false;
-                 }
-                 return now.size() == wanted.size();
-               });
+  KillRuns(first, NextEdition(first), /*sync=*/true, /*fresh=*/false, OnlyWholeLines);
+#endif
+}
+
+// The same without --sync, a hundred rounds: the in-place write and the rename path each
+// leave the old line or the new one, whole, whatever moment the kill comes at.
+TEST(Driver, RunKilledAtRandomMomentsOfRepeatRunsLeavesOnlyCompleteFiles) {
+  KELVANE_NATIVE_ONLY();
+#ifndef _WIN32
+  const std::string first = SmallDatabase();
+  KillRuns(first, NextEdition(first), /*sync=*/false, /*fresh=*/false, OnlyWholeLines);
 #endif
 }
 
@@ -446,7 +467,7 @@ TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
   KELVANE_NATIVE_ONLY();
 #ifndef _WIN32
   const std::string database = SmallDatabase();
-  KillSyncRuns(database, database, true, [](const Files& now, const Files& wanted, const Files&) {
+  KillRuns(database, database, /*sync=*/true, /*fresh=*/true, [](const Files& now, const Files& wanted, const Files&) {
     bool whole = true;
     for (const auto& [name, bytes] : now) {
       whole = wanted.count(name) == 1 && bytes == wanted.at(name);
