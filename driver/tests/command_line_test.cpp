@@ -21,6 +21,7 @@
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
+#include "text/testing/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -530,16 +531,7 @@ TEST(Driver, AByteOrderMarkBeforeAnInputChangesNothing) {
   }
 }
 
-// units as UTF-16 bytes after the mark of their byte order, as PowerShell's ">" writes
-// them (little-endian) or other editors do (big-endian).
-std::string Utf16(std::u16string_view units, bool big_endian) {
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t u : units) {
-    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-    bytes += big_endian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
+using testkit::Utf16;
 
 // A list of names with a UTF-8 mark, or in UTF-16 of either byte order, selects what the
 // plain list selects, and a name beyond ASCII is reported back in UTF-8.

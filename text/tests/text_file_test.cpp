@@ -19,6 +19,7 @@
 #include "text/byte_source.h"
 #include "text/run_end.h"
 #include "text/testing/scoped_temp_dir.h"
+#include "text/testing/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -488,15 +489,7 @@ TEST(Text, AUtf8ByteOrderMarkAtTheStartIsNotText) {
   }
 }
 
-// units as UTF-16 bytes after the mark of their byte order.
-std::string Utf16(std::u16string_view units, bool big_endian) {
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t u : units) {
-    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-    bytes += big_endian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
+using testkit::Utf16;
 
 // A text after a UTF-16 mark, opened to be decoded, is read as its UTF-8 text by the
 // same rules, in both byte orders and every stored form; what is not UTF-16 gives U+FFFD.
