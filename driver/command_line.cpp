@@ -62,13 +62,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(equals + 1);
     }
     const bool output = name == "-o" || name == "--output";
-    if (!output && name != "--only" && name != "--format") {
+    if (!output && name != "--only" && name != "--format" && name != "--names") {
       return Refused(" Unknown option " + std::string(arg) + std::string(kSeeUsage));
     }
     if (!value) {
       if (k + 1 == args.size()) {
         const char* what = output             ? "a directory"
                            : name == "--only" ? "a list of names"
+                           : name == "--names" ? "packed or unpacked"
                                               : "a format";
         return Refused(" The option " + std::string(name) + " needs " + what +
                        std::string(kSeeUsage));
@@ -79,6 +80,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.output = std::string(*value);
     } else if (name == "--only") {
       line.only = std::string(*value);
+    } else if (name == "--names") {
+      if (*value != "packed" && *value != "unpacked") {
+        return Refused(" Unknown naming \"" + std::string(*value) +
+                       "\" for --names: it is packed or unpacked");
+      }
+      line.unpacked_names = *value == "unpacked";
     } else {
       line.format = FormatNamed(*value);
       if (!line.format) {

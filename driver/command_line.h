@@ -1,7 +1,7 @@
 #pragma once
 // The command line: options first, then the inputs.
 //
-//   kelvane [-q] [-o DIR] [--only LIST] [--format KIND] [--] INPUT...
+//   kelvane [-q] [-o DIR] [--only LIST] [--format KIND] [--names KIND] [--] INPUT...
 //
 // The first argument that is no option, and every argument after it or after "--", is an
 // input; "-" is standard input. Long options take their value as the next argument or
@@ -31,6 +31,7 @@ struct CommandLine {
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
   std::optional<Reader> format;        // --format: the reader for every input
+  bool unpacked_names = false;         // --names unpacked; --names packed, the default
   std::vector<std::string> inputs;
 };
 

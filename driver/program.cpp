@@ -137,6 +137,7 @@ int Convert(const CommandLine& line, Console& console) {
   context.case_unsure = letter_case == platform::LetterCase::kUnknown;
   context.selection = line.only ? &selection : nullptr;
   context.quiet = line.quiet;
+  context.unpacked_names = line.unpacked_names;
   bool failed = false;
   for (const std::string& input : line.inputs) {
     ReaderTally tally;

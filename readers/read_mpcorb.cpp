@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
 #include "readers/derived_elements.h"
+#include "readers/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
@@ -102,8 +104,11 @@ class LineConverter {
 
     if (!Fill(texts)) return;
 
-    // Write right-aligns ShortName in place, so the name is taken before.
-    const ShortString<kMaxDesignation> FileName = Elements.ShortName;
+    // Write right-aligns ShortName in place, so the name is taken before. A designation
+    // that does not unpack keeps its packed name.
+    std::optional<ShortString<kMaxDesignation>> unpacked;
+    if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
+    const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
     run_.Write(Elements, FileName);
   }
 

@@ -52,6 +52,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       case_unsure_(context.case_unsure),
       selection_(context.selection),
       quiet_(context.quiet),
+      unpacked_names_(context.unpacked_names),
       tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {

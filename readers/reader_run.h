@@ -35,6 +35,9 @@ struct ReaderContext {
   bool case_unsure = false;
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
+  // The database reader names each file by the object's unpacked designation (--names
+  // unpacked) rather than the packed one.
+  bool unpacked_names = false;
   // The block reader was chosen by the input's name, not asked for: it first looks
   // whether the input has the lines of another reader's format.
   bool chosen_by_name = false;
@@ -69,6 +72,7 @@ class ReaderRun {
   ReaderRun(const ReaderContext& context, ReaderTally& tally);
 
   Console& console() { return console_; }
+  bool unpacked_names() const { return unpacked_names_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
   // file may overwrite it, and the status line tells how much of it is read. One that
@@ -122,6 +126,7 @@ class ReaderRun {
   bool case_unsure_;
   Selection* selection_;
   bool quiet_;
+  bool unpacked_names_;
   const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
