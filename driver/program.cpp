@@ -63,6 +63,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (tally.files_lost > 0) console.Warn(LetterCaseLosses(tally));
   console.Warn(SummaryLine(InFile, tally, took.count()));
   return ended;
 }

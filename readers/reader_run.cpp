@@ -23,7 +23,25 @@ constexpr std::string_view kStandardInput = "-";
 // How often the status line is drawn at most.
 constexpr std::chrono::milliseconds kStatusInterval(100);
 
+// How many losses to letter case the end-of-input line names.
+constexpr std::size_t kLossesNamed = 3;
+
 }  // namespace
+
+std::string LetterCaseLosses(const ReaderTally& tally) {
+  std::string line(" Lost ");
+  line.append(std::to_string(tally.files_lost));
+  line.append(tally.files_lost == 1 ? " object" : " objects");
+  line.append(", as the directory ignores letter case: ");
+  for (std::size_t k = 0; k < tally.first_losses.size(); ++k) {
+    const auto& [lost, holder] = tally.first_losses[k];
+    line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
+    line.append(holder);
+  }
+  const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
+  if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
+  return line.append("; --names unpacked keeps every object");
+}
 
 void Error(std::string_view Name, std::string_view Element, Console& console) {
   console.WriteLine();
@@ -147,12 +165,11 @@ void ReaderRun::NoteName(std::string_view FileName) {
     const platform::Result<platform::FileId> now = output_.IdOf(FileName);
     if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
   }
-  if (lost) {
-    std::string message(" Lost ");
-    message.append(*lost).append(": its ELM file ").append(*lost).append(" now holds ");
-    console_.Warn(message.append(FileName).append(", as the directory ignores letter case"));
-    ++tally_.files_lost;
+  if (!lost) return;
+  if (tally_.first_losses.size() < kLossesNamed) {
+    tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
   }
+  ++tally_.files_lost;
 }
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

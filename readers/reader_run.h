@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/output_directory.h"
 #include "text/short_string.h"
@@ -51,6 +53,9 @@ struct ReaderTally {
   int files_failed = 0;  // ELM files that could not be created or written
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
+  // The first losses, for the one line that tells them: the name lost, the name that
+  // holds its file now.
+  std::vector<std::pair<std::string, std::string>> first_losses;
 
   // True when an element set met was not written: the exit status is then 1.
   bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
@@ -65,6 +70,13 @@ struct ReaderTally {
 // an empty line, on standard output; then the input ends unconverted (ConversionEnd,
 // kInputNotConverted): the program goes on with its next input.
 [[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
+
+// The one line that tells an input's losses to letter case, on standard error before its
+// summary: " Lost <n> objects, as the directory ignores letter case: A0001 replaced by
+// a0001, A0002 by a0002, A0003 by a0003 and <m> more; --names unpacked keeps every
+// object" ("1 object" for one; at most the first three pairs named).
+// Given: tally, with files_lost above 0.
+std::string LetterCaseLosses(const ReaderTally& tally);
 
 class ReaderRun {
  public:
@@ -109,9 +121,9 @@ class ReaderRun {
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
-  // Records FileName in the case ledger; warns, and counts, when it has replaced the file
-  // of an earlier object whose name differs in letter case only (with case_unsure: when
-  // the earlier name now opens FileName's file).
+  // Records FileName in the case ledger; counts a loss, keeping the first pairs, when it
+  // has replaced the file of an earlier object whose name differs in letter case only
+  // (with case_unsure: when the earlier name now opens FileName's file).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 

@@ -243,8 +243,8 @@ TEST(output_safety, next_run_removes_the_staging_file_a_killed_run_left) {
 // Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
 // 2007 TA158 and 2007 TA418) and one object twice: where the directory respects letter
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
-// reported, naming both objects and the file, and the run ends with status 1. The exact
-// repeat is silent either way.
+// told in one line before the summary, which counts the files that are there, and the run
+// ends with status 1. The exact repeat is silent either way.
 TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);
@@ -262,10 +262,9 @@ TEST(output_safety, names_that_differ_in_case_only_are_never_lost_silently) {
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
-              "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the "
-              "directory ignores letter case\n" +
-                  testkit::Summary("MPCORB.DAT", 6, 1));
+              " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
+              "K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
+                  testkit::Summary("MPCORB.DAT", 4, 1));
     EXPECT_EQ(ElmFiles("MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
