@@ -54,6 +54,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
       continue;
     }
+    if (arg == "--prune" || arg == "--dry-run") {
+      (arg == "--prune" ? line.prune : line.dry_run) = true;
+      continue;
+    }
     // An option with a value: "--name value", "--name=value", "-o value".
     std::string_view name = arg;
     std::optional<std::string_view> value;
@@ -96,6 +100,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   line.inputs.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
   if (line.inputs.empty()) return Refused(" No input file named" + std::string(kSeeUsage));
+  if (line.dry_run && !line.prune) {
+    return Refused(" The option --dry-run goes with --prune" + std::string(kSeeUsage));
+  }
+  if (line.prune && line.only) {
+    return Refused(" The option --prune needs the whole database and can not go with --only" +
+                   std::string(kSeeUsage));
+  }
+  if (line.prune && line.inputs.size() != 1) {
+    return Refused(" The option --prune takes exactly one input, the orbit database" +
+                   std::string(kSeeUsage));
+  }
   for (const std::string& input : line.inputs) {
     if (input == "-" && (!line.format || *line.format == Reader::kElementBlocks)) {
       return Refused(

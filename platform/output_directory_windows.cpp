@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/device_name.h"
 #include "platform/lock_file.h"
@@ -333,6 +334,53 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
     if (attempt < kReplaceTries) Sleep(kReplaceRetryMs);
   }
   return FailedBy(error);
+}
+
+Result<> OutputDirectory::ForEachRegularFile(
+    const std::function<void(std::string_view name)>& each) const {
+  // The held handle may not list the directory: a handle of its own, by the held path.
+  HANDLE listing = CreateFileW(held_->path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (listing == INVALID_HANDLE_VALUE) return FailedBy(GetLastError());
+  // Room for some hundred entries a call, 8-byte aligned as the entries must be.
+  std::vector<std::uint64_t> buffer(8 * 1024);
+  const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
+  while (GetFileInformationByHandleEx(listing, FileFullDirectoryInfo, buffer.data(), bytes)) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(
+          reinterpret_cast<const char*>(buffer.data()) + at);
+      constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                    FILE_ATTRIBUTE_DEVICE;
+      if ((entry->FileAttributes & kNotRegular) == 0) {
+        const std::string name =
+            Narrow(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(WCHAR)));
+        if (!name.empty()) each(name);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(listing);
+  if (error != ERROR_NO_MORE_FILES) return FailedBy(error);
+  return Result<>::Ok();
+}
+
+Result<std::unique_ptr<OutputFile>> OutputDirectory::OpenForReading(std::string_view name) const {
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Opened::Failed(file.reason, file.scope);
+  // FILE_OPEN_REPARSE_POINT: a link is opened itself, and Examine then finds no regular
+  // file.
+  const RelativeOpen opened = held_->OpenFile(file.value, GENERIC_READ, FILE_OPEN,
+                                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    return FailedBy<std::unique_ptr<OutputFile>>(opened.error);
+  }
+  if (GetFileType(opened.handle) != FILE_TYPE_DISK) {
+    CloseHandle(opened.handle);
+    return Opened::Failed("it is not a regular file");
+  }
+  return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(FromHandle(opened.handle), false)));
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {

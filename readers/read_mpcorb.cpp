@@ -102,13 +102,21 @@ class LineConverter {
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
-    if (!Fill(texts)) return;
-
     // Write right-aligns ShortName in place, so the name is taken before. A designation
     // that does not unpack keeps its packed name.
     std::optional<ShortString<kMaxDesignation>> unpacked;
     if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
     const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
+
+    if (!Fill(texts)) {
+      // A set skipped counts as written for --prune, under either name: its object is
+      // still in the database.
+      run_.KeepName(Elements.ShortName);
+      if (std::optional<ShortString<kMaxDesignation>> other = UnpackedDesignation(FileName)) {
+        run_.KeepName(*other);
+      }
+      return;
+    }
     run_.Write(Elements, FileName);
   }
 

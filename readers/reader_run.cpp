@@ -8,6 +8,7 @@
 #include "readers/case_ledger.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
+#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
@@ -71,6 +72,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       selection_(context.selection),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
+      written_names_(context.written_names),
       tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {
@@ -125,7 +127,14 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
+void ReaderRun::KeepName(std::string_view name) {
+  if (written_names_ != nullptr) written_names_->Add(name);
+}
+
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+  // A file that fails keeps its name too: the object is still in the input, and its
+  // earlier file is better than none.
+  KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
     case WriteResult::Status::kUnchanged:

@@ -24,6 +24,7 @@ namespace kelvane {
 class CaseLedger;
 class Console;
 class Selection;
+class WrittenNames;
 struct ObjectIds;
 struct OrbitType;
 
@@ -40,6 +41,8 @@ struct ReaderContext {
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
+  // With --prune: the names the run writes or counts as written; null without it.
+  WrittenNames* written_names = nullptr;
   // The block reader was chosen by the input's name, not asked for: it first looks
   // whether the input has the lines of another reader's format.
   bool chosen_by_name = false;
@@ -51,6 +54,9 @@ struct ReaderTally {
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
+  bool pruning = false;  // --prune asked: the summary tells files_pruned
+  int files_pruned = 0;  // ELM files of objects no longer in the input, removed
+  bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
@@ -103,6 +109,11 @@ class ReaderRun {
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
 
+  // With --prune, keeps name among the names written, so that its file is never pruned:
+  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
+  // skips.
+  void KeepName(std::string_view name);
+
   // Warns on standard error that a set is not written, and counts it:
   // " Skipped <designation>: <why>; no ELM line written". unnamed stands for an empty
   // designation ("the line without designation").
@@ -139,6 +150,7 @@ class ReaderRun {
   Selection* selection_;
   bool quiet_;
   bool unpacked_names_;
+  WrittenNames* written_names_;
   const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;

@@ -55,6 +55,10 @@ std::string SummaryLine(std::string_view input, const ReaderTally& result, doubl
   line.append(std::to_string(files));
   line.append(files == 1 ? " ELM file written (" : " ELM files written (");
   line.append(std::to_string(result.files_unchanged)).append(" unchanged), ");
+  if (result.pruning) {
+    line.append(std::to_string(result.files_pruned));
+    line.append(result.dry_run ? " to prune, " : " pruned, ");
+  }
   line.append(std::to_string(result.sets_skipped)).append(" skipped, ");
   line.append(std::to_string(result.files_failed)).append(" failed in ");
   char digits[32];
