@@ -7,7 +7,9 @@
 #   plain, gz  kelvane on the database and on its gzip-compressed copy, in an empty
 #              directory;
 #   repeat     kelvane on the database again, over the files of its own earlier run;
+#   prune      the same with --prune, which lists the directory and finds nothing stale;
 #   changed    kelvane on the next edition, over the files of the first edition;
+#   unpacked   kelvane --names unpacked on the database, in an empty directory;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
 #              as the database writes them), in an empty directory.
@@ -110,6 +112,8 @@ for repeat in $(seq 1 "$repeats"); do
   run plain "$repeat" "" "$build/driver/kelvane" "$db"
   run gz "$repeat" "" "$build/driver/kelvane" "$db.gz"
   run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
+  run prune "$repeat" "$db" "$build/driver/kelvane" --prune "$db"
+  run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
 done
@@ -129,6 +133,8 @@ gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
 changed_s=$(median_wall changed)
 only_s=$(median_wall only)
+prune_s=$(median_wall prune)
+unpacked_s=$(median_wall unpacked)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
 echo "Database: $lines orbit lines after a 43-line header," \
@@ -136,7 +142,8 @@ echo "Database: $lines orbit lines after a 43-line header," \
   "$(mb "$(stat -c %s "$data/MPCORB.DAT.gz")") gzip-compressed"
 echo "Wall time: median of $repeats runs; peak RSS: the largest of them."
 awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed_s" \
-  -v o="$only_s" -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
+  -v o="$only_s" -v pn="$prune_s" -v u="$unpacked_s" -v pnr="$(peak_rss prune)" \
+  -v ur="$(peak_rss unpacked)" -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
   -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
@@ -145,6 +152,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "fresh MPCORB.DAT.gz", g, gr / 1024, g / f, "floor"
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
+  printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
+  printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
 }'
 echo "--only $only_names"
@@ -162,6 +171,10 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/gz.sum" ||
 fi
 if ! cmp -s "$scratch/plain.sum" "$scratch/repeat.sum"; then
   echo "MISMATCH: the repeat run left other files than a fresh conversion" >&2
+  status=1
+fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/prune.sum"; then
+  echo "MISMATCH: the repeat run with --prune left other files than a fresh conversion" >&2
   status=1
 fi
 if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then
