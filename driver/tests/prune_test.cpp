@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -184,6 +185,31 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
       EXPECT_EQ(FilesOf("out"), before);
     }
   }
+}
+
+// A run stopped by Ctrl-C while the database still comes prunes nothing: the second
+// edition arrives through a FIFO that stays open, and the files of the first all stay.
+// The fault guarded: the names met before the stop taken for the whole database.
+TEST(Driver, StoppedRunPrunesNothing) {
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  Convert(kFirstEdition, "out", {});
+  const std::map<std::string, std::string> before = FilesOf("out");
+  WriteFileBytes("second", kSecondEdition);
+  RunResult run = testkit::RunCommand(
+      {"sh", "-c",
+       "mkfifo edition; (cat second; exec sleep 5) > edition 2> /dev/null & w=$!; "
+       "\"$1\" -q --prune --format database -o out - < edition 2> err.txt & k=$!; "
+       "sleep 1; kill -INT $k; wait $k; s=$?; kill $w; exit $s",
+       "sh", KELVANE_EXE},
+      std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 255);
+  const std::string err = ReadFileBytes("err.txt");
+  EXPECT_EQ(err.find("Pruned"), std::string::npos) << err;
+  // The second edition's files are written as they come; none of the first goes.
+  std::map<std::string, std::string> after = FilesOf("out");
+  for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
+  EXPECT_TRUE(after.count("A1234") && after.count("K24C03E"));
 }
 
 }  // namespace
