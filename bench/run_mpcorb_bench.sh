@@ -66,10 +66,10 @@ awk -v lines="$lines" -v picked="$scratch/picked" 'length($0) > 170 {
 only_names=$(cat "$scratch/only")
 
 # Lists name and size of every file in the current directory, sorted.
-listing() { find . -type f -printf '%P %s\n' | LC_ALL=C sort; }
+listing() { find . -type f ! -name .kelvane-lock -printf '%P %s\n' | LC_ALL=C sort; }
 # One checksum over the names and contents of every file in the current directory.
 content_sum() {
-  { listing; find . -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
+  { listing; find . -type f ! -name .kelvane-lock -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
 }
 # The same over the picked files alone.
 picked_sum() {

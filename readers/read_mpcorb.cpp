@@ -112,7 +112,8 @@ class LineConverter {
       // A set skipped counts as written for --prune, under either name: its object is
       // still in the database.
       run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other = UnpackedDesignation(FileName)) {
+      if (std::optional<ShortString<kMaxDesignation>> other =
+              UnpackedDesignation(Elements.ShortName)) {
         run_.KeepName(*other);
       }
       return;

@@ -90,6 +90,7 @@ class ReaderRun {
   ReaderRun(const ReaderContext& context, ReaderTally& tally);
 
   Console& console() { return console_; }
+  // Whether the database's files are named by the unpacked designation (--names unpacked).
   bool unpacked_names() const { return unpacked_names_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM

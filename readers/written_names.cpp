@@ -1,61 +1,60 @@
 #include "readers/written_names.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <optional>
+#include <cstring>
 
 namespace kelvane {
 namespace {
 
 // Slots to begin with: a power of two, grown by doubling at three quarters full.
-constexpr std::size_t kFirstSlots = 1024;
+constexpr std::size_t kFirstSlots = 1 << 16;
 
-std::size_t Hash(const std::array<char, WrittenNames::kMaxName>& name) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-bool IsEmpty(const std::array<char, WrittenNames::kMaxName>& slot) { return slot[0] == '\0'; }
-
-std::optional<std::array<char, WrittenNames::kMaxName>> SlotOf(std::string_view name) {
-  if (name.empty() || name.size() > WrittenNames::kMaxName) return std::nullopt;
-  std::array<char, WrittenNames::kMaxName> slot{};
-  std::copy(name.begin(), name.end(), slot.begin());
-  return slot;
+// A 64-bit hash of name (1 to kMaxName characters), never 0: the name's bytes as two
+// words, each multiplied by an odd constant, then mixed so that the low bits (the slot)
+// depend on every byte.
+std::uint64_t KeyOf(std::string_view name) {
+  char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  std::uint64_t low = 0, high = 0;
+  std::memcpy(&low, bytes, 8);
+  std::memcpy(&high, bytes + 8, 8);
+  std::uint64_t h = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  return h == 0 ? 1 : h;
 }
 
 }  // namespace
 
 WrittenNames::WrittenNames() : slots_(kFirstSlots) {}
 
-std::size_t WrittenNames::Find(const Slot& name) const {
+std::size_t WrittenNames::Find(std::uint64_t key) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t k = Hash(name) & mask;
-  while (!IsEmpty(slots_[k]) && slots_[k] != name) k = (k + 1) & mask;
+  std::size_t k = static_cast<std::size_t>(key) & mask;
+  while (slots_[k] != 0 && slots_[k] != key) k = (k + 1) & mask;
   return k;
 }
 
 void WrittenNames::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
+  std::vector<std::uint64_t> old(slots_.size() * 2);
   old.swap(slots_);
-  for (const Slot& slot : old) {
-    if (!IsEmpty(slot)) slots_[Find(slot)] = slot;
+  for (std::uint64_t key : old) {
+    if (key != 0) slots_[Find(key)] = key;
   }
 }
 
 void WrittenNames::Add(std::string_view name) {
-  const std::optional<Slot> key = SlotOf(name);
-  if (!key) return;
-  Slot& slot = slots_[Find(*key)];
-  if (!IsEmpty(slot)) return;
-  slot = *key;
+  if (name.empty() || name.size() > kMaxName) return;
+  const std::uint64_t key = KeyOf(name);
+  std::uint64_t& slot = slots_[Find(key)];
+  if (slot != 0) return;
+  slot = key;
   if (++used_ * 4 > slots_.size() * 3) Grow();
 }
 
 bool WrittenNames::Has(std::string_view name) const {
-  const std::optional<Slot> key = SlotOf(name);
-  return key && !IsEmpty(slots_[Find(*key)]);
+  if (name.empty() || name.size() > kMaxName) return false;
+  return slots_[Find(KeyOf(name))] != 0;
 }
 
 }  // namespace kelvane

@@ -2,8 +2,8 @@
 // The ELM file names that one database run has written, or counts as written, held
 // compactly so that --prune can tell which files of the directory the run left out.
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,18 +21,20 @@ class WrittenNames {
   void Add(std::string_view name);
 
   // Whether name was added, exactly as written.
+  // Note: a name is held as a 64-bit hash of it, so another name may in principle be
+  //       taken for it (odds of some 1 in 10^13 for the whole database): its file then
+  //       stays, never the other way round.
   bool Has(std::string_view name) const;
 
  private:
-  using Slot = std::array<char, kMaxName>;  // the name, NUL-filled; all NUL: empty
-
-  // Where the slot of name is, or the empty slot where it would go.
-  std::size_t Find(const Slot& name) const;
+  // Where the slot of key is, or the empty slot where it would go.
+  std::size_t Find(std::uint64_t key) const;
   void Grow();
 
-  // A flat table of 10-byte slots, at most three quarters full: the 1.5 million names of
-  // the database take 20 MB (30 MB while it doubles), not the 100 MB of a node-based set.
-  std::vector<Slot> slots_;
+  // A flat table of 64-bit hashes (0: empty), at most three quarters full: the 1.5
+  // million names of the database take 16 MB (24 MB while it doubles), not the 100 MB of
+  // a node-based set of strings; one comparison a probe keeps --prune cheap.
+  std::vector<std::uint64_t> slots_;
   std::size_t used_ = 0;
 };
 

@@ -132,6 +132,30 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
   }
 }
 
+// An object whose line the second edition gives without a usable orbit (a mean daily
+// motion of 0) is skipped with a warning, and its file, in either naming, stays: the
+// object is still in the database. The fault guarded: the file of a skipped set pruned
+// under the name of the naming in use.
+TEST(Driver, PruneKeepsTheFileOfASkippedSet) {
+  std::string no_motion = OrbitLine(testkit::kVesta, "00433");
+  no_motion.replace(80, 11, "      0    ");  // columns 81-91
+  for (const std::string names : {"packed", "unpacked"}) {
+    SCOPED_TRACE(names);
+    ScopedTempDir dir;
+    Convert(kFirstEdition, "out", {"--names", names});
+    const std::string kept = names == "packed" ? "out/00433" : "out/433";
+    const std::string before = ReadFileBytes(kept);
+    WriteFileBytes("MPCORB.DAT", OrbitLine(testkit::kCeres, "K19A01B") + no_motion +
+                                     OrbitLine(testkit::kVesta, "K20B02C") +
+                                     OrbitLine(testkit::kCeres, "00002"));
+    RunResult run = RunKelvane({"-q", "--prune", "--names", names, "-o", "out", "MPCORB.DAT"},
+                               std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << run.err;  // for the skipped set
+    EXPECT_EQ(run.err.find("Pruned"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(kept), before);
+  }
+}
+
 // Runs that prune nothing, each with the files of the first edition as they were: the
 // faults guarded are a prune after an input not read whole, after a part of the database
 // read into a directory of the whole, and one that --dry-run lets remove.
