@@ -60,7 +60,7 @@ TEST(Driver, QuotedPatternTakenAsTyped) {
   WriteTwoEditionsAndANote(dir);
   const RunResult run = RunIn(dir, "--format database -q \"*.DAT\"");
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.out, "\n\nCan not open input file *.DAT\n\n") << run.err;
+  EXPECT_EQ(run.out, "Can not open input file *.DAT\n\n") << run.err;
   EXPECT_FALSE(fs::exists(dir.PathOf("00001")) || fs::exists(dir.PathOf("00002")));
 }
 
