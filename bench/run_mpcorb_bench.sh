@@ -7,7 +7,9 @@
 #   plain, gz  kelvane on the database and on its gzip-compressed copy, in an empty
 #              directory;
 #   repeat     kelvane on the database again, over the files of its own earlier run;
+#   prune      the same with --prune, which lists the directory and finds nothing stale;
 #   changed    kelvane on the next edition, over the files of the first edition;
+#   unpacked   kelvane --names unpacked on the database, in an empty directory;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
 #              as the database writes them), in an empty directory;
@@ -67,10 +69,10 @@ awk -v lines="$lines" -v picked="$scratch/picked" 'length($0) > 170 {
 only_names=$(cat "$scratch/only")
 
 # Lists name and size of every file in the current directory, sorted.
-listing() { find . -type f -printf '%P %s\n' | LC_ALL=C sort; }
+listing() { find . -type f ! -name .kelvane-lock -printf '%P %s\n' | LC_ALL=C sort; }
 # One checksum over the names and contents of every file in the current directory.
 content_sum() {
-  { listing; find . -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
+  { listing; find . -type f ! -name .kelvane-lock -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
 }
 # The same over the picked files alone.
 picked_sum() {
@@ -113,6 +115,8 @@ for repeat in $(seq 1 "$repeats"); do
   run plain "$repeat" "" "$build/driver/kelvane" "$db"
   run gz "$repeat" "" "$build/driver/kelvane" "$db.gz"
   run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
+  run prune "$repeat" "$db" "$build/driver/kelvane" --prune "$db"
+  run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
   run sync "$repeat" "" "$build/driver/kelvane" --sync "$db"
@@ -136,6 +140,8 @@ changed_s=$(median_wall changed)
 only_s=$(median_wall only)
 sync_s=$(median_wall sync)
 syncchanged_s=$(median_wall syncchanged)
+prune_s=$(median_wall prune)
+unpacked_s=$(median_wall unpacked)
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 
 echo "Database: $lines orbit lines after a 43-line header," \
@@ -146,7 +152,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   -v o="$only_s" -v fr="$(peak_rss floor)" -v pr="$(peak_rss plain)" -v gr="$(peak_rss gz)" \
   -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" \
   -v s="$sync_s" -v sr="$(peak_rss sync)" -v sc="$syncchanged_s" \
-  -v scr="$(peak_rss syncchanged)" 'BEGIN {
+  -v scr="$(peak_rss syncchanged)" -v pn="$prune_s" -v pnr="$(peak_rss prune)" \
+  -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
   row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
@@ -154,6 +161,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "fresh MPCORB.DAT.gz", g, gr / 1024, g / f, "floor"
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
+  printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
+  printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
   printf row, "fresh, --sync", s, sr / 1024, s / f, "floor"
   printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor"
@@ -173,6 +182,10 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/gz.sum" ||
 fi
 if ! cmp -s "$scratch/plain.sum" "$scratch/repeat.sum"; then
   echo "MISMATCH: the repeat run left other files than a fresh conversion" >&2
+  status=1
+fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/prune.sum"; then
+  echo "MISMATCH: the repeat run with --prune left other files than a fresh conversion" >&2
   status=1
 fi
 if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then

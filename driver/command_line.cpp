@@ -46,6 +46,25 @@ constexpr Option kOptions[] = {
        return "Unknown format \"" + std::string(kind) +
               "\" for --format: it is database, comets or blocks";
      }},
+    {'\0', "names", "packed or unpacked",
+     [](CommandLine& line, std::string_view kind) -> std::optional<std::string> {
+       if (kind != "packed" && kind != "unpacked") {
+         return "Unknown naming \"" + std::string(kind) +
+                "\" for --names: it is packed or unpacked";
+       }
+       line.unpacked_names = kind == "unpacked";
+       return std::nullopt;
+     }},
+    {'\0', "prune", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.prune = true;
+       return std::nullopt;
+     }},
+    {'\0', "dry-run", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.dry_run = true;
+       return std::nullopt;
+     }},
     {'q', "quiet", "",
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
        line.quiet = true;
@@ -168,10 +187,17 @@ class Parser {
     return false;
   }
 
-  // What only the whole line shows: an input, and standard input read by a reader that
-  // does not ask.
+  // What only the whole line shows: an input, the options that go together, and standard
+  // input read by a reader that does not ask.
   CommandLine Checked() {
     if (line_.inputs.empty()) return Refused("No input file named");
+    if (line_.dry_run && !line_.prune) return Refused("The option --dry-run goes with --prune");
+    if (line_.prune && line_.only) {
+      return Refused("The option --prune needs the whole database and can not go with --only");
+    }
+    if (line_.prune && line_.inputs.size() != 1) {
+      return Refused("The option --prune takes exactly one input, the orbit database");
+    }
     for (const std::string& input : line_.inputs) {
       if (input == "-" && (!line_.format || *line_.format == Reader::kElementBlocks)) {
         return Refused(

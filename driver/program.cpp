@@ -14,12 +14,14 @@
 #include "platform/output_directory.h"
 #include "platform/process.h"
 #include "readers/case_ledger.h"
+#include "readers/prune.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
 #include "readers/reader_run.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
+#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
@@ -47,8 +49,31 @@ void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
   ReadElems(InFile, context, tally);
 }
 
+// With --prune, after the input: the stale ELM files removed when the input is the orbit
+// database, read whole; else a message and nothing removed. False when it failed.
+bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const CommandLine& line,
+                const ReaderContext& context, ReaderTally& tally) {
+  Console& console = context.console;
+  const std::string input(InFile == "-" ? std::string_view("standard input") : InFile);
+  if (reader != Reader::kOrbitDatabase) {
+    console.Warn(" Nothing pruned: --prune follows only an orbit database, and " + input +
+                 " is read as another format");
+    return false;
+  }
+  if (!read_whole) {
+    console.Warn(" Nothing pruned: " + input + " was not read whole");
+    return false;
+  }
+  const PruneOutcome outcome =
+      Prune(context.output, *context.written_names, tally.sets_written + tally.sets_skipped,
+            line.dry_run, console);
+  tally.files_pruned = outcome.pruned;
+  return !outcome.failed;
+}
+
 // Converts one input into tally and ends it with its summary line, after the report of
-// a failure that ended it. A stop request goes on to the caller.
+// a failure that ended it (and with --prune, what was pruned). A stop request goes on to
+// the caller. A prune that failed counts as a failure of the input (kInputFailed).
 // Returns: how far that failure reaches; nothing when the input was read to its end.
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
                                      ReaderContext context, ReaderTally& tally) {
@@ -63,6 +88,14 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (!end.report().empty()) console.Warn(end.report());
     if (end.reach == EndReach::kInputNotConverted) return end.reach;
     ended = end.reach;
+  }
+  if (tally.files_lost > 0) console.Warn(LetterCaseLosses(tally));
+  if (line.prune) {
+    tally.pruning = true;
+    tally.dry_run = line.dry_run;
+    if (!PruneAfter(reader, InFile, !ended, line, context, tally) && !ended) {
+      ended = EndReach::kInputFailed;
+    }
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   console.Warn(SummaryLine(InFile, tally, took.count()));
@@ -173,6 +206,10 @@ int Convert(const CommandLine& line, Console& console) {
   context.case_unsure = letter_case == platform::LetterCase::kUnknown;
   context.selection = line.only ? &selection : nullptr;
   context.quiet = line.quiet;
+  context.unpacked_names = line.unpacked_names;
+  std::optional<WrittenNames> written_names;
+  if (line.prune) written_names.emplace();
+  context.written_names = written_names ? &*written_names : nullptr;
   bool failed = false;
   for (const std::string& input : line.inputs) {
     ReaderTally tally;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,7 +98,8 @@ class OutputDirectory {
                                                      Creation creation = Creation::kIfAbsent);
 
   // Opens the file name for reading only, never through a link and never waiting: for a
-  // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date.
+  // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date,
+  // and for a listed file whose content decides whether it may be removed.
   Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name);
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.
@@ -106,6 +108,13 @@ class OutputDirectory {
   // Puts the file from over the file to, in one step: at every moment to names either
   // its old file or the new one. Given: from, a regular file of this directory.
   Result<> Replace(std::string_view from, std::string_view to);
+
+  // Calls each with the name of every regular file in the directory, in the directory's
+  // order: never a link (on Windows a reparse point), a directory or anything else, which
+  // are not looked into. Names that are not UTF-8 are passed over.
+  // Returns: kOk, or kFailed when the directory cannot be read; each may have been called
+  //   for some names then.
+  Result<> ForEachRegularFile(const std::function<void(std::string_view name)>& each) const;
 
   // Removes what stands at name, never a directory: on POSIX systems whatever else it is
   // (a link itself, never what it leads to); on Windows only a regular file.

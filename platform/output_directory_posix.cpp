@@ -1,5 +1,6 @@
 #include "platform/output_directory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,6 +235,34 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   // an immutable one) concerns that name: from was just made in the same directory.
   const int error = errno;
   return FailedBy(error, (error == EACCES || error == EPERM) && Stands(dir, to_name.c_str()));
+}
+
+Result<> OutputDirectory::ForEachRegularFile(
+    const std::function<void(std::string_view name)>& each) const {
+  // A descriptor of its own: closedir closes it, and the held one keeps its offset.
+  const int fd = ::openat(held_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailedBy(errno, false);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return FailedBy(error, false);
+  }
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {  // file systems that do not fill in the type
+      struct stat st;
+      regular =
+          ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) each(entry->d_name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return FailedBy(error, false);
+  return Result<>::Ok();
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {

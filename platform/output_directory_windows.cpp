@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/device_name.h"
 #include "platform/lock_file.h"
@@ -365,6 +366,36 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
     if (attempt < kReplaceTries) Sleep(kReplaceRetryMs);
   }
   return FailedBy(error);
+}
+
+Result<> OutputDirectory::ForEachRegularFile(
+    const std::function<void(std::string_view name)>& each) const {
+  // The held handle may not list the directory: a handle of its own, by the held path.
+  HANDLE listing = CreateFileW(held_->path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (listing == INVALID_HANDLE_VALUE) return FailedBy(GetLastError());
+  // Room for some hundred entries a call, 8-byte aligned as the entries must be.
+  std::vector<std::uint64_t> buffer(8 * 1024);
+  const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
+  while (GetFileInformationByHandleEx(listing, FileFullDirectoryInfo, buffer.data(), bytes)) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(
+          reinterpret_cast<const char*>(buffer.data()) + at);
+      constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                    FILE_ATTRIBUTE_DEVICE;
+      if ((entry->FileAttributes & kNotRegular) == 0) {
+        const std::string name =
+            Narrow(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(WCHAR)));
+        if (!name.empty()) each(name);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(listing);
+  if (error != ERROR_NO_MORE_FILES) return FailedBy(error);
+  return Result<>::Ok();
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {

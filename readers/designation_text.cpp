@@ -1,6 +1,7 @@
 #include "readers/designation_text.h"
 
 #include <charconv>
+#include <string>
 
 #include "text/ascii.h"
 #include "text/routines.h"
@@ -41,7 +42,55 @@ bool HasOrbitTypePrefix(std::string_view designation) {
          std::string_view("ACDIPX").find(designation[0]) != std::string_view::npos;
 }
 
+// A provisional designation's half-month letter (A-Y) or second letter (A-Z), never I.
+bool IsDesignationLetter(char c, char last) { return c >= 'A' && c <= last && c != 'I'; }
+
+// "K07Tf8A": century letter (I, J, K: 18, 19, 20), two year digits, half-month letter,
+// cycle count as a base-62 tens digit and a digit, second letter.
+std::optional<ShortString<10>> UnpackedProvisional(std::string_view packed) {
+  if (packed.size() != 7 || !IsUpper(packed[0]) || !IsDigit(packed[1]) || !IsDigit(packed[2]) ||
+      !IsDesignationLetter(packed[3], 'Y') || Base62(packed[4]) < 0 || !IsDigit(packed[5]) ||
+      !IsDesignationLetter(packed[6], 'Z')) {
+    return std::nullopt;
+  }
+  const int century = Base62(packed[0]);
+  if (century < 18 || century > 20) return std::nullopt;
+  ShortString<10> name(std::to_string(century));
+  name.append(packed.substr(1, 2));
+  name.push_back(packed[3]);
+  name.push_back(packed[6]);
+  const int cycle = Base62(packed[4]) * 10 + (packed[5] - '0');  // [0, 619]
+  if (cycle > 0) name.append(std::to_string(cycle));
+  return name;
+}
+
+// "PLS2040", "T1S3138": the survey (P-L, T-1, T-2, T-3) and four digits.
+std::optional<ShortString<10>> UnpackedSurvey(std::string_view packed) {
+  constexpr std::string_view kSurveys[][2] = {
+      {"PLS", "P-L"}, {"T1S", "T-1"}, {"T2S", "T-2"}, {"T3S", "T-3"}};
+  if (packed.size() != 7) return std::nullopt;
+  for (char c : packed.substr(3)) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  for (const auto& survey : kSurveys) {
+    if (packed.starts_with(survey[0])) {
+      ShortString<10> name(packed.substr(3));
+      name.append(survey[1]);
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<ShortString<10>> UnpackedDesignation(std::string_view packed) {
+  if (std::optional<std::uint32_t> number = UnpackedNumber(packed)) {
+    return ShortString<10>(std::to_string(*number));
+  }
+  if (std::optional<ShortString<10>> survey = UnpackedSurvey(packed)) return survey;
+  return UnpackedProvisional(packed);
+}
 
 std::size_t NumberedCometDesignationLength(std::string_view text) {
   const std::size_t k = NumberedCometLength(text);

@@ -60,6 +60,20 @@ ShortString<10> ObjectName(std::string_view Line);
 // "a0001" 360001, "~0000" 620000. None for any other text.
 std::optional<std::uint32_t> UnpackedNumber(std::string_view packed);
 
+// The unpacked designation of a minor planet, written without blanks, from its packed
+// form in the database.
+//
+// Given: packed, the packed designation as the database's first columns hold it.
+// Returns: a numbered minor planet its number ("00433" "433", "A0001" "100001", "a0001"
+//          "360001", "~0000" "620000"); a provisional designation its year, half-month
+//          letter, second letter and cycle count ("K07Tf8A" "2007TA418", "K19A01B"
+//          "2019AB1", "J95X00A" "1995XA"); a survey designation as the MPC writes it
+//          ("PLS2040" "2040P-L", "T1S3138" "3138T-1"). None for any other text (a
+//          temporary designation such as "UKR0009").
+// Note: the result holds no lower-case letter, so two of them never differ in letter case
+//       only.
+std::optional<ShortString<10>> UnpackedDesignation(std::string_view packed);
+
 // The number written in decimal digits alone, or in parentheses: "433", "(433)". None
 // for any other text, and for a number beyond the packed forms' range.
 std::optional<std::uint32_t> WrittenNumber(std::string_view text);

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
 #include "readers/derived_elements.h"
+#include "readers/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
@@ -100,10 +102,22 @@ class LineConverter {
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
-    if (!Fill(texts)) return;
+    // Write right-aligns ShortName in place, so the name is taken before. A designation
+    // that does not unpack keeps its packed name.
+    std::optional<ShortString<kMaxDesignation>> unpacked;
+    if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
+    const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
 
-    // Write right-aligns ShortName in place, so the name is taken before.
-    const ShortString<kMaxDesignation> FileName = Elements.ShortName;
+    if (!Fill(texts)) {
+      // A set skipped counts as written for --prune, under either name: its object is
+      // still in the database.
+      run_.KeepName(Elements.ShortName);
+      if (std::optional<ShortString<kMaxDesignation>> other =
+              UnpackedDesignation(Elements.ShortName)) {
+        run_.KeepName(*other);
+      }
+      return;
+    }
     run_.Write(Elements, FileName);
   }
 

@@ -8,6 +8,7 @@
 #include "readers/case_ledger.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
+#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
@@ -23,7 +24,25 @@ constexpr std::string_view kStandardInput = "-";
 // How often the status line is drawn at most.
 constexpr std::chrono::milliseconds kStatusInterval(100);
 
+// How many losses to letter case the end-of-input line names.
+constexpr std::size_t kLossesNamed = 3;
+
 }  // namespace
+
+std::string LetterCaseLosses(const ReaderTally& tally) {
+  std::string line(" Lost ");
+  line.append(std::to_string(tally.files_lost));
+  line.append(tally.files_lost == 1 ? " object" : " objects");
+  line.append(", as the directory ignores letter case: ");
+  for (std::size_t k = 0; k < tally.first_losses.size(); ++k) {
+    const auto& [lost, holder] = tally.first_losses[k];
+    line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
+    line.append(holder);
+  }
+  const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
+  if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
+  return line.append("; --names unpacked keeps every object");
+}
 
 void Error(std::string_view Name, std::string_view Element, Console& console) {
   console.WriteLine();
@@ -52,6 +71,8 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       case_unsure_(context.case_unsure),
       selection_(context.selection),
       quiet_(context.quiet),
+      unpacked_names_(context.unpacked_names),
+      written_names_(context.written_names),
       tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {
@@ -106,10 +127,17 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
+void ReaderRun::KeepName(std::string_view name) {
+  if (written_names_ != nullptr) written_names_->Add(name);
+}
+
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
+  // A file that fails keeps its name too: the object is still in the input, and its
+  // earlier file is better than none.
+  KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
     case WriteResult::Status::kUnchanged:
@@ -149,12 +177,11 @@ void ReaderRun::NoteName(std::string_view FileName) {
     const platform::Result<platform::FileId> now = output_.IdOf(FileName);
     if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
   }
-  if (lost) {
-    std::string message(" Lost ");
-    message.append(*lost).append(": its ELM file ").append(*lost).append(" now holds ");
-    console_.Warn(message.append(FileName).append(", as the directory ignores letter case"));
-    ++tally_.files_lost;
+  if (!lost) return;
+  if (tally_.first_losses.size() < kLossesNamed) {
+    tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
   }
+  ++tally_.files_lost;
 }
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/output_directory.h"
 #include "text/short_string.h"
@@ -22,6 +24,7 @@ namespace kelvane {
 class CaseLedger;
 class Console;
 class Selection;
+class WrittenNames;
 struct ObjectIds;
 struct OrbitType;
 
@@ -35,6 +38,11 @@ struct ReaderContext {
   bool case_unsure = false;
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
+  // The database reader names each file by the object's unpacked designation (--names
+  // unpacked) rather than the packed one.
+  bool unpacked_names = false;
+  // With --prune: the names the run writes or counts as written; null without it.
+  WrittenNames* written_names = nullptr;
   // The block reader was chosen by the input's name, not asked for: it first looks
   // whether the input has the lines of another reader's format.
   bool chosen_by_name = false;
@@ -46,8 +54,14 @@ struct ReaderTally {
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
+  bool pruning = false;  // --prune asked: the summary tells files_pruned
+  int files_pruned = 0;  // ELM files of objects no longer in the input, removed
+  bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
+  // The first losses, for the one line that tells them: the name lost, the name that
+  // holds its file now.
+  std::vector<std::pair<std::string, std::string>> first_losses;
 
   // True when an element set met was not written: the exit status is then 1.
   bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
@@ -63,12 +77,21 @@ struct ReaderTally {
 // kInputNotConverted): the program goes on with its next input.
 [[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
 
+// The one line that tells an input's losses to letter case, on standard error before its
+// summary: " Lost <n> objects, as the directory ignores letter case: A0001 replaced by
+// a0001, A0002 by a0002, A0003 by a0003 and <m> more; --names unpacked keeps every
+// object" ("1 object" for one; at most the first three pairs named).
+// Given: tally, with files_lost above 0.
+std::string LetterCaseLosses(const ReaderTally& tally);
+
 class ReaderRun {
  public:
   // A run that counts into tally, which must outlive it.
   ReaderRun(const ReaderContext& context, ReaderTally& tally);
 
   Console& console() { return console_; }
+  // Whether the database's files are named by the unpacked designation (--names unpacked).
+  bool unpacked_names() const { return unpacked_names_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
   // file may overwrite it, and the status line tells how much of it is read. One that
@@ -86,6 +109,11 @@ class ReaderRun {
   void Reading(std::string_view Name);
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
+
+  // With --prune, keeps name among the names written, so that its file is never pruned:
+  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
+  // skips.
+  void KeepName(std::string_view name);
 
   // Warns on standard error that a set is not written, and counts it:
   // " Skipped <designation>: <why>; no ELM line written". unnamed stands for an empty
@@ -106,9 +134,9 @@ class ReaderRun {
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
-  // Records FileName in the case ledger; warns, and counts, when it has replaced the file
-  // of an earlier object whose name differs in letter case only (with case_unsure: when
-  // the earlier name now opens FileName's file).
+  // Records FileName in the case ledger; counts a loss, keeping the first pairs, when it
+  // has replaced the file of an earlier object whose name differs in letter case only
+  // (with case_unsure: when the earlier name now opens FileName's file).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
@@ -123,6 +151,8 @@ class ReaderRun {
   bool case_unsure_;
   Selection* selection_;
   bool quiet_;
+  bool unpacked_names_;
+  WrittenNames* written_names_;
   const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;

@@ -49,9 +49,16 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds) {
   std::string line(" ");
   line.append(InputName(input)).append(": ");
-  line.append(std::to_string(result.sets_written));
-  line.append(result.sets_written == 1 ? " ELM file written (" : " ELM files written (");
+  // The files as they are on disk: one replaced by another object's, where the directory
+  // ignores letter case, is not there.
+  const int files = result.sets_written - result.files_lost;
+  line.append(std::to_string(files));
+  line.append(files == 1 ? " ELM file written (" : " ELM files written (");
   line.append(std::to_string(result.files_unchanged)).append(" unchanged), ");
+  if (result.pruning) {
+    line.append(std::to_string(result.files_pruned));
+    line.append(result.dry_run ? " to prune, " : " pruned, ");
+  }
   line.append(std::to_string(result.sets_skipped)).append(" skipped, ");
   line.append(std::to_string(result.files_failed)).append(" failed in ");
   char digits[32];

@@ -27,8 +27,10 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 
 // " <input>: <n> ELM files written (<u> unchanged), <s> skipped, <f> failed in <t> s",
 // such as " MPCORB.DAT: 4998 ELM files written (4990 unchanged), 0 skipped, 0 failed in
-// 0.31 s" ("1 ELM file" for one).
-// Given: input, the input's name ("-" is named "standard input"); result, its tally;
+// 0.31 s" ("1 ELM file" for one); with --prune "<p> pruned, " after the unchanged ones
+// (with --dry-run "<p> to prune, ").
+// Given: input, the input's name ("-" is named "standard input"); result, its tally (the
+//        files written are the sets written less the files lost to letter case);
 //        seconds, the wall time its conversion took, written with two decimals.
 std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds);
 

@@ -48,9 +48,9 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
-              "letter case\n" +
-                  testkit::Summary("MPCORB.DAT", 3));
+              " Lost 1 object, as the directory ignores letter case: A0001 replaced by a0001; "
+              "--names unpacked keeps every object\n" +
+                  testkit::Summary("MPCORB.DAT", 2));
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 3));

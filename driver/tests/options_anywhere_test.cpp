@@ -101,6 +101,11 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
       {{"--quiet=yes", "MPCORB.DAT"}, 2, "", true,
        " The option --quiet takes no value" + kSeeHelp, 0, 0, "a value for a switch"},
       {{"-q", "-o", "out"}, 2, "", true, " No input file named" + kSeeHelp, 0, 0, "no input"},
+      {{"MPCORB.DAT", "--dry-run"}, 2, "", true,
+       " The option --dry-run goes with --prune" + kSeeHelp, 0, 0, "--dry-run without --prune"},
+      {{"MPCORB.DAT", "--prune", "MPCORB.DAT"}, 2, "", true,
+       " The option --prune takes exactly one input, the orbit database" + kSeeHelp, 0, 0,
+       "--prune with two inputs"},
       {{"-", "--format", "blocks"}, 2, "", true,
        " Standard input (\"-\") is read only with --format database or --format comets: "
        "element blocks need standard input for their answers" + kSeeHelp,

@@ -47,7 +47,8 @@ TEST(Readers, CaseLedgerHoldsAWholeDatabaseOfNames) {
 }
 
 // The database reader with a ledger, as the program gives it in a directory that ignores
-// letter case: each loss is reported, naming both objects and the file, and fails the run.
+// letter case: each loss is counted and kept for the one line at the end, naming both
+// objects, and fails the run; nothing is said per object.
 TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
   auto line = [](const std::string& packed) {
@@ -64,11 +65,11 @@ TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   CaseLedger ledger;
   ReaderTally result;
   ReadMPCOrb(input, ReaderContext{console, *output.value, &ledger}, result);
-  EXPECT_EQ(console.Err(),
-            " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores letter case\n"
-            " Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as the directory ignores "
-            "letter case\n");
+  EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, 2);
+  EXPECT_EQ(LetterCaseLosses(result),
+            " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
+            "K07TF8A by K07Tf8A; --names unpacked keeps every object");
   EXPECT_EQ(result.sets_written, 6);
   EXPECT_TRUE(result.failed());
 }
@@ -97,14 +98,30 @@ TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
   context.case_unsure = true;
   ReaderTally result;
   ReadMPCOrb(input, context, result);
-  EXPECT_EQ(console.Err(),
-            ignores ? " Lost A0001: its ELM file A0001 now holds a0001, as the directory ignores "
-                      "letter case\n Lost K07TF8A: its ELM file K07TF8A now holds K07Tf8A, as "
-                      "the directory ignores letter case\n"
-                    : "");
+  EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
+  EXPECT_EQ(result.first_losses.size(), ignores ? 2u : 0u);
   EXPECT_EQ(result.sets_written, 5);
   EXPECT_EQ(result.failed(), ignores);
+}
+
+// The one line of losses names three pairs at most and counts the rest; one loss is "1
+// object". The fault guarded: a line per object again, or a count that leaves out the
+// pairs it names.
+TEST(Readers, LetterCaseLossesNameThreePairsAndCountTheRest) {
+  ReaderTally one;
+  one.files_lost = 1;
+  one.first_losses = {{"K07TF8A", "K07Tf8A"}};
+  EXPECT_EQ(LetterCaseLosses(one),
+            " Lost 1 object, as the directory ignores letter case: K07TF8A replaced by "
+            "K07Tf8A; --names unpacked keeps every object");
+  ReaderTally many;
+  many.files_lost = 4126;
+  many.first_losses = {{"A0001", "a0001"}, {"A0002", "a0002"}, {"A0003", "a0003"}};
+  EXPECT_EQ(LetterCaseLosses(many),
+            " Lost 4126 objects, as the directory ignores letter case: A0001 replaced by "
+            "a0001, A0002 by a0002, A0003 by a0003 and 4123 more; --names unpacked keeps "
+            "every object");
 }
 
 }  // namespace

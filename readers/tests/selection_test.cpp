@@ -213,6 +213,39 @@ TEST(Readers, DesignationTextWrittenNumbers) {
   for (const Case& c : cases) EXPECT_EQ(WrittenNumber(c.text), c.number) << c.text;
 }
 
+// The names of --names unpacked: one row per kind of packed designation, and the texts
+// that must keep their packed name. The faults guarded: a cycle count above 360 (a
+// lower-case tens digit) read as a letter, a survey taken for a provisional designation,
+// a temporary designation unpacked into a year.
+TEST(Readers, UnpackedDesignationOfEachKind) {
+  struct Case {
+    std::string_view packed;
+    std::optional<std::string_view> unpacked;
+  };
+  const Case cases[] = {
+      {"00433", "433"},         {"A0001", "100001"},        // numbered, above 100,000
+      {"a0001", "360001"},      {"~0000", "620000"},        // above 360,000 and 620,000
+      {"~zzzz", "15396335"},                                // the highest packed number
+      {"K07Tf8A", "2007TA418"}, {"K07TF8A", "2007TA158"},   // cycles above and below 360
+      {"K19A01B", "2019AB1"},   {"J95X00A", "1995XA"},      // cycle 1; cycle 0 unwritten
+      {"I99A00Z", "1899AZ"},    {"K25Yz9Z", "2025YZ619"},   // the ends of the ranges
+      {"PLS2040", "2040P-L"},   {"T1S3138", "3138T-1"},     // surveys
+      {"T2S1010", "1010T-2"},   {"T3S4101", "4101T-3"},
+      {"UKR0009", {}},          {"K07Z01A", {}},            // temporary; no half-month Z
+      {"K07I01A", {}},          {"K07A01I", {}},            // never the letter I
+      {"L07A01A", {}},          {"K7A01AB", {}},            // no 21st century; no year
+      {"T4S3138", {}},          {"PLS204X", {}},            // no such survey; no number
+      {"K07Tf8", {}},           {"", {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ShortString<10>> unpacked = UnpackedDesignation(c.packed);
+    ASSERT_EQ(unpacked.has_value(), c.unpacked.has_value()) << c.packed;
+    if (unpacked) {
+      EXPECT_EQ(unpacked->view(), *c.unpacked) << c.packed;
+    }
+  }
+}
+
 TEST(Readers, DesignationTextGivesTheDesignationNameAndNumberOfAText) {
   struct Case {
     std::string_view text, designation, name;

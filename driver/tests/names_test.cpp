@@ -1,0 +1,91 @@
+// --names unpacked through the real program: the database's files named by the unpacked
+// designation, the ELM lines unchanged, and every object kept where letter case is ignored.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
+#include "text/testing/scoped_temp_dir.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::ReadFileBytes;
+using testkit::RunKelvane;
+using testkit::RunResult;
+using testkit::ScopedTempDir;
+using testkit::WriteFileBytes;
+
+// Ceres's orbit line under another packed designation.
+std::string OrbitLine(const std::string& packed) {
+  std::string line = testkit::kCeres;
+  line.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
+  return line + "\n";
+}
+
+std::string Database(const std::vector<std::string>& packed) {
+  std::string text;
+  for (const std::string& p : packed) text += OrbitLine(p);
+  return text;
+}
+
+// Each kind of designation gets its unpacked name, and its file holds the very line that
+// the packed run writes. The faults guarded: a name built from the readable columns, an
+// ELM line whose designation field follows the file name, a temporary designation lost.
+TEST(Driver, UnpackedNamesHoldThePackedRunsLines) {
+  const std::vector<std::string> packed = {"00433",   "A0001",   "~0000",  "K07Tf8A",
+                                           "K19A01B", "PLS2040", "T1S3138", "UKR0009"};
+  const std::vector<std::string> unpacked = {"433",     "100001",  "620000", "2007TA418",
+                                             "2019AB1", "2040P-L", "3138T-1", "UKR0009"};
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database(packed));
+  fs::create_directory(dir.PathOf("packed"));
+  fs::create_directory(dir.PathOf("unpacked"));
+  ASSERT_EQ(RunKelvane({"-q", "-o", "packed", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+  RunResult run = RunKelvane({"-q", "--names", "unpacked", "-o", "unpacked", "MPCORB.DAT"},
+                             std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 8));
+  for (std::size_t k = 0; k < packed.size(); ++k) {
+    ASSERT_TRUE(fs::exists(dir.PathOf("unpacked/" + unpacked[k]))) << unpacked[k];
+    EXPECT_EQ(ReadFileBytes(dir.PathOf("unpacked/" + unpacked[k])),
+              ReadFileBytes(dir.PathOf("packed/" + packed[k])))
+        << unpacked[k];
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.PathOf("unpacked")),
+                          fs::directory_iterator()),
+            static_cast<long>(packed.size()) + 1);  // and the lock file
+}
+
+// The four objects that share two files where letter case is ignored (Windows, macOS,
+// Wine) keep four files with unpacked names, status 0, on every system.
+TEST(Driver, UnpackedNamesKeepObjectsThatDifferInLetterCaseOnly) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database({"A0001", "a0001", "K07TF8A", "K07Tf8A"}));
+  RunResult run = RunKelvane({"-q", "--names=unpacked", "MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 4));
+  for (const char* name : {"100001", "360001", "2007TA158", "2007TA418"}) {
+    EXPECT_TRUE(fs::exists(dir.PathOf(name))) << name;
+  }
+}
+
+// A naming other than packed or unpacked is refused before anything is written.
+TEST(Driver, UnknownNamingRefused) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database({"00433"}));
+  RunResult run = RunKelvane({"--names", "long", "MPCORB.DAT"}, std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            " Unknown naming \"long\" for --names: it is packed or unpacked; kelvane --help "
+            "lists the options\n");
+  EXPECT_FALSE(fs::exists(dir.PathOf("00433")));
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,98 @@
+#include "readers/prune.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "elements/elm_line.h"
+#include "platform/output_directory.h"
+#include "readers/designation_text.h"
+#include "readers/written_names.h"
+#include "text/ascii.h"
+#include "text/console.h"
+
+namespace kelvane {
+
+namespace {
+
+// Whether the file name holds the ELM line of an object that name designates.
+bool IsMinorPlanetElmFile(platform::OutputDirectory& output, std::string_view name) {
+  platform::Result<std::unique_ptr<platform::OutputFile>> file = output.OpenForReading(name);
+  if (!file.ok()) return false;
+  const platform::Result<platform::OutputFile::Info> info = file.value->Examine();
+  if (!info.ok() || !info.value.regular || info.value.size > kMaxElmLine) return false;
+  std::array<char, kMaxElmLine + 1> bytes;
+  const platform::Result<std::size_t> read = file.value->ReadStart(bytes.data(), bytes.size());
+  if (!read.ok()) return false;
+  const std::optional<std::string_view> packed =
+      MinorPlanetOfElmFile(std::string_view(bytes.data(), read.value));
+  if (!packed) return false;
+  if (name == *packed) return true;
+  const std::optional<ShortString<10>> unpacked = UnpackedDesignation(*packed);
+  return unpacked && name == unpacked->view();
+}
+
+}  // namespace
+
+std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
+  if (content.size() <= kElmFlagColumn + 2 || !content.ends_with("\r\n")) return std::nullopt;
+  content.remove_suffix(2);
+  if (content.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+  if (content[kElmFlagColumn - 1] != '0') return std::nullopt;
+  std::string_view designation = content.substr(kElmNameWidth, kElmShortNameWidth);
+  designation.remove_prefix(std::min(designation.find_first_not_of(' '), designation.size()));
+  if (designation.empty()) return std::nullopt;
+  for (char c : designation) {
+    if (!IsLetterOrDigit(c) && c != '~') return std::nullopt;
+  }
+  return designation;
+}
+
+PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
+                   bool dry_run, Console& console) {
+  PruneOutcome outcome;
+  // Only names the run did not write are read; on a repeat run that is none. The count
+  // stops one past sets: beyond that nothing is removed.
+  std::vector<std::string> stale;
+  int found = 0;
+  const platform::Result<> listed = output.ForEachRegularFile([&](std::string_view name) {
+    if (name.size() > WrittenNames::kMaxName || written.Has(name)) return;
+    if (!IsMinorPlanetElmFile(output, name)) return;
+    ++found;
+    if (found <= sets) stale.emplace_back(name);
+  });
+  if (!listed.ok()) {
+    console.Warn(" Can not prune: the output directory can not be read (" + listed.reason +
+                 "); nothing pruned");
+    outcome.failed = true;
+    return outcome;
+  }
+  if (found > sets) {
+    console.Warn(" Pruned nothing: " + std::to_string(found) +
+                 " ELM files of objects not in the input outnumber its " + std::to_string(sets) +
+                 (sets == 1 ? " element set" : " element sets") +
+                 "; --prune expects the whole database");
+    outcome.failed = true;
+    return outcome;
+  }
+  std::sort(stale.begin(), stale.end());  // named in an order that is the same everywhere
+  for (const std::string& name : stale) {
+    if (dry_run) {
+      console.Warn(" Would prune " + name);
+      ++outcome.pruned;
+      continue;
+    }
+    const platform::Result<> removed = output.Remove(name);
+    if (!removed.ok()) {
+      console.Warn(" Can not prune " + name + ": " + removed.reason);
+      outcome.failed = true;
+      continue;
+    }
+    console.Warn(" Pruned " + name);
+    ++outcome.pruned;
+  }
+  return outcome;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,47 @@
+#pragma once
+// --prune: after a database run read whole, the removal of the ELM files that an earlier
+// database run wrote and this one did not, so that the directory holds the objects of
+// this edition only.
+
+#include <optional>
+#include <string_view>
+
+namespace kelvane {
+
+class Console;
+class WrittenNames;
+namespace platform {
+class OutputDirectory;
+}
+
+// The packed designation of a minor planet's ELM file, when its whole content is one
+// minor-planet ELM line: one line ended by CR LF, the comet flag 0 in column 21 and a
+// designation right-aligned in columns 11-20.
+// Given: content, the file's bytes.
+// Returns: the designation of the line ("00433"); none for any other content.
+std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
+
+// What a prune came to.
+struct PruneOutcome {
+  int pruned = 0;       // files removed, or with a dry run named to be removed
+  bool failed = false;  // something was reported: the exit status is then 1
+};
+
+// Removes from output every regular file that written does not hold, whose content is a
+// minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed or the
+// unpacked designation on that line; names each on standard error, " Pruned <name>" (with
+// dry_run " Would prune <name>", and nothing is removed).
+// Given: written, the names the run wrote or counts as written; sets, the element sets
+//        the run met (written or skipped).
+// Notes: 1. Links, directories, files with other content or another name (.ELM files, the
+//           lock file, the input) are never touched; a name is never followed.
+//        2. When the files to remove outnumber sets (a subset of the database read into a
+//           directory of the whole), nothing is removed: " Pruned nothing: <n> ELM files
+//           of objects not in the input outnumber its <sets> element sets; --prune
+//           expects the whole database", failed.
+//        3. A file that cannot be removed, or a directory that cannot be read, is reported
+//           (" Can not prune <name>: <reason>"), failed; the other files are still pruned.
+PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
+                   bool dry_run, Console& console);
+
+}  // namespace kelvane
