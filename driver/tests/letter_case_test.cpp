@@ -8,6 +8,7 @@
 
 #include "platform/output_directory.h"
 #include "text/testing/run_kelvane.h"
+#include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
@@ -36,11 +37,7 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);
   const std::string ceres = database.substr(database.find("00001"), 202);
-  auto line = [&](const std::string& packed) {
-    std::string l = ceres;
-    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-    return l + "\n";
-  };
+  auto line = [&](const std::string& packed) { return testkit::DesignatedAs(ceres, packed); };
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), line("A0001") + line("a0001") + line("00433"));
   fs::create_directory(dir.PathOf(".kelvane-case-probe"));
 

@@ -519,11 +519,7 @@ TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);
   const std::string ceres = database.substr(database.find("00001"), 202);
-  auto line = [&](const std::string& packed) {
-    std::string l = ceres;
-    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-    return l + "\n";
-  };
+  auto line = [&](const std::string& packed) { return testkit::DesignatedAs(ceres, packed); };
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), line("A0001") + line("a0001") + line("K07TF8A") +
                                                 line("K07Tf8A") + line("00433") + line("00433"));
   const bool ignores_case =

@@ -52,9 +52,7 @@ TEST(Readers, CaseLedgerHoldsAWholeDatabaseOfNames) {
 TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
   auto line = [](const std::string& packed) {
-    std::string l = testkit::kCeres;
-    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-    return l + "\n";
+    return testkit::DesignatedAs(testkit::kCeres, packed);
   };
   const std::string input = dir.PathOf("MPCORB.DAT");
   testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
@@ -82,9 +80,7 @@ TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
 TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
   testkit::ScopedTempDir dir;
   auto line = [](const std::string& packed) {
-    std::string l = testkit::kCeres;
-    l.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-    return l + "\n";
+    return testkit::DesignatedAs(testkit::kCeres, packed);
   };
   const std::string input = dir.PathOf("MPCORB.DAT");
   testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +

@@ -19,6 +19,13 @@ inline const std::string kVesta =
     "   2.3620141  0 MPO530953  6964 102 1821-2020 0.60 M-p 18h MPCW       0000      (4) Vesta  "
     "            20200203";
 
+// line, a database line, with packed (at most 7 characters) as its packed designation in
+// columns 1-7, and a line end.
+inline std::string DesignatedAs(std::string line, const std::string& packed) {
+  line.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
+  return line + "\n";
+}
+
 // The two example blocks of an MPC element listing, a line per entry: a comet without an
 // epoch line, and a minor planet whose magnitude line starts with P (its period).
 inline const std::vector<std::string> kComet = {
