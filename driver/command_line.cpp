@@ -43,14 +43,14 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, std::string_view kind) -> std::optional<std::string> {
        line.format = FormatNamed(kind);
        if (line.format) return std::nullopt;
-       return "Unknown format \"" + std::string(kind) +
-              "\" for --format: it is database, comets or blocks";
+       return "--format: unknown format \"" + std::string(kind) +
+              "\": it is database, comets or blocks";
      }},
     {'\0', "names", "packed or unpacked",
      [](CommandLine& line, std::string_view kind) -> std::optional<std::string> {
        if (kind != "packed" && kind != "unpacked") {
-         return "Unknown naming \"" + std::string(kind) +
-                "\" for --names: it is packed or unpacked";
+         return "--names: unknown naming \"" + std::string(kind) +
+                "\": it is packed or unpacked";
        }
        line.unpacked_names = kind == "unpacked";
        return std::nullopt;
@@ -108,8 +108,8 @@ const Option* LongOption(std::string_view name) {
 CommandLine Refused(std::string message) {
   CommandLine line;
   line.action = CommandLine::Action::kRefused;
-  // Built by appending: GCC warns of an overlap in " " + message that cannot happen.
-  line.refusal.append(" ").append(message).append(kSeeUsage);
+  // Built by appending: GCC warns of an overlap in "..." + message that cannot happen.
+  line.refusal.append("kelvane: ").append(message).append(kSeeUsage);
   return line;
 }
 
@@ -146,9 +146,9 @@ class Parser {
     const std::string_view name = arg.substr(0, equals);
     const Option* option = LongOption(name);
     const std::string spelled = "--" + std::string(name);
-    if (option == nullptr) return Refuse("Unknown option " + spelled);
+    if (option == nullptr) return Refuse(spelled + ": unknown option");
     if (equals == arg.npos) return TakeValue(*option, spelled, std::nullopt);
-    if (option->value.empty()) return Refuse("The option " + spelled + " takes no value");
+    if (option->value.empty()) return Refuse(spelled + ": takes no value");
     return TakeValue(*option, spelled, arg.substr(equals + 1));
   }
 
@@ -158,7 +158,7 @@ class Parser {
     for (std::size_t k = 0; k < group.size(); ++k) {
       const Option* option = ShortOption(group[k]);
       const std::string spelled = std::string("-") + group[k];
-      if (option == nullptr) return Refuse("Unknown option " + spelled);
+      if (option == nullptr) return Refuse(spelled + ": unknown option");
       if (!option->value.empty()) {
         std::optional<std::string_view> attached;
         if (k + 1 < group.size()) attached = group.substr(k + 1);
@@ -176,7 +176,7 @@ class Parser {
       if (next_ < args_.size()) value = args_[next_++];
     }
     if (!option.value.empty() && (!value || value->empty())) {
-      return Refuse("The option " + spelled + " needs " + std::string(option.value));
+      return Refuse(spelled + ": needs " + std::string(option.value));
     }
     std::optional<std::string> refused = option.apply(line_, value.value_or(""));
     return !refused || Refuse(std::move(*refused));
@@ -190,19 +190,19 @@ class Parser {
   // What only the whole line shows: an input, the options that go together, and standard
   // input read by a reader that does not ask.
   CommandLine Checked() {
-    if (line_.inputs.empty()) return Refused("No input file named");
-    if (line_.dry_run && !line_.prune) return Refused("The option --dry-run goes with --prune");
+    if (line_.inputs.empty()) return Refused("no input file named");
+    if (line_.dry_run && !line_.prune) return Refused("--dry-run: goes only with --prune");
     if (line_.prune && line_.only) {
-      return Refused("The option --prune needs the whole database and can not go with --only");
+      return Refused("--prune: needs the whole database and can not go with --only");
     }
     if (line_.prune && line_.inputs.size() != 1) {
-      return Refused("The option --prune takes exactly one input, the orbit database");
+      return Refused("--prune: takes exactly one input, the orbit database");
     }
     for (const std::string& input : line_.inputs) {
       if (input == "-" && (!line_.format || *line_.format == Reader::kElementBlocks)) {
         return Refused(
-            "Standard input (\"-\") is read only with --format database or --format comets:"
-            " element blocks need standard input for their answers");
+            "-: standard input is read only with --format database or --format comets, as"
+            " element blocks need it for their answers");
       }
     }
     return line_;

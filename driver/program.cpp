@@ -11,6 +11,7 @@
 #include "driver/help.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
+#include "platform/input_file.h"
 #include "platform/output_directory.h"
 #include "platform/process.h"
 #include "readers/case_ledger.h"
@@ -23,6 +24,7 @@
 #include "readers/selection.h"
 #include "readers/written_names.h"
 #include "text/console.h"
+#include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
 
@@ -54,19 +56,19 @@ void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
 bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const CommandLine& line,
                 const ReaderContext& context, ReaderTally& tally) {
   Console& console = context.console;
-  const std::string input(InFile == "-" ? std::string_view("standard input") : InFile);
   if (reader != Reader::kOrbitDatabase) {
-    console.Warn(" Nothing pruned: --prune follows only an orbit database, and " + input +
-                 " is read as another format");
+    console.Warn(MessageLine(InputName(InFile), "nothing pruned",
+                             "--prune follows only an orbit database, and this input is read "
+                             "as another format"));
     return false;
   }
   if (!read_whole) {
-    console.Warn(" Nothing pruned: " + input + " was not read whole");
+    console.Warn(MessageLine(InputName(InFile), "nothing pruned", "it was not read whole"));
     return false;
   }
   const PruneOutcome outcome =
       Prune(context.output, *context.written_names, tally.sets_written + tally.sets_skipped,
-            line.dry_run, console);
+            context.output_name, line.dry_run, console);
   tally.files_pruned = outcome.pruned;
   return !outcome.failed;
 }
@@ -89,7 +91,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (end.reach == EndReach::kInputNotConverted) return end.reach;
     ended = end.reach;
   }
-  if (tally.files_lost > 0) console.Warn(LetterCaseLosses(tally));
+  if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
@@ -140,18 +142,18 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
     TextFile list;
     // A list as PowerShell's ">" writes it, in UTF-16, is read as its text.
     if (!list.Open(path, TextFile::Utf16::kDecoded)) {
-      console.Warn(" Can not open the list of names " + path);
+      console.Warn(MessageLine(path, "can not open the list of names", list.open_failure()));
       return false;
     }
     if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {
-      console.Warn(" Can not use the list of names " + path + ": " + std::string(refused));
+      console.Warn(MessageLine(path, "can not use the list of names", refused));
       return false;
     }
   } else {
     selection.AddList(only);
   }
   if (selection.empty()) {
-    console.Warn(" The option --only names no object");
+    console.Warn(MessageLine("--only", "names no object"));
     return false;
   }
   return true;
@@ -164,22 +166,35 @@ std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
   platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
       platform::OutputDirectory::Open(line.output.value_or(""));
   if (opened.ok()) return std::move(opened.value);
-  const std::string where = line.output ? *line.output : std::string("this directory");
+  const std::string where = DirectoryName(line.output.value_or(""));
   if (opened.refusal == platform::Refusal::kLocked) {
     std::string holder;  // " (process 1234 on host orion)"
     if (!opened.reason.empty()) holder.append(" (").append(opened.reason).append(")");
-    console.Warn(" Can not write ELM files into " + where + ": another run of Kelvane" + holder +
-                 " is writing into it; nothing written");
+    console.Warn(MessageLine(where, "nothing written",
+                             "another run of Kelvane" + holder + " is writing into it"));
   } else if (opened.scope == platform::Scope::kName) {
-    console.Warn(" Can not write ELM files into " + where + ": its lock file " +
-                 std::string(platform::kLockFileName) + " can not be taken (" + opened.reason +
-                 "); nothing written");
-  } else if (line.output) {
-    console.Warn(" Can not open the output directory " + *line.output + ": " + opened.reason);
+    console.Warn(MessageLine(where, "nothing written",
+                             "its lock file " + std::string(platform::kLockFileName) +
+                                 " can not be taken: " + opened.reason));
   } else {
-    console.Warn(" Can not open the output directory: " + opened.reason);
+    console.Warn(MessageLine(where, "can not open the output directory", opened.reason));
   }
   return nullptr;
+}
+
+// Looks every input up before the first ELM file is written, so that one that cannot be
+// read is told on standard error at once, not after the inputs before it; standard input
+// and FIFOs are opened only when their turn comes.
+// Returns: for each input, whether it was told to be unreadable.
+std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& console) {
+  std::vector<bool> refused;
+  for (const std::string& input : inputs) {
+    const platform::Result<> found =
+        input == "-" ? platform::Result<>::Ok() : platform::InputFile::LookUp(input);
+    if (!found.ok()) console.Warn(MessageLine(input, "can not open", found.reason));
+    refused.push_back(!found.ok());
+  }
+  return refused;
 }
 
 // Converts every input in turn into the one output directory.
@@ -194,6 +209,7 @@ int Convert(const CommandLine& line, Console& console) {
   }
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
+  const std::vector<bool> refused = LookUpInputs(line.inputs, console);
   output->SetSyncing(line.sync);
 
   // Where the directory ignores letter case, or may, every file name of the run is kept,
@@ -210,22 +226,25 @@ int Convert(const CommandLine& line, Console& console) {
   std::optional<WrittenNames> written_names;
   if (line.prune) written_names.emplace();
   context.written_names = written_names ? &*written_names : nullptr;
+  context.output_name = line.output ? std::string_view(*line.output) : std::string_view();
   bool failed = false;
-  for (const std::string& input : line.inputs) {
+  for (std::size_t k = 0; k < line.inputs.size(); ++k) {
+    context.input_refusal_said = refused[k];
     ReaderTally tally;
-    const std::optional<EndReach> ended = ConvertInput(input, line, context, tally);
+    const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;
   }
   if (line.sync) {
     if (const platform::Result<> synced = output->Sync(); !synced.ok()) {
-      console.Warn(" Can not flush the ELM files to the disk: " + synced.reason);
+      console.Warn(MessageLine(DirectoryName(line.output.value_or("")),
+                               "can not flush the ELM files to the disk", synced.reason));
       failed = true;
     }
   }
   for (const std::string& name : selection.Unmatched()) {
-    console.Warn(" No object matched the name \"" + name + "\" of --only");
+    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
     failed = true;
   }
   return failed ? kExitFailure : kExitOk;

@@ -48,6 +48,7 @@ WriteResult Failure(Status status, const Result<Value>& failed) {
 }
 
 // A new file, or one that a kill left empty: nothing to keep, so the line goes in at once.
+// Either way the name held no ELM line before, so the file counts as new.
 WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
                       std::string_view name, std::string_view line) {
   Result<> written = file->WriteStart(line.data(), line.size());
@@ -57,14 +58,14 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
     dir.Remove(name);
     return Failure(Status::kCannotWrite, written);
   }
-  return Done(Status::kWritten);
+  return Done(Status::kCreated);
 }
 
 // A new file with the old file's mode (none: a new name) renamed over the old one, its
 // data flushed to the disk first when the directory syncs. A staging file left by a run
-// that was killed is replaced.
+// that was killed is replaced. done is what the write counts as when it succeeds.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode) {
+                            std::optional<std::uint32_t> mode, Status done) {
   dir.Remove(kStagingName);
   Opened staging = dir.CreateNew(kStagingName);
   if (!staging.ok()) {
@@ -87,7 +88,7 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::st
     dir.Remove(kStagingName);
     return Failure(Status::kCannotWrite, written);
   }
-  return Done(Status::kWritten);
+  return Done(done);
 }
 
 // The old line as long as the new one or shorter: the new one over it in one write.
@@ -102,7 +103,7 @@ WriteResult WriteOver(std::unique_ptr<OutputFile> file, std::string_view old,
   }
   written = file->Close();
   if (!written.ok()) return Failure(Status::kCannotWrite, written);
-  return Done(Status::kWritten);
+  return Done(Status::kChanged);
 }
 
 // Whether the file name, which may not be written, already holds exactly line.
@@ -154,7 +155,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   Opened opened = dir.OpenForWriting(
       name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
-    return ReplaceByRename(dir, name, line, std::nullopt);
+    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
@@ -180,7 +181,8 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (syncing || info.value.links > 1 || old.size() > line.size() ||
       info.value.size > line.size()) {
     file.reset();
-    return ReplaceByRename(dir, name, line, info.value.mode);
+    return ReplaceByRename(dir, name, line, info.value.mode,
+                           old.empty() ? Status::kCreated : Status::kChanged);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

@@ -12,12 +12,13 @@ namespace kelvane {
 // What became of one ELM file.
 struct WriteResult {
   enum class Status {
-    kWritten,      // the file holds the new line: created, or replaced another line
+    kCreated,      // a new file holds the line (or the console took it)
+    kChanged,      // the file held another line, and now holds the new one
     kUnchanged,    // the file held exactly this line and was left as it was
     kCannotCreate, // nothing was written; what stood at the name is untouched
     kCannotWrite,  // writing failed; the old file is kept as it was, a new one removed
   };
-  Status status = Status::kWritten;
+  Status status = Status::kCreated;
   platform::Scope scope = platform::Scope::kName;  // of a failure
   std::string reason;                              // of a failure
 

@@ -52,8 +52,8 @@ std::string GzipMember(std::string_view text, int level) {
 
 // A failure must name the file at path and say what is wrong with its compressed data.
 void CheckFailure(const ConversionEnd& failure, const std::string& path) {
-  if (!std::string_view(failure.what()).starts_with("Error reading " + path +
-                                                    ": the compressed data ")) {
+  if (!std::string_view(failure.what()).starts_with("kelvane: " + path +
+                                                    ": can not read: the compressed data ")) {
     Finding(std::string("a compressed-input failure with the message \"") + failure.what() + "\"");
   }
 }

@@ -35,6 +35,12 @@ class InputFile {
   //     \\?\, so it may be longer than MAX_PATH.
   static Result<std::unique_ptr<InputFile>> Open(const std::string& path);
 
+  // Whether path can be opened as an input, looked up without opening it (a FIFO's
+  // writer is not disturbed): kFailed, with the reason Open would give, when nothing
+  // stands at the name, it is a directory, or (POSIX) it may not be read.
+  // Note: on Windows the file's access rights are not looked at; its open tells them.
+  static Result<> LookUp(const std::string& path);
+
   // Standard input as an input file, for the name "-". The stream stays open for the
   // process; this object reads it through a descriptor of its own. Regular (and then
   // sized and rewindable) only when it is a regular file read from its first byte.

@@ -33,6 +33,14 @@ Opened InputFile::Open(const std::string& path) {
   return OpenedOn(fd);
 }
 
+Result<> InputFile::LookUp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Result<>::Failed(posix::Reason(errno));
+  if (S_ISDIR(st.st_mode)) return Result<>::Failed(posix::Reason(EISDIR));
+  if (::access(path.c_str(), R_OK) != 0) return Result<>::Failed(posix::Reason(errno));
+  return Result<>::Ok();
+}
+
 Opened InputFile::OpenStandardInput() {
   int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return Opened::Failed(posix::Reason(errno));

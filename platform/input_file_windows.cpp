@@ -19,26 +19,46 @@ std::int64_t Nanoseconds(const FILETIME& t) {
   return static_cast<std::int64_t>(Wide(t.dwHighDateTime, t.dwLowDateTime)) * 100;
 }
 
-}  // namespace
-
-Opened InputFile::Open(const std::string& path) {
-  // A device name opens the device (a serial port waits for ever), never a file: refused
-  // before anything is opened, with or without a directory before it.
+// The full path of an input, with the prefix \\?\ that lifts MAX_PATH; refused when its
+// last name is a device name, which opens the device (a serial port waits for ever), never
+// a file, with or without a directory before it.
+Result<std::wstring> FullInputPath(const std::string& path) {
   std::string_view name = path;
   name = name.substr(name.find_last_of("\\/") + 1);
   if (name.size() >= 2 && name[1] == ':' && name.size() == path.size()) name.remove_prefix(2);
-  if (IsWindowsDeviceName(name)) return Opened::Failed("it is a device name on Windows");
-
+  if (IsWindowsDeviceName(name)) {
+    return Result<std::wstring>::Failed("it is a device name on Windows");
+  }
   const std::optional<std::wstring> wide = Widen(path);
   if (!wide || wide->empty()) {
-    return Opened::Failed(Reason(wide ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION));
+    return Result<std::wstring>::Failed(
+        Reason(wide ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION));
   }
   DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
   std::wstring full(needed, L'\0');
   DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return Opened::Failed(Reason(GetLastError()));
+  if (length == 0 || length >= needed) {
+    return Result<std::wstring>::Failed(Reason(GetLastError()));
+  }
   full.resize(length);
-  full = LongPath(std::move(full));
+  return Result<std::wstring>::Ok(LongPath(std::move(full)));
+}
+
+}  // namespace
+
+Result<> InputFile::LookUp(const std::string& path) {
+  const Result<std::wstring> full = FullInputPath(path);
+  if (!full.ok()) return Result<>::Failed(full.reason);
+  const DWORD attributes = GetFileAttributesW(full.value.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Result<>::Failed(Reason(GetLastError()));
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Result<>::Failed("Is a directory");
+  return Result<>::Ok();
+}
+
+Opened InputFile::Open(const std::string& path) {
+  const Result<std::wstring> resolved = FullInputPath(path);
+  if (!resolved.ok()) return Opened::Failed(resolved.reason);
+  const std::wstring& full = resolved.value;
 
   HANDLE handle = CreateFileW(full.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

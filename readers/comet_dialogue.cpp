@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/console.h"
+#include "text/message_line.h"
 #include "text/number_text.h"
 #include "text/routines.h"
 #include "text/run_end.h"
@@ -30,11 +31,13 @@ constexpr Question kMagnitudeCoefficient = {" Enter Magnitude Coefficient (<ENTE
 // pipe: the next line there answers the next question, so asking again would take it and
 // shift every later answer by one.
 [[noreturn]] void EndAtRefusedAnswer(std::string_view prompt, std::string_view answer) {
-  std::string message(" The answer \"");
-  message.append(answer).append("\" to \"").append(WithoutBlanksAtEnds(prompt));
-  message.append("\" is refused; answers from a file or pipe cannot be given again, so the run");
-  message.append(" ends here");
-  throw ConversionEnd(EndReach::kRunEnds, message);
+  std::string what("the answer \"");
+  what.append(answer).append("\" to \"").append(WithoutBlanksAtEnds(prompt));
+  what.append("\" is refused");
+  throw ConversionEnd(EndReach::kRunEnds,
+                      MessageLine("standard input", what,
+                                  "answers from a file or pipe cannot be given again, so the "
+                                  "run ends here"));
 }
 
 float Ask(Console& console, const Question& question) {

@@ -11,6 +11,7 @@
 #include "readers/written_names.h"
 #include "text/ascii.h"
 #include "text/console.h"
+#include "text/message_line.h"
 
 namespace kelvane {
 
@@ -50,7 +51,7 @@ std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
 }
 
 PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
-                   bool dry_run, Console& console) {
+                   std::string_view output_name, bool dry_run, Console& console) {
   PruneOutcome outcome;
   // Only names the run did not write are read; on a repeat run that is none. The count
   // stops one past sets: beyond that nothing is removed.
@@ -63,33 +64,36 @@ PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& writte
     if (found <= sets) stale.emplace_back(name);
   });
   if (!listed.ok()) {
-    console.Warn(" Can not prune: the output directory can not be read (" + listed.reason +
-                 "); nothing pruned");
+    console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
+                             "the directory can not be read: " + listed.reason));
     outcome.failed = true;
     return outcome;
   }
   if (found > sets) {
-    console.Warn(" Pruned nothing: " + std::to_string(found) +
-                 " ELM files of objects not in the input outnumber its " + std::to_string(sets) +
-                 (sets == 1 ? " element set" : " element sets") +
-                 "; --prune expects the whole database");
+    console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
+                             std::to_string(found) +
+                                 " ELM files of objects not in the input outnumber its " +
+                                 std::to_string(sets) +
+                                 (sets == 1 ? " element set" : " element sets") +
+                                 "; --prune expects the whole database"));
     outcome.failed = true;
     return outcome;
   }
   std::sort(stale.begin(), stale.end());  // named in an order that is the same everywhere
   for (const std::string& name : stale) {
     if (dry_run) {
-      console.Warn(" Would prune " + name);
+      console.Warn(MessageLine(FileInDirectory(output_name, name), "would be pruned"));
       ++outcome.pruned;
       continue;
     }
     const platform::Result<> removed = output.Remove(name);
     if (!removed.ok()) {
-      console.Warn(" Can not prune " + name + ": " + removed.reason);
+      console.Warn(MessageLine(FileInDirectory(output_name, name), "can not prune",
+                               removed.reason));
       outcome.failed = true;
       continue;
     }
-    console.Warn(" Pruned " + name);
+    console.Warn(MessageLine(FileInDirectory(output_name, name), "pruned"));
     ++outcome.pruned;
   }
   return outcome;

@@ -29,19 +29,22 @@ struct PruneOutcome {
 
 // Removes from output every regular file that written does not hold, whose content is a
 // minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed or the
-// unpacked designation on that line; names each on standard error, " Pruned <name>" (with
-// dry_run " Would prune <name>", and nothing is removed).
+// unpacked designation on that line; names each on standard error, "kelvane: <file>:
+// pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is removed).
 // Given: written, the names the run wrote or counts as written; sets, the element sets
-//        the run met (written or skipped).
+//        the run met (written or skipped); output_name, the directory as typed (-o),
+//        empty for the current one, which the messages give with each file.
 // Notes: 1. Links, directories, files with other content or another name (.ELM files, the
 //           lock file, the input) are never touched; a name is never followed.
 //        2. When the files to remove outnumber sets (a subset of the database read into a
-//           directory of the whole), nothing is removed: " Pruned nothing: <n> ELM files
-//           of objects not in the input outnumber its <sets> element sets; --prune
-//           expects the whole database", failed.
-//        3. A file that cannot be removed, or a directory that cannot be read, is reported
-//           (" Can not prune <name>: <reason>"), failed; the other files are still pruned.
+//           directory of the whole), nothing is removed: "kelvane: <directory>: nothing
+//           pruned: <n> ELM files of objects not in the input outnumber its <sets>
+//           element sets; --prune expects the whole database", failed.
+//        3. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
+//           <reason>"), failed, and the other files are still pruned; a directory that
+//           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can
+//           not be read: <reason>").
 PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
-                   bool dry_run, Console& console);
+                   std::string_view output_name, bool dry_run, Console& console);
 
 }  // namespace kelvane

@@ -20,7 +20,7 @@ namespace kelvane {
 //           reference is not carried to the lines after it.
 //        2. An ELM file that cannot be created is reported and skipped; one that cannot
 //           be written ends the run at once (ReaderRun::Write).
-//        3. An input that cannot be opened is reported (CannotOpenInput); a read failure
+//        3. An input that cannot be opened is reported (ReaderRun::Open); a read failure
 //           ends the input (ConversionEnd, kInputFailed).
 //        4. With a selection, the lines of other comets are passed over without a word.
 void ReadCometEls(std::string_view InFile, const ReaderContext& context, ReaderTally& tally);

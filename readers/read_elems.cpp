@@ -274,7 +274,7 @@ class BlockReader {
     return text;
   }
 
-  [[noreturn]] void Fail(std::string_view label) { Error(Elements_.Name, label, console_); }
+  [[noreturn]] void Fail(std::string_view label) { run_.DecodingError(Elements_.Name, label); }
 
   TextFile& Lst_;
   ReaderRun& run_;

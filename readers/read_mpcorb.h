@@ -13,7 +13,7 @@ namespace kelvane {
 // Effects: a line without a usable orbit is skipped with a warning and the run goes on;
 //          so does an ELM file that cannot be created. One that cannot be written ends
 //          the run at once (ReaderRun::Write).
-// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read
+// Notes: 1. An input that cannot be opened is reported (ReaderRun::Open); a read
 //           failure ends the input (ConversionEnd, kInputFailed).
 //        2. With a selection, the lines of other objects are passed over without a word.
 void ReadMPCOrb(std::string_view InFile, const ReaderContext& context, ReaderTally& tally);

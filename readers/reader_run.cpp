@@ -10,6 +10,7 @@
 #include "readers/selection.h"
 #include "readers/written_names.h"
 #include "text/console.h"
+#include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
@@ -29,8 +30,8 @@ constexpr std::size_t kLossesNamed = 3;
 
 }  // namespace
 
-std::string LetterCaseLosses(const ReaderTally& tally) {
-  std::string line(" Lost ");
+std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
+  std::string line("lost ");
   line.append(std::to_string(tally.files_lost));
   line.append(tally.files_lost == 1 ? " object" : " objects");
   line.append(", as the directory ignores letter case: ");
@@ -41,27 +42,8 @@ std::string LetterCaseLosses(const ReaderTally& tally) {
   }
   const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
   if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
-  return line.append("; --names unpacked keeps every object");
-}
-
-void Error(std::string_view Name, std::string_view Element, Console& console) {
-  console.WriteLine();
-  console.WriteLine();
-  LineText message("Error while decoding ");
-  message.append(Element);
-  message.append(" for ");
-  message.append(Name);
-  console.WriteLine(message);
-  console.WriteLine();
-  throw ConversionEnd(EndReach::kRunEnds, "");
-}
-
-void CannotOpenInput(std::string_view InFile, Console& console) {
-  LineText message("Can not open input file ");
-  message.append(InFile);
-  console.WriteLine(message);
-  console.WriteLine();
-  throw ConversionEnd(EndReach::kInputNotConverted, "");
+  line.append("; --names unpacked keeps every object");
+  return MessageLine(InputName(input), line);
 }
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
@@ -73,6 +55,8 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
       written_names_(context.written_names),
+      output_name_(context.output_name),
+      input_refusal_said_(context.input_refusal_said),
       tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {
@@ -84,10 +68,34 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
 
 void ReaderRun::Open(TextFile& file, std::string_view InFile) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
-  if (!opened) CannotOpenInput(InFile, console_);
+  if (!opened) {
+    LineText message("Can not open input file ");
+    message.append(InFile);
+    console_.WriteLine(message);
+    console_.WriteLine();
+    throw ConversionEnd(EndReach::kInputNotConverted,
+                        input_refusal_said_ ? std::string()
+                                            : MessageLine(InputName(InFile), "can not open",
+                                                          file.open_failure()));
+  }
   input_ = file.id();
   file_ = &file;
   input_name_ = InFile;
+}
+
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+  console_.WriteLine();
+  console_.WriteLine();
+  LineText message("Error while decoding ");
+  message.append(Element);
+  message.append(" for ");
+  message.append(Name);
+  console_.WriteLine(message);
+  console_.WriteLine();
+  ++tally_.sets_failed;
+  std::string what("error while decoding ");
+  what.append(Element).append(" for ").append(Name);
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids) {
@@ -121,9 +129,9 @@ void ReaderRun::Creating(std::string_view FileName) {
 
 void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
                         std::string_view why) {
-  std::string message(" Skipped ");
-  message.append(designation.empty() ? unnamed : designation).append(": ").append(why);
-  console_.Warn(message.append("; no ELM line written"));
+  std::string what("no ELM line for ");
+  what.append(designation.empty() ? unnamed : designation);
+  console_.Warn(MessageLine(InputName(input_name_), what, why));
   ++tally_.sets_skipped;
 }
 
@@ -140,13 +148,14 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
+    case WriteResult::Status::kCreated:
+      break;
+    case WriteResult::Status::kChanged:
+      ++tally_.files_changed;
+      break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;
-      [[fallthrough]];
-    case WriteResult::Status::kWritten:
-      ++tally_.sets_written;
-      NoteName(FileName);
-      return;
+      break;
     case WriteResult::Status::kCannotCreate:
       if (written.scope == platform::Scope::kDirectory) {
         throw ConversionEnd(
@@ -165,6 +174,8 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       console_.Warn(FileFailed("write", FileName, written.reason));
       return;
   }
+  ++tally_.sets_written;
+  NoteName(FileName);
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
@@ -187,8 +198,9 @@ void ReaderRun::NoteName(std::string_view FileName) {
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
                                   std::string_view reason) {
   ++tally_.files_failed;
-  std::string message(" Can not ");
-  return message.append(what).append(" ELM file ").append(FileName).append(": ").append(reason);
+  std::string failed("can not ");
+  return MessageLine(FileInDirectory(output_name_, FileName),
+                     failed.append(what).append(" the ELM file"), reason);
 }
 
 }  // namespace kelvane

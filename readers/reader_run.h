@@ -46,14 +46,22 @@ struct ReaderContext {
   // The block reader was chosen by the input's name, not asked for: it first looks
   // whether the input has the lines of another reader's format.
   bool chosen_by_name = false;
+  // The output directory as typed (-o); empty for the current one. Messages name a file
+  // of it by this path.
+  std::string_view output_name = {};
+  // The input could not be read when it was looked up before the run, and standard error
+  // has said so: an open that fails says it on standard output only.
+  bool input_refusal_said = false;
 };
 
 // What one reader run came to, counted as it goes into the caller's tally.
 struct ReaderTally {
   int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
+  int files_changed = 0;    // of them: ELM files that held another line, now this one
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
   int sets_skipped = 0;  // element sets without a usable orbit: no ELM line
   int files_failed = 0;  // ELM files that could not be created or written
+  int sets_failed = 0;   // element sets that could not be decoded (the run ends at one)
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
   bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
@@ -64,25 +72,17 @@ struct ReaderTally {
   std::vector<std::pair<std::string, std::string>> first_losses;
 
   // True when an element set met was not written: the exit status is then 1.
-  bool failed() const { return sets_skipped > 0 || files_failed > 0 || files_lost > 0; }
+  bool failed() const {
+    return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0;
+  }
 };
 
-// The decoding-error report on standard output: two empty lines, "Error while decoding
-// <Element> for <Name>", one empty line; then the run ends (ConversionEnd, kRunEnds, the
-// exit status 1). ELM files already written stay.
-[[noreturn]] void Error(std::string_view Name, std::string_view Element, Console& console);
-
-// The message for an input that cannot be opened, "Can not open input file <InFile>" and
-// an empty line, on standard output; then the input ends unconverted (ConversionEnd,
-// kInputNotConverted): the program goes on with its next input.
-[[noreturn]] void CannotOpenInput(std::string_view InFile, Console& console);
-
 // The one line that tells an input's losses to letter case, on standard error before its
-// summary: " Lost <n> objects, as the directory ignores letter case: A0001 replaced by
-// a0001, A0002 by a0002, A0003 by a0003 and <m> more; --names unpacked keeps every
-// object" ("1 object" for one; at most the first three pairs named).
+// summary: "kelvane: <input>: lost <n> objects, as the directory ignores letter case:
+// A0001 replaced by a0001, A0002 by a0002, A0003 by a0003 and <m> more; --names unpacked
+// keeps every object" ("1 object" for one; at most the first three pairs named).
 // Given: tally, with files_lost above 0.
-std::string LetterCaseLosses(const ReaderTally& tally);
+std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
 class ReaderRun {
  public:
@@ -94,9 +94,18 @@ class ReaderRun {
   bool unpacked_names() const { return unpacked_names_; }
 
   // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
-  // file may overwrite it, and the status line tells how much of it is read. One that
-  // cannot be opened ends the run through CannotOpenInput.
+  // file may overwrite it, and the status line tells how much of it is read.
+  // Notes: 1. One that cannot be opened is told on standard output, "Can not open input
+  //           file <InFile>" and an empty line, and on standard error, "kelvane: <InFile>:
+  //           can not open: <reason>" (unless its lookup has told it already); then the
+  //           input ends unconverted (ConversionEnd, kInputNotConverted).
   void Open(TextFile& file, std::string_view InFile);
+
+  // The decoding-error report: on standard output two empty lines, "Error while decoding
+  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
+  // while decoding <Element> for <Name>". The set counts as failed, and the run ends
+  // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
+  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
 
   // Whether the element set of ids is to be converted: always, without a selection.
   bool Selected(const ObjectIds& ids);
@@ -115,21 +124,21 @@ class ReaderRun {
   // skips.
   void KeepName(std::string_view name);
 
-  // Warns on standard error that a set is not written, and counts it:
-  // " Skipped <designation>: <why>; no ELM line written". unnamed stands for an empty
-  // designation ("the line without designation").
+  // Warns on standard error that a set is not written, and counts it: "kelvane: <input>:
+  // no ELM line for <designation>: <why>". unnamed stands for an empty designation ("the
+  // line without designation").
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
-  // cannot be created or written for a reason of its own is reported, " Can not create
-  // ELM file <FileName>: <reason>" or " Can not write ELM file <FileName>: <reason>", and
-  // the run goes on.
+  // cannot be created or written for a reason of its own is reported, "kelvane: <file>:
+  // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
+  // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
   // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
-  //           files: a directory that takes no file, " Can not create ELM file
-  //           <FileName>: <reason>; the directory takes no ELM file, the run stops", and
-  //           a file that cannot be written, " Can not write ELM file <FileName>:
+  //           files: a directory that takes no file, "kelvane: <file>: can not create the
+  //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
+  //           file that cannot be written, "kelvane: <file>: can not write the ELM file:
   //           <reason>".
   void Write(OrbitType& Elements, std::string_view FileName);
 
@@ -140,8 +149,8 @@ class ReaderRun {
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
-  // Counts a failed file; returns its report, " Can not <what> ELM file <FileName>:
-  // <reason>".
+  // Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM
+  // file: <reason>".
   std::string FileFailed(std::string_view what, std::string_view FileName,
                          std::string_view reason);
 
@@ -153,6 +162,8 @@ class ReaderRun {
   bool quiet_;
   bool unpacked_names_;
   WrittenNames* written_names_;
+  std::string_view output_name_;
+  bool input_refusal_said_;
   const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
@@ -169,7 +180,7 @@ class ReaderRun {
 // tally.
 //
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line).
-// Notes: 1. An input that cannot be opened is reported (CannotOpenInput); a read failure
+// Notes: 1. An input that cannot be opened is reported (ReaderRun::Open); a read failure
 //           ends the input (ConversionEnd, kInputFailed).
 template <typename LineConverter>
 void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "readers/reader_run.h"
+#include "text/message_line.h"
 
 namespace kelvane {
 
@@ -11,10 +12,6 @@ namespace {
 
 // The most characters of the input's name in the status line; a longer one keeps its end.
 constexpr std::size_t kStatusNameWidth = 32;
-
-std::string_view InputName(std::string_view input) {
-  return input == "-" ? std::string_view("standard input") : input;
-}
 
 std::string Duration(long long seconds) {
   if (seconds < 60) return std::to_string(seconds) + " s";
@@ -33,7 +30,7 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
   }
   const int objects = tally.sets_written + tally.sets_skipped + tally.files_failed;
   std::string text =
-      " " + name + ": " + std::to_string(objects) + (objects == 1 ? " object" : " objects");
+      MessageLine(name, std::to_string(objects) + (objects == 1 ? " object" : " objects"));
   const long long ms = elapsed.count();
   if (size == 0) return text + ", " + Duration(ms / 1000);
   const double share =
@@ -47,24 +44,32 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 }
 
 std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds) {
-  std::string line(" ");
-  line.append(InputName(input)).append(": ");
-  // The files as they are on disk: one replaced by another object's, where the directory
-  // ignores letter case, is not there.
-  const int files = result.sets_written - result.files_lost;
-  line.append(std::to_string(files));
-  line.append(files == 1 ? " ELM file written (" : " ELM files written (");
-  line.append(std::to_string(result.files_unchanged)).append(" unchanged), ");
+  // A file lost to letter case was written and then replaced by another object's: it is
+  // counted among the failed ones, taken from the files changed first, as the write that
+  // replaced it found another line in the file.
+  int changed = result.files_changed;
+  int created = result.sets_written - result.files_changed - result.files_unchanged;
+  const int lost_from_changed = std::min(changed, result.files_lost);
+  changed -= lost_from_changed;
+  created -= result.files_lost - lost_from_changed;
+  const int failed = result.files_failed + result.sets_failed + result.files_lost;
+  const int sets = result.sets_written + result.sets_skipped + result.files_failed +
+                   result.sets_failed;
+  std::string counts = std::to_string(sets) + (sets == 1 ? " set: " : " sets: ");
+  counts.append(std::to_string(created)).append(" new, ");
+  counts.append(std::to_string(changed)).append(" changed, ");
+  counts.append(std::to_string(result.files_unchanged)).append(" unchanged, ");
+  counts.append(std::to_string(result.sets_skipped)).append(" skipped, ");
+  counts.append(std::to_string(failed)).append(" failed");
   if (result.pruning) {
-    line.append(std::to_string(result.files_pruned));
-    line.append(result.dry_run ? " to prune, " : " pruned, ");
+    counts.append(", ").append(std::to_string(result.files_pruned));
+    counts.append(result.dry_run ? " to prune" : " pruned");
   }
-  line.append(std::to_string(result.sets_skipped)).append(" skipped, ");
-  line.append(std::to_string(result.files_failed)).append(" failed in ");
   char digits[32];
   const auto end =
       std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2).ptr;
-  return line.append(digits, end).append(" s");
+  counts.append(" in ").append(digits, end).append(" s");
+  return MessageLine(InputName(input), counts);
 }
 
 }  // namespace kelvane

@@ -11,18 +11,15 @@
 #include <utility>
 
 #include "platform/process.h"
+#include "text/message_line.h"
 #include "text/run_end.h"
 
 namespace kelvane {
 namespace {
 
-// "Error reading <path>: <why>", the message of every failure after the open.
+// "kelvane: <path>: can not read: <why>", the message of every failure after the open.
 std::string ReadingMessage(const std::string& path, std::string_view why) {
-  std::string message = "Error reading ";
-  message += path;
-  message += ": ";
-  message += why;
-  return message;
+  return MessageLine(InputName(path), "can not read", why);
 }
 
 // A failure after the open ends this input only: the next one may well be readable.
@@ -73,14 +70,15 @@ class PlainFileSource final : public ByteSource {
   }
 
   // Reads the first bytes of the file into peeked_ (fewer when the file is shorter), to
-  // be handed out again by Read. False when the file cannot be read.
-  bool Peek() {
-    try {
-      PeekBytes();
-    } catch (const ConversionEnd&) {
-      return false;
+  // be handed out again by Read; a failure throws as Read does.
+  void PeekBytes() {
+    while (peeked_size_ < sizeof peeked_) {
+      std::size_t n = Read(peeked_ + peeked_size_, sizeof peeked_ - peeked_size_);
+      if (n == 0) break;
+      peeked_size_ += n;
+      peeked_pos_ = peeked_size_;
     }
-    return true;
+    peeked_pos_ = 0;
   }
 
   // From here on every read of the file is followed by a look at it: a file written to or
@@ -102,17 +100,6 @@ class PlainFileSource final : public ByteSource {
   }
 
  private:
-  // Peek, a failure thrown as Read throws it.
-  void PeekBytes() {
-    while (peeked_size_ < sizeof peeked_) {
-      std::size_t n = Read(peeked_ + peeked_size_, sizeof peeked_ - peeked_size_);
-      if (n == 0) break;
-      peeked_size_ += n;
-      peeked_pos_ = peeked_size_;
-    }
-    peeked_pos_ = 0;
-  }
-
   void CheckUnchanged() const {
     if (State() != *watched_) {
       throw ReadFailure(ReadingMessage(path_, "it changed while it was read"));
@@ -236,7 +223,7 @@ std::unique_ptr<ByteSource> OpenByteSource(std::unique_ptr<platform::InputFile> 
                                            const std::string& path) {
   const bool regular = file->IsRegular();
   auto plain = std::make_unique<PlainFileSource>(std::move(file), path);
-  if (!plain->Peek()) return nullptr;
+  plain->PeekBytes();
   if (!plain->BeginsWithGzipMagic()) return plain;
   if (regular) {
     plain->Watch(plain->State());

@@ -43,8 +43,8 @@ class ByteSource {
 //    out, so no ELM file is written from damaged data. A pipe or FIFO cannot be read
 //    twice: its damage shows at the Read that meets it.
 //    The file is looked at after every read of both readings: one that has been written
-//    to or cut since the first throws ConversionEnd (kInputFailed), "Error reading
-//    <path>: it changed while it was read", before any text read after the change is
+//    to or cut since the first throws ConversionEnd (kInputFailed), "kelvane:
+//    <path>: can not read: it changed while it was read", before any text read after the change is
 //    handed out.
 // 2. The file need not be seekable: the bytes looked at are handed out again.
 // 3. A stop request met while reading throws RunStopped.

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/process.h"
+#include "text/message_line.h"
 #include "text/run_end.h"
 
 namespace kelvane {
@@ -120,7 +121,8 @@ bool Console::WriteOut(bool wait) {
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
-    throw ConversionEnd(EndReach::kRunEnds, " Error writing to standard output: " + written.reason);
+    throw ConversionEnd(EndReach::kRunEnds,
+                        MessageLine("standard output", "can not write", written.reason));
   }
   return written.ok();
 }
@@ -223,7 +225,8 @@ std::size_t Console::ReadAnswerInto(char* out, std::size_t n) {
       if (!in_ended_) FillInput();
       if (in_pos_ == in_.size()) {
         if (line_begun) return taken;
-        throw ConversionEnd(EndReach::kRunEnds, " No answer: the console input has ended.");
+        throw ConversionEnd(EndReach::kRunEnds, MessageLine("standard input", "no answer",
+                                                             "the console input has ended"));
       }
     }
     char c = in_[in_pos_++];

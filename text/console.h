@@ -51,8 +51,8 @@ class Console {
   // discarded, and answer receives the first n of them. CR LF, CR or LF ends the line;
   // Ctrl-Z is an ordinary character. Standard output is flushed first, so the prompt
   // shows. A last line without a line end still counts as an answer.
-  // At the end of the input the run ends: ConversionEnd, kRunEnds, " No answer: the
-  // console input has ended.".
+  // At the end of the input the run ends: ConversionEnd, kRunEnds, "kelvane: standard
+  // input: no answer: the console input has ended".
   template <std::size_t Max>
   void ReadAnswer(ShortString<Max>& answer, std::size_t n = Max);
 
@@ -84,7 +84,8 @@ class Console {
   static constexpr std::size_t kStatusWidth = 79;
 
   // Writes the buffered output now. Does not act on a stop request. A write failure ends
-  // the run: ConversionEnd, kRunEnds, " Error writing to standard output: <reason>".
+  // the run: ConversionEnd, kRunEnds, "kelvane: standard output: can not write:
+  // <reason>".
   void Flush();
 
   // Ends the run for the stop request that has arrived, if one has: throws RunStopped.

@@ -44,11 +44,13 @@ bool TextFile::OpenStandardInput() {
 bool TextFile::OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened,
                       std::string path) {
   if (opened.status == platform::Status::kInterrupted) throw RunStopped{};
-  if (!opened.ok()) return false;
+  if (!opened.ok()) {
+    open_failure_ = std::move(opened.reason);
+    return false;
+  }
   const platform::FileId id = opened.value->Id();
   const std::uint64_t size = opened.value->Size();
   std::unique_ptr<ByteSource> source = OpenByteSource(std::move(opened.value), path);
-  if (!source) return false;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kByteBlockSize);
   source_ = std::move(source);
   path_ = std::move(path);

@@ -10,9 +10,9 @@
 // the start of the text, as Notepad writes it, is not part of the text.
 //
 // A file that fails after it was opened ends its input: it throws ConversionEnd
-// (text/run_end.h), kInputFailed, with a message that names it, such as "Error reading
-// MPCORB.DAT.gz: the compressed data is truncated" or "Error reading orbits.txt:
-// Input/output error"; the lines read before stay valid. A compressed regular file is
+// (text/run_end.h), kInputFailed, with a message that names it, such as "kelvane:
+// MPCORB.DAT.gz: can not read: the compressed data is truncated" or "kelvane: orbits.txt:
+// can not read: Input/output error"; the lines read before stay valid. A compressed regular file is
 // checked whole when it is opened (OpenByteSource). A stop request met while opening or
 // reading throws RunStopped.
 
@@ -43,8 +43,9 @@ class TextFile {
   };
 
   // Opens path for reading (closing a file opened before). False when it does not exist,
-  // is a directory or cannot be read; the file then stays closed. A closed file reads as
-  // an empty text.
+  // is a directory or cannot be opened, open_failure() telling why; the file then stays
+  // closed. A closed file reads as an empty text. A file that opens but whose first bytes
+  // cannot be read throws ConversionEnd, as a later read does.
   bool Open(std::string_view path, Utf16 utf16 = Utf16::kAsBytes);
   // Opens standard input in the same way; path() is then "-".
   bool OpenStandardInput();
@@ -76,6 +77,9 @@ class TextFile {
   char ReadChar();
 
   const std::string& path() const { return path_; }
+  // Why the last Open or OpenStandardInput that returned false failed, in the system's
+  // words ("No such file or directory").
+  const std::string& open_failure() const { return open_failure_; }
 
   // The size in bytes of the file opened, when it is a regular file; 0 when it is not (a
   // pipe, a FIFO, a device) or none is open.
@@ -115,6 +119,7 @@ class TextFile {
   bool OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened, std::string path);
 
   std::string path_;
+  std::string open_failure_;
   platform::FileId id_;
   std::uint64_t file_size_ = 0;
 };

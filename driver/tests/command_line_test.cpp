@@ -154,19 +154,19 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
   };
   const std::string see_help = "; kelvane --help lists the options\n";
   const Case cases[] = {
-      {{"--bogus", "MPCORB.DAT"}, " Unknown option --bogus" + see_help},
-      {{"-x"}, " Unknown option -x" + see_help},
-      {{"-q", "--verbose", "MPCORB.DAT"}, " Unknown option --verbose" + see_help},
-      {{"-o"}, " The option -o needs a directory" + see_help},
-      {{"--only"}, " The option --only needs a list of names" + see_help},
-      {{"--format"}, " The option --format needs a format" + see_help},
+      {{"--bogus", "MPCORB.DAT"}, "kelvane: --bogus: unknown option" + see_help},
+      {{"-x"}, "kelvane: -x: unknown option" + see_help},
+      {{"-q", "--verbose", "MPCORB.DAT"}, "kelvane: --verbose: unknown option" + see_help},
+      {{"-o"}, "kelvane: -o: needs a directory" + see_help},
+      {{"--only"}, "kelvane: --only: needs a list of names" + see_help},
+      {{"--format"}, "kelvane: --format: needs a format" + see_help},
       // An empty directory silently meant the current one.
-      {{"-o", "", "MPCORB.DAT"}, " The option -o needs a directory" + see_help},
-      {{"--output=", "MPCORB.DAT"}, " The option --output needs a directory" + see_help},
+      {{"-o", "", "MPCORB.DAT"}, "kelvane: -o: needs a directory" + see_help},
+      {{"--output=", "MPCORB.DAT"}, "kelvane: --output: needs a directory" + see_help},
       {{"--format", "xml", "MPCORB.DAT"},
-       " Unknown format \"xml\" for --format: it is database, comets or blocks" + see_help},
-      {{"-q"}, " No input file named" + see_help},
-      {{"-o", "out", "--"}, " No input file named" + see_help},
+       "kelvane: --format: unknown format \"xml\": it is database, comets or blocks" + see_help},
+      {{"-q"}, "kelvane: no input file named" + see_help},
+      {{"-o", "out", "--"}, "kelvane: no input file named" + see_help},
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
@@ -186,7 +186,9 @@ TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Can not open input file -q\n\nCan not open input file --help\n\n");
-  EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
+  const std::string absent = ": can not open: " + std::string(testkit::kNoSuchFile) + "\n";
+  EXPECT_EQ(MaskedTimes(run.err), "kelvane: -q" + absent + "kelvane: --help" + absent +
+                                      Summary("MPCORB.DAT", {.created = 12}));
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT"}).size(), 12u);
 }
 
@@ -213,14 +215,20 @@ TEST(Driver, SeveralInputsAreConvertedInTurn) {
     alone_err += MaskedTimes(run.err);
     for (auto& [name, bytes] : ElmFiles(own.path(), {input})) alone_files[name] = bytes;
   }
-  RunResult all = RunKelvane(
-      {"MPCORB.DAT", "missing.txt", "CometEls.txt", "comets.txt"}, kCometsAnswers, dir.path());
+  RunResult all = RunKelvane({"MPCORB.DAT", "missing.txt", "CometEls.txt", "comets.txt"},
+                             kCometsAnswers, dir.path());
   EXPECT_EQ(all.status, 1);
   const std::string missing = "Can not open input file missing.txt\n\n";
   std::string expected_out = alone_out;
   expected_out.insert(expected_out.find(" Reading data for C/1942EA"), missing);
   EXPECT_EQ(all.out, expected_out);
-  EXPECT_EQ(MaskedTimes(all.err), alone_err);
+  // The missing input is told at once; the block file's C/2010 X1 now finds the comet
+  // file's line in its ELM file, so the file counts as changed.
+  std::string expected_err = alone_err;
+  expected_err.replace(expected_err.find("2 sets: 2 new, 0 changed"), 24,
+                       "2 sets: 1 new, 1 changed");
+  EXPECT_EQ(MaskedTimes(all.err), "kelvane: missing.txt: can not open: " +
+                                      std::string(testkit::kNoSuchFile) + "\n" + expected_err);
   EXPECT_EQ(ElmFiles(dir.path(), inputs), alone_files);
 
   RunResult again = RunKelvane(inputs, kCometsAnswers, dir.path());
@@ -239,15 +247,19 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   RunResult bad = RunKelvane({"--only", "(1),1P", "bad.txt", "MPCORB.DAT"}, "1\n", dir.path());
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
-  EXPECT_EQ(MaskedTimes(bad.err), Summary("bad.txt", 0));
+  EXPECT_EQ(MaskedTimes(bad.err),
+            "kelvane: bad.txt: error while decoding Perihelion Time for (1)\n" +
+                Summary("bad.txt", {.failed = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(dir,
       "{ (ulimit -f 0 && kelvane --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
       " echo \"status $?\"; } | cat");
-  EXPECT_EQ(MaskedTimes(full.out), "\n\n Reading data for (1)... \n Can not write ELM file 00001: "
-                                   "File too large\n" +
-                                       Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
+  EXPECT_EQ(MaskedTimes(full.out),
+            "\n\n Reading data for (1)... \n"
+            "kelvane: 00001: can not write the ELM file: "
+            "File too large\n" +
+                Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n");
   EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
@@ -268,7 +280,7 @@ TEST(Driver, OutputDirectoryTakesTheFiles) {
        {std::vector<std::string>{"-o", "out/a", "MPCORB.DAT"}, {"--output=out/b", "MPCORB.DAT"}}) {
     RunResult run = RunKelvane(args, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << args[0] << run.err;
-    EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", 12));
+    EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", {.created = 12}));
   }
   EXPECT_EQ(ElmFiles(dir.PathOf("out/a")), fresh);
   EXPECT_EQ(ElmFiles(dir.PathOf("out/b")), fresh);
@@ -293,7 +305,8 @@ TEST(Driver, MissingOutputDirectoryStopsBeforeAnythingIsRead) {
     RunResult run = RunKelvane({"-o", c.dir, "missing.txt"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << c.dir;
     EXPECT_EQ(run.out, "\n\n") << c.dir;
-    EXPECT_EQ(run.err, " Can not open the output directory " + c.dir + ": " + c.reason + "\n");
+    EXPECT_EQ(run.err,
+              "kelvane: " + c.dir + ": can not open the output directory: " + c.reason + "\n");
   }
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"a-file"});
 }
@@ -376,9 +389,9 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
         RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
                    dir.path());
     EXPECT_EQ(run.status, 1) << c.only;
-    EXPECT_TRUE(MaskedTimes(run.err).ends_with(
-        Summary("CometEls.txt", c.comets) + " No object matched the name \"" +
-        c.unmatched + "\" of --only\n"))
+    EXPECT_TRUE(MaskedTimes(run.err).ends_with(Summary("CometEls.txt", {.created = c.comets}) +
+                                               "kelvane: --only: no object matched the name \"" +
+                                               c.unmatched + "\"\n"))
         << MaskedTimes(run.err);
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files) << c.only;
     fs::remove_all(dir.PathOf("out"));
@@ -392,15 +405,19 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
   WriteFileBytes(dir.PathOf("large.txt"), std::string(16 << 20, '\n') + "Eros\n");
   WriteFileBytes(dir.PathOf("just-16-mib.txt"), std::string((16 << 20) - 5, '\n') + "Eros\n");
   std::vector<std::pair<std::string, std::string>> refused = {
-      {"@missing.txt", " Can not open the list of names missing.txt\n"},
-      {" , ", " The option --only names no object\n"},
-      {"@names.gz", "Error reading names.gz: the compressed data is truncated\n"},
-      {"@with-nul.txt", " Can not use the list of names with-nul.txt: it holds a NUL character\n"},
-      {"@large.txt", " Can not use the list of names large.txt: it is larger than 16 MiB\n"},
+      {"@missing.txt", "kelvane: missing.txt: can not open the list of names: " +
+                           std::string(testkit::kNoSuchFile) + "\n"},
+      {" , ", "kelvane: --only: names no object\n"},
+      {"@names.gz", "kelvane: names.gz: can not read: the compressed data is truncated\n"},
+      {"@with-nul.txt",
+       "kelvane: with-nul.txt: can not use the list of names: it holds a NUL character\n"},
+      {"@large.txt",
+       "kelvane: large.txt: can not use the list of names: it is larger than 16 MiB\n"},
   };
   if (kPosixShell) {
-    refused.emplace_back("@/dev/zero",
-                         " Can not use the list of names /dev/zero: it holds a NUL character\n");
+    refused.emplace_back(
+        "@/dev/zero",
+        "kelvane: /dev/zero: can not use the list of names: it holds a NUL character\n");
   }
   for (const auto& [only, err] : refused) {
     RunResult run = RunKelvane({"--only", only, "MPCORB.DAT"}, std::nullopt, dir.path());
@@ -469,10 +486,10 @@ TEST(Driver, OnlyCarriesTheReferenceOfTheSetsPassedOver) {
   for (const Case& c : cases) {
     fs::create_directory(dir.PathOf("full"));
     fs::create_directory(dir.PathOf("only"));
-    RunResult full = RunKelvane(
-        {"-o", "full", c.input},
-        std::string(testkit::kCometAnswers) + std::string(testkit::kMinorPlanetAnswers),
-        dir.path());
+    RunResult full =
+        RunKelvane({"-o", "full", c.input},
+                   std::string(testkit::kCometAnswers) + std::string(testkit::kMinorPlanetAnswers),
+                   dir.path());
     EXPECT_EQ(full.status, c.full_status) << c.input << full.err;
     RunResult only = RunKelvane({"-o", "only", "--only", c.only, c.input}, c.answers, dir.path());
     EXPECT_EQ(only.status, 0) << c.input << only.err;
@@ -559,8 +576,10 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", 2) + Summary("CometEls.txt", 1) +
-                                " No object matched the name \"\xC4\x8C" "apek\" of --only\n");
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2}) +
+                                 Summary("CometEls.txt", {.created = 1}) +
+                                 "kelvane: --only: no object matched the name \"\xC4\x8C"
+                                 "apek\"\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
     SCOPED_TRACE(lists[k].first);
     ExpectSameOutcome(outcomes[k], outcomes[0]);
@@ -583,9 +602,10 @@ TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
             "Coefficient (<ENTER> for 10.0): \n Enter Designation for C/2009P1:  Enter Absolute "
             "Magnitude:  Enter Magnitude Coefficient (<ENTER> for 10.0): ");
   EXPECT_EQ(MaskedTimes(run.err),
-            " Skipped 00001: the mean daily motion \"      0    \" (columns 81-91) is 0; no ELM "
-            "line written\n" +
-                Summary("MPCORB.DAT", 11, 0, 1) + Summary("comets.txt", 2));
+            "kelvane: MPCORB.DAT: no ELM line for 00001: the mean daily motion \"      0    \" "
+            "(columns 81-91) is 0\n" +
+                Summary("MPCORB.DAT", {.created = 11, .skipped = 1}) +
+                Summary("comets.txt", {.created = 2}));
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "comets.txt"}).size(), 13u);
 }
 
@@ -595,15 +615,15 @@ TEST(Driver, SummaryLineEndsEveryConversion) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
   RunResult first = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_TRUE(std::regex_match(
-      first.err, std::regex(" MPCORB\\.DAT: 4998 ELM files written \\(0 unchanged\\), 0 skipped, "
-                            "0 failed in [0-9]+\\.[0-9]{2} s\n")))
+  EXPECT_TRUE(std::regex_match(first.err,
+                               std::regex("kelvane: MPCORB\\.DAT: 4998 sets: 4998 new, 0 changed, 0 "
+                                          "unchanged, 0 skipped, 0 failed in [0-9]+\\.[0-9]{2} s\n")))
       << first.err;
   RunResult second = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", 4998, 4998));
+  EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", {.unchanged = 4998}));
   RunResult quiet = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", 4998, 4998));
+  EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", {.unchanged = 4998}));
 }
 
 // The status line shows on standard error when it is a terminal and standard output is
@@ -618,9 +638,10 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
   const std::vector<std::string> kelvane = testkit::KelvaneCommand({"MPCORB.DAT"});
   const std::vector<std::string> quiet = testkit::KelvaneCommand({"-q", "MPCORB.DAT"});
-  const std::regex drawn("\r MPCORB\\.DAT: [0-9]+ objects, [0-9]+% read");
-  const std::regex cleared("\r +\r MPCORB\\.DAT: 99960 ELM files written \\([0-9]+ unchanged\\), "
-                           "0 skipped, 0 failed in ([0-9.]+) s\n$");
+  const std::regex drawn("\rkelvane: MPCORB\\.DAT: [0-9]+ objects, [0-9]+% read");
+  const std::regex cleared(
+      "\r +\rkelvane: MPCORB\\.DAT: 99960 sets: [0-9]+ new, 0 changed, [0-9]+ unchanged, "
+      "0 skipped, 0 failed in ([0-9.]+) s\n$");
 
   struct Case {
     const char* what;
@@ -655,7 +676,7 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   // Without a terminal, -q draws no status line either.
   RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", 99960, 99960));
+  EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", {.unchanged = 99960}));
 }
 
 // The status line is cut one character short of the terminal's width, so that it never
@@ -667,7 +688,7 @@ TEST(Driver, StatusLineFitsTheTerminalsWidth) {
   std::string database;
   for (int k = 0; k < 20; ++k) database += ReadFileBytes(kSamples + "MPCORB.DAT");
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
-  // " MPCORB.DAT: 22447 objects, 22% read": wider than both.
+  // "kelvane: MPCORB.DAT: 22447 objects, 22% read": wider than both.
   for (const std::size_t columns : {20u, 31u}) {
     SCOPED_TRACE(columns);
     const testkit::TerminalRun run =
@@ -679,12 +700,12 @@ TEST(Driver, StatusLineFitsTheTerminalsWidth) {
     for (std::size_t cr = shown.find('\r'); cr != shown.npos; cr = shown.find('\r')) {
       shown.remove_prefix(cr + 1);
       const std::string_view drawn = shown.substr(0, shown.find('\r'));
-      if (drawn.find_first_not_of(' ') == drawn.npos || drawn.find(" ELM files ") != drawn.npos) {
+      if (drawn.find_first_not_of(' ') == drawn.npos || drawn.find(" sets: ") != drawn.npos) {
         continue;  // the clearing, the summary line
       }
       ++draws;
       EXPECT_EQ(drawn.size(), columns - 1) << drawn;
-      EXPECT_TRUE(drawn.starts_with(std::string(" MPCORB.DAT: ").substr(0, columns - 1)))
+      EXPECT_TRUE(drawn.starts_with(std::string("kelvane: MPCORB.DAT: ").substr(0, columns - 1)))
           << drawn;
     }
     EXPECT_GE(draws, 1u);
@@ -705,9 +726,11 @@ TEST(Driver, ControlBytesOfAnInputShowEscapedAtATerminal) {
       testkit::KelvaneCommand({"--format", "comets", "comets.dat", "gone\x1B]0;x\x07.txt"});
   const std::string raw_out = "Can not open input file gone\x1B]0;x\x07.txt\n";
   const std::string shown_out = "Can not open input file gone\\x1B]0;x\\x07.txt\n";
-  const std::string raw_err = " Skipped C/1995 O1: the perihelion distance \" 0.9\x1B[2J\x7F\"";
+  const std::string raw_err =
+      "kelvane: comets.dat: no ELM line for C/1995 O1: the perihelion distance \" 0.9\x1B[2J\x7F\"";
   const std::string shown_err =
-      " Skipped C/1995 O1: the perihelion distance \" 0.9\\x1B[2J\\x7F\"";
+      "kelvane: comets.dat: no ELM line for C/1995 O1: the perihelion distance \" "
+      "0.9\\x1B[2J\\x7F\"";
   struct Case {
     const char* what;
     testkit::TerminalStreams streams;
@@ -770,7 +793,7 @@ TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
     RunResult run = Shell(dir, c.script + " 2> err.txt; echo \"status $?\"");
     EXPECT_TRUE(run.out.ends_with("status 0\n")) << run.out;
     const std::string err = MaskedTimes(ReadFileBytes(dir.PathOf("err.txt")));
-    EXPECT_EQ(err.find(std::string(c.input) + ": "), 1u) << err;
+    EXPECT_TRUE(err.starts_with("kelvane: " + std::string(c.input) + ": ")) << err;
     EXPECT_EQ(ElmFiles(dir.PathOf("out")), c.files);
     fs::remove_all(dir.PathOf("out"));
   }
@@ -780,10 +803,11 @@ TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
     RunResult run = RunKelvane(args, "", dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              " Standard input (\"-\") is read only with --format database or --format comets: "
-              "element blocks need standard input for their answers; kelvane --help lists the "
-              "options\n");
+    EXPECT_EQ(
+        run.err,
+        "kelvane: -: standard input is read only with --format database or --format comets, as "
+        "element blocks need it for their answers; kelvane --help lists the "
+        "options\n");
   }
   // Asked for, the block reader reads whatever it is given: no word about the format.
   RunResult blocks = RunKelvane({"--format", "blocks", "orbits.txt"}, "X\n", dir.path());
@@ -829,7 +853,7 @@ TEST(Driver, DatabaseOrCometFileUnderAnotherNameGetsAWordNotAQuestion) {
                    : " " + input + " looks like the comet file, not element blocks: not "
                                    "converted; \"kelvane --format comets " + input +
                          "\" reads it as the comet file\n";
-    EXPECT_EQ(MaskedTimes(run.err), message + Summary("MPCORB.DAT", 12)) << input;
+    EXPECT_EQ(MaskedTimes(run.err), message + Summary("MPCORB.DAT", {.created = 12})) << input;
   }
 }
 
@@ -847,9 +871,11 @@ TEST(Driver, RefusedAnswerFromAPipeEndsTheRunAtATerminalIsAskedAgain) {
   };
   const Case cases[] = {
       {"2010 X1\n150\n10\n\n2009 P1\n6.5\n8\n", " Value must be in range -10 to 99!\n",
-       " The answer \"150\" to \"Enter Absolute Magnitude:\" is refused", {}},
+       "kelvane: standard input: the answer \"150\" to \"Enter Absolute Magnitude:\" is refused",
+       {}},
       {"2010 X1\n10\n\n2009 P1\n6.5\n4\n8\n", " Value must be in range 5 to 50!\n",
-       " The answer \"4\" to \"Enter Magnitude Coefficient (<ENTER> for 10.0):\" is refused",
+       "kelvane: standard input: the answer \"4\" to \"Enter Magnitude Coefficient (<ENTER> for "
+       "10.0):\" is refused",
        {"C2010X1.ELM"}},
   };
   for (const Case& c : cases) {
@@ -859,17 +885,18 @@ TEST(Driver, RefusedAnswerFromAPipeEndsTheRunAtATerminalIsAskedAgain) {
     EXPECT_EQ(piped.status, 1);
     EXPECT_TRUE(piped.out.ends_with(c.refusal)) << piped.out;
     EXPECT_EQ(MaskedTimes(piped.err),
-              c.message + "; answers from a file or pipe cannot be given again, so the run "
-                          "ends here\n" +
-                  Summary("comets.txt", static_cast<int>(c.files.size())));
+              c.message +
+                  ": answers from a file or pipe cannot be given again, so the run "
+                  "ends here\n" +
+                  Summary("comets.txt", {.created = static_cast<int>(c.files.size())}));
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
     fs::remove_all(dir.PathOf("out"));
     if (!kTerminals) continue;
 
     fs::create_directory(dir.PathOf("out"));
-    testkit::TerminalRun typed = testkit::RunOnTerminal(
-        testkit::KelvaneCommand({"-o", "out", "comets.txt"}), {true, false, false}, c.answers,
-        dir.path());
+    testkit::TerminalRun typed =
+        testkit::RunOnTerminal(testkit::KelvaneCommand({"-o", "out", "comets.txt"}),
+                               {true, false, false}, c.answers, dir.path());
     EXPECT_EQ(typed.result.status, 0) << typed.result.err;
     EXPECT_NE(typed.result.out.find(c.refusal + " Enter "), std::string::npos) << typed.result.out;
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))),

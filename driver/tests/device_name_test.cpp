@@ -33,9 +33,9 @@ std::string Renamed(const std::string& text, const std::string& from, const std:
 TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
   ScopedTempDir dir;
   // The designation is the ELM file's name: "00001" and "00002" become AUX and CON.
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"),
-                 Renamed(Renamed(ReadFileBytes(kTwelve), "00001  ", "AUX    "), "00002  ",
-                         "CON    "));
+  WriteFileBytes(
+      dir.PathOf("MPCORB.DAT"),
+      Renamed(Renamed(ReadFileBytes(kTwelve), "00001  ", "AUX    "), "00002  ", "CON    "));
   WriteFileBytes(dir.PathOf("comets.txt"),
                  Renamed(ReadFileBytes(kBlock), "    C/2010 X1 \\(Elenin\\)", "    COM1"));
   const auto start = std::chrono::steady_clock::now();
@@ -48,11 +48,12 @@ TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
 #ifdef _WIN32
   EXPECT_LT(took, std::chrono::seconds(1)) << "the run must not wait on a device";
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(" Can not create ELM file COM1.ELM: it is a device name on Windows\n"),
+  EXPECT_NE(run.err.find(
+                "kelvane: COM1.ELM: can not create the ELM file: it is a device name on Windows\n"),
             std::string::npos)
       << run.err;
   for (const char* name : {"AUX", "CON"}) {
-    EXPECT_NE(run.err.find(std::string(" Can not create ELM file ") + name +
+    EXPECT_NE(run.err.find("kelvane: " + std::string(name) + ": can not create the ELM file" +
                            ": it is a device name on Windows\n"),
               std::string::npos)
         << run.err;
@@ -61,8 +62,8 @@ TEST(Driver, WindowsDeviceNamesAreRefusedAtOnceOnWindowsOnly) {
   static_cast<void>(took);
   EXPECT_EQ(run.status, 0) << run.err;
   // Elsewhere they are names like any other: nothing is said but the two summaries.
-  EXPECT_EQ(testkit::MaskedTimes(run.err),
-            testkit::Summary("comets.txt", 1) + testkit::Summary("MPCORB.DAT", 12));
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("comets.txt", {.created = 1}) +
+                                               testkit::Summary("MPCORB.DAT", {.created = 12}));
   expected.insert(expected.begin() + 10, {"AUX", "COM1.ELM", "CON"});
 #endif
   EXPECT_EQ(dir.Files(), expected);

@@ -89,13 +89,15 @@ TEST(Driver, RandomBytesAsDatabaseEndInSkipMessagesAndCompleteFiles) {
   ASSERT_GE(lines.size(), 2u);
   const std::string summary = lines.back();
   lines.pop_back();
-  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(" Skipped ")) << line;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.starts_with("kelvane: MPCORB.DAT: no ELM line for ")) << line;
+  }
   const Files files = Outputs(dir, "MPCORB.DAT");
   for (const std::string& name : files) ExpectCompleteElmFile(dir.PathOf(name));
   // The summary counts every skipped line, and an ELM line for every file (random lines
   // may share a file name).
-  ASSERT_TRUE(summary.starts_with(" MPCORB.DAT: ")) << summary;
-  EXPECT_GE(std::stoul(summary.substr(13)), files.size()) << summary;
+  ASSERT_TRUE(summary.starts_with("kelvane: MPCORB.DAT: ")) << summary;
+  EXPECT_GE(std::stoul(summary.substr(21)), files.size()) << summary;
   EXPECT_TRUE(summary.ends_with(std::to_string(lines.size()) + " skipped, 0 failed in # s"))
       << summary;
 }
@@ -112,7 +114,10 @@ TEST(Driver, RandomBytesAsBlockFileEndInTheDecodingMessage) {
   EXPECT_NE(run.out.find(": \n\nError while decoding Perihelion Time for "), std::string::npos)
       << run.out;
   EXPECT_TRUE(run.out.ends_with("\n\n"));
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 0));
+  const std::string err = testkit::MaskedTimes(run.err);
+  EXPECT_TRUE(err.starts_with("kelvane: blocks.txt: error while decoding Perihelion Time for "))
+      << err;
+  EXPECT_TRUE(err.ends_with(testkit::Summary("blocks.txt", {.failed = 1}))) << err;
   EXPECT_EQ(Outputs(dir, "blocks.txt"), Files{});
 }
 
@@ -148,7 +153,7 @@ TEST(Driver, NulBytesAndOverlongLinesChangeNothingAroundThem) {
     ASSERT_EQ(clean.status, 0) << c.name << clean.err;
     EXPECT_EQ(dirty.status, 0) << c.name;
     EXPECT_EQ(dirty.out, clean.out) << c.name;
-    EXPECT_EQ(testkit::MaskedTimes(dirty.err), testkit::Summary(c.name, 2)) << c.name;
+    EXPECT_EQ(testkit::MaskedTimes(dirty.err), testkit::Summary(c.name, {.created = 2})) << c.name;
     const Files files = Outputs(clean_dir, c.name);
     ASSERT_EQ(files.size(), 2u) << c.name;
     EXPECT_EQ(Outputs(dirty_dir, c.name), files) << c.name;
@@ -190,11 +195,19 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
     RunResult run = RunKelvane({"blocks.txt"}, c.answers, dir.path());
     EXPECT_EQ(Outputs(dir, "blocks.txt"), c.files) << c.what;
     for (const std::string& name : c.files) ExpectCompleteElmFile(dir.PathOf(name));
-    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", 1)) << c.what;
     if (c.message.empty()) {
       // A last name line is not decoded: the input has ended there, nothing is lost.
+      EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", {.created = 1}));
       EXPECT_EQ(run.status, 0) << c.what;
     } else {
+      // The message on standard output as it always was, and once more with the
+      // input's name on standard error, where the set counts as failed.
+      std::string reported = c.message;
+      reported[0] = 'e';
+      EXPECT_EQ(testkit::MaskedTimes(run.err),
+                "kelvane: blocks.txt: " + reported + "\n" +
+                    testkit::Summary("blocks.txt", {.created = 1, .failed = 1}))
+          << c.what;
       EXPECT_EQ(run.status, 1) << c.what;
       EXPECT_TRUE(run.out.ends_with("\n\n" + c.message + "\n\n")) << c.what << ":\n" << run.out;
     }
@@ -239,9 +252,9 @@ TEST(Driver, DamagedCompressedDatabaseWritesNothing) {
     WriteFileBytes(dir.PathOf("MPCORB.DAT.gz"), c.archive);
     RunResult run = RunKelvane({"MPCORB.DAT.gz"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(testkit::MaskedTimes(run.err), "Error reading MPCORB.DAT.gz: " +
-                                                 std::string(c.damage) + "\n" +
-                                                 testkit::Summary("MPCORB.DAT.gz", 0));
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
+              "kelvane: MPCORB.DAT.gz: can not read: " + std::string(c.damage) + "\n" +
+                  testkit::Summary("MPCORB.DAT.gz", {}));
     EXPECT_EQ(run.out, "\n\n");
     EXPECT_EQ(Outputs(dir, "MPCORB.DAT.gz"), Files{});
     EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT.gz")), c.archive);  // the input stays
@@ -267,8 +280,8 @@ TEST(Driver, DirectoryInPlaceOfAnElmFileIsReportedAndSkipped) {
     RunResult run = RunKelvane({c.input}, c.answers, dir.path());
     EXPECT_EQ(run.status, 1) << c.input;
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Can not create ELM file " + c.blocked + ": it is a directory\n" +
-                  testkit::Summary(c.input, 1, 0, 0, 1))
+              "kelvane: " + c.blocked + ": can not create the ELM file: it is a directory\n" +
+                  testkit::Summary(c.input, {.created = 1, .failed = 1}))
         << c.input;
     Files expected = {c.blocked, c.written};
     std::sort(expected.begin(), expected.end());
@@ -289,13 +302,14 @@ TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
   };
   const Case cases[] = {
       {"MPCORB.DAT", kCeres + "\n" + kVesta + "\n", "",
-       "\n\n Reading data for (1)... \n Can not write ELM file 00001: File too large\n"},
+       "\n\n Reading data for (1)... \n"
+       "kelvane: 00001: can not write the ELM file: File too large\n"},
       {"blocks.txt", Block(kComet) + "\r\n" + Block(kMinorPlanet),
        std::string(kCometAnswers) + std::string(kMinorPlanetAnswers),
        "\n\n\n Reading data for C/1995O1... \n Enter Designation for C/1995O1:  Enter Absolute "
        "Magnitude: "
        " Enter Magnitude Coefficient (<ENTER> for 10.0):  Creating C1995O1.ELM...\n"
-       " Can not write ELM file C1995O1.ELM: File too large\n"},
+       "kelvane: C1995O1.ELM: can not write the ELM file: File too large\n"},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
@@ -305,7 +319,7 @@ TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
     for (const std::string& word : testkit::KelvaneCommand({c.input})) command.push_back(word);
     RunResult run = testkit::RunCommand(command, c.answers, dir.path());
     EXPECT_EQ(testkit::MaskedTimes(run.out),
-              c.console + testkit::Summary(c.input, 0, 0, 0, 1) + "status 1\n")
+              c.console + testkit::Summary(c.input, {.failed = 1}) + "status 1\n")
         << c.input;
     EXPECT_EQ(Outputs(dir, c.input), Files{}) << c.input;
   }

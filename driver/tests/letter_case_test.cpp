@@ -47,10 +47,10 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
     EXPECT_EQ(testkit::MaskedTimes(run.err),
               " Lost 1 object, as the directory ignores letter case: A0001 replaced by a0001; "
               "--names unpacked keeps every object\n" +
-                  testkit::Summary("MPCORB.DAT", 2));
+                  testkit::Summary("MPCORB.DAT", {.created = 2}));
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 3));
+    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 3}));
     EXPECT_TRUE(fs::exists(dir.PathOf("a0001")) && fs::exists(dir.PathOf("A0001")));
   }
   EXPECT_TRUE(fs::is_directory(dir.PathOf(".kelvane-case-probe")));

@@ -92,8 +92,8 @@ TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
                              std::nullopt, run_dir);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(testkit::MaskedTimes(run.err),
-            " Can not write ELM file 00001: Operation not permitted\n" +
-                testkit::Summary("MPCORB.DAT", objects - 1, 0, 0, 1));
+            "kelvane: 00001: can not write the ELM file: Operation not permitted\n" +
+                testkit::Summary("MPCORB.DAT", {.created = objects - 1, .failed = 1}));
   EXPECT_TRUE(ElmFiles(run_dir) == expected) << "00001 untouched, every other file written";
   EXPECT_FALSE(fs::exists(run_dir + "/.kelvane-staging"));
 #endif
@@ -121,10 +121,12 @@ TEST(Driver, FileHeldOpenByAnotherProgramCostsThatFileOnly) {
   CloseHandle(held);
   EXPECT_EQ(run.status, 1) << run.err;
   const std::string masked = testkit::MaskedTimes(run.err);
-  const std::string summary = testkit::Summary("MPCORB.DAT", objects - 1, 0, 0, 1);
-  EXPECT_TRUE(masked == " Can not write ELM file 00001: The process cannot access the file "
-                        "because it is being used by another process\n" + summary ||
-              masked == " Can not write ELM file 00001: Access is denied\n" + summary)
+  const std::string summary = testkit::Summary("MPCORB.DAT", {.created = objects - 1, .failed = 1});
+  EXPECT_TRUE(masked ==
+                  "kelvane: 00001: can not write the ELM file: The process cannot access the file "
+                  "because it is being used by another process\n" +
+                      summary ||
+              masked == "kelvane: 00001: can not write the ELM file: Access is denied\n" + summary)
       << masked;
   EXPECT_TRUE(ElmFiles(dir.path()) == expected) << "00001 untouched, every other file written";
   EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));

@@ -50,7 +50,7 @@ TEST(Driver, UnpackedNamesHoldThePackedRunsLines) {
   RunResult run = RunKelvane({"-q", "--names", "unpacked", "-o", "unpacked", "MPCORB.DAT"},
                              std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 8));
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 8}));
   for (std::size_t k = 0; k < packed.size(); ++k) {
     ASSERT_TRUE(fs::exists(dir.PathOf("unpacked/" + unpacked[k]))) << unpacked[k];
     EXPECT_EQ(ReadFileBytes(dir.PathOf("unpacked/" + unpacked[k])),
@@ -69,7 +69,7 @@ TEST(Driver, UnpackedNamesKeepObjectsThatDifferInLetterCaseOnly) {
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database({"A0001", "a0001", "K07TF8A", "K07Tf8A"}));
   RunResult run = RunKelvane({"-q", "--names=unpacked", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 4));
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 4}));
   for (const char* name : {"100001", "360001", "2007TA158", "2007TA418"}) {
     EXPECT_TRUE(fs::exists(dir.PathOf(name))) << name;
   }
@@ -82,7 +82,7 @@ TEST(Driver, UnknownNamingRefused) {
   RunResult run = RunKelvane({"--names", "long", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            " Unknown naming \"long\" for --names: it is packed or unpacked; kelvane --help "
+            "kelvane: --names: unknown naming \"long\": it is packed or unpacked; kelvane --help "
             "lists the options\n");
   EXPECT_FALSE(fs::exists(dir.PathOf("00433")));
 }

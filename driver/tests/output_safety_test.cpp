@@ -6,9 +6,9 @@
 
 #include "text/testing/posix_only.h"
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
@@ -83,7 +83,7 @@ Files FreshConversion(const Input& in, int* written = nullptr) {
   WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
   RunResult run = RunKelvane({in.name}, in.answers, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  std::string summary_start = " ";
+  std::string summary_start = "kelvane: ";
   summary_start.append(in.name).append(": ");
   EXPECT_TRUE(run.err.starts_with(summary_start)) << run.err;
   if (written != nullptr) *written = std::atoi(run.err.c_str() + summary_start.size());
@@ -144,8 +144,8 @@ TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
       RunResult run = RunKelvane({in.name}, in.answers, run_dir.string());
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(testkit::MaskedTimes(run.err),
-                " Can not create ELM file " + blocked + ": " + trap.reason + "\n" +
-                    testkit::Summary(in.name, written - 1, 0, 0, 1));
+                "kelvane: " + blocked + ": can not create the ELM file: " + trap.reason + "\n" +
+                    testkit::Summary(in.name, {.created = written - 1, .failed = 1}));
       EXPECT_EQ(ReadFileBytes((run_dir / in.name).string()), input);
       EXPECT_EQ(fs::symlink_status(run_dir / blocked).type(), before);
       if (fs::exists(outer.PathOf("outside"))) {
@@ -211,10 +211,11 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
     WriteFileBytes(dir.PathOf("README"), readme);
     RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(" Can not create ELM file Makefile: it is not an ELM file\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("kelvane: Makefile: can not create the ELM file: it is not an ELM file\n"),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(" Can not create ELM file README: it is not an ELM file\n"),
+    EXPECT_NE(run.err.find("kelvane: README: can not create the ELM file: it is not an ELM file\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFileBytes(dir.PathOf("Makefile")), makefile);
@@ -230,7 +231,8 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
     WriteFileBytes(dir.PathOf(blocked), readme);
     RunResult run = RunKelvane({in.name}, in.answers, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(" Can not create ELM file " + blocked + ": it is not an ELM file\n"),
+    EXPECT_NE(run.err.find("kelvane: " + blocked +
+                           ": can not create the ELM file: it is not an ELM file\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFileBytes(dir.PathOf(blocked)), readme);
@@ -258,7 +260,7 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
   if (run.status == 99) GTEST_SKIP() << "no mount namespace here";
   EXPECT_EQ(run.status, 0) << run.err;
   const int files = static_cast<int>(before.size());
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", files, files));
+  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.unchanged = files}));
   EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), before);
 }
 
@@ -279,9 +281,9 @@ TEST(Driver, FailedWriteKeepsTheOldFile) {
     // The limit is the child's alone; its output goes through a pipe, which it does not touch.
     RunResult run = Shell(
         "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat", dir.path());
-    EXPECT_TRUE(testkit::MaskedTimes(run.out)
-                    .ends_with(" Can not write ELM file 00001: File too large\n" +
-                               testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n"))
+    EXPECT_TRUE(testkit::MaskedTimes(run.out).ends_with(
+        "kelvane: 00001: can not write the ELM file: File too large\n" +
+        testkit::Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n"))
         << run.out;
     EXPECT_EQ(ReadFileBytes(dir.PathOf("00001")), old);
     EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 1u) << "no staging file stays";
@@ -467,15 +469,16 @@ TEST(Driver, SyncRunKilledDuringAFreshRunLeavesNoEmptyFile) {
   KELVANE_NATIVE_ONLY();
 #ifndef _WIN32
   const std::string database = SmallDatabase();
-  KillRuns(database, database, /*sync=*/true, /*fresh=*/true, [](const Files& now, const Files& wanted, const Files&) {
-    bool whole = true;
-    for (const auto& [name, bytes] : now) {
-      whole = wanted.count(name) == 1 && bytes == wanted.at(name);
-      EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
-      if (!whole) break;
-    }
-    return whole;
-  });
+  KillRuns(database, database, /*sync=*/true, /*fresh=*/true,
+           [](const Files& now, const Files& wanted, const Files&) {
+             bool whole = true;
+             for (const auto& [name, bytes] : now) {
+               whole = wanted.count(name) == 1 && bytes == wanted.at(name);
+               EXPECT_TRUE(whole) << name << " holds \"" << bytes << "\"";
+               if (!whole) break;
+             }
+             return whole;
+           });
 #endif
 }
 
@@ -493,9 +496,10 @@ TEST(Driver, DirectoryAtTheStagingNameIsSaidOnce) {
   fs::create_directory(dir.PathOf(".kelvane-staging"));
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  const std::size_t first = run.err.find(" Can not create ELM file 00001: .kelvane-staging: ");
+  const std::size_t first =
+      run.err.find("kelvane: 00001: can not create the ELM file: .kelvane-staging: ");
   EXPECT_NE(first, std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find(" Can not ", first + 1), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("can not", run.err.find('\n', first)), std::string::npos) << run.err;
   EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT"), longer);
 }
 
@@ -531,11 +535,12 @@ TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
     EXPECT_EQ(testkit::MaskedTimes(run.err),
               " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
               "K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
-                  testkit::Summary("MPCORB.DAT", 4, 1));
+                  testkit::Summary("MPCORB.DAT", {.created = 3, .unchanged = 1}));
     EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", 6, 1));
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
+              testkit::Summary("MPCORB.DAT", {.created = 5, .unchanged = 1}));
     EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 5u);
   }
 }

@@ -95,11 +95,19 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     int count;
   };
   const Case cases[] = {
-      {"packed", "packed", " Pruned 00002\n Pruned K19A01B\n Pruned K20B02C\n", 3},
+      {"packed", "packed",
+       "kelvane: out/00002: pruned\nkelvane: out/K19A01B: pruned\nkelvane: "
+       "out/K20B02C: pruned\n",
+       3},
       // A directory moves from one naming to the other without leftovers.
       {"packed", "unpacked",
-       " Pruned 00002\n Pruned 00433\n Pruned K19A01B\n Pruned K20B02C\n", 4},
-      {"unpacked", "packed", " Pruned 2\n Pruned 2019AB1\n Pruned 2020BC2\n Pruned 433\n", 4},
+       "kelvane: out/00002: pruned\nkelvane: out/00433: pruned\nkelvane: "
+       "out/K19A01B: pruned\nkelvane: out/K20B02C: pruned\n",
+       4},
+      {"unpacked", "packed",
+       "kelvane: out/2: pruned\nkelvane: out/2019AB1: pruned\nkelvane: "
+       "out/2020BC2: pruned\nkelvane: out/433: pruned\n",
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_names + " then " + c.second_names);
@@ -115,11 +123,10 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     const int unchanged = c.first_names == c.second_names ? 1 : 0;  // 00433 or 433
-    const std::string summary = testkit::Summary("MPCORB.DAT", 4, unchanged);
-    const std::size_t skipped = summary.find(", 0 skipped");
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              c.pruned + summary.substr(0, skipped) + ", " + std::to_string(c.count) +
-                  " pruned" + summary.substr(skipped));
+              c.pruned + testkit::Summary("MPCORB.DAT", {.created = 4 - unchanged,
+                                                         .unchanged = unchanged,
+                                                         .pruned = c.count}));
 
     std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
     for (const std::string& other : others) {
@@ -153,7 +160,7 @@ TEST(Driver, PruneKeepsTheFileOfASkippedSet) {
     RunResult run = RunKelvane({"-q", "--prune", "--names", names, "-o", "out", "MPCORB.DAT"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << run.err;  // for the skipped set
-    EXPECT_EQ(run.err.find("Pruned"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("pruned\n"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(kept), before);
   }
 }
@@ -173,17 +180,31 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
   // A gzip header, then no deflate data: the input fails at its first read.
   const std::string damaged("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 17);
   const Case cases[] = {
-      {"a failed input", {"--prune"}, "MPCORB.DAT.gz", damaged, 1, "",
-       ", 0 pruned"},
-      {"a part of the database", {"--prune"}, "MPCORB.DAT", OrbitLine(testkit::kVesta, "00433"),
+      {"a failed input", {"--prune"}, "MPCORB.DAT.gz", damaged, 1,
+       "kelvane: MPCORB.DAT.gz: nothing pruned: it was not read whole\n", ", 0 pruned"},
+      {"a part of the database",
+       {"--prune"},
+       "MPCORB.DAT",
+       OrbitLine(testkit::kVesta, "00433"),
        1,
-       " Pruned nothing: 3 ELM files of objects not in the input outnumber its 1 element set; "
+       "kelvane: out: nothing pruned: 3 ELM files of objects not in the input outnumber its 1 "
+       "element set; "
        "--prune expects the whole database\n",
        ", 0 pruned"},
-      {"a dry run", {"--prune", "--dry-run"}, "MPCORB.DAT", kSecondEdition, 0,
-       " Would prune 00002\n Would prune K19A01B\n Would prune K20B02C\n", ", 3 to prune"},
-      {"--only", {"--prune", "--only", "00433"}, "MPCORB.DAT", kSecondEdition, 2,
-       " The option --prune needs the whole database and can not go with --only; kelvane "
+      {"a dry run",
+       {"--prune", "--dry-run"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       0,
+       "kelvane: out/00002: would be pruned\nkelvane: out/K19A01B: would be "
+       "pruned\nkelvane: out/K20B02C: would be pruned\n",
+       ", 3 to prune"},
+      {"--only",
+       {"--prune", "--only", "00433"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       2,
+       "kelvane: --prune: needs the whole database and can not go with --only; kelvane "
        "--help lists the options\n",
        ""},
   };
@@ -202,7 +223,7 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
     } else {
       const std::string err = testkit::MaskedTimes(run.err);
       EXPECT_TRUE(err.find(c.err) != std::string::npos) << err;
-      EXPECT_TRUE(err.find(c.summary + ", 0 skipped") != std::string::npos) << err;
+      EXPECT_TRUE(err.find(c.summary + " in # s\n") != std::string::npos) << err;
     }
     if (c.what == "a dry run") {
       std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
@@ -231,7 +252,7 @@ TEST(Driver, StoppedRunPrunesNothing) {
       std::nullopt, dir.path());
   EXPECT_EQ(run.status, 255);
   const std::string err = ReadFileBytes(dir.PathOf("err.txt"));
-  EXPECT_EQ(err.find("Pruned"), std::string::npos) << err;
+  EXPECT_EQ(err.find("pruned\n"), std::string::npos) << err;
   // The second edition's files are written as they come; none of the first goes.
   std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
   for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;

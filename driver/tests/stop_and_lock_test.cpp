@@ -151,14 +151,15 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   // Lines that would be taken as answers if the file were standard input.
-  WriteFileBytes(dir.PathOf("blocks.txt"),
-                 "C/1995 O1\r\nFROMFILE\r\n12\r\n\r\n" + [] {
-                   std::string b;
-                   for (const std::string& l : testkit::kComet) b += l + "\r\n";
-                   return b;
-                 }());
+  WriteFileBytes(
+      dir.PathOf("blocks.txt"), "C/1995 O1\r\nFROMFILE\r\n12\r\n\r\n" + [] {
+        std::string b;
+        for (const std::string& l : testkit::kComet) b += l + "\r\n";
+        return b;
+      }());
   RunResult no_input = Shell(dir, "\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
-  EXPECT_NE(no_input.out.find(" No answer: the console input has ended.\n"), std::string::npos)
+  EXPECT_NE(no_input.out.find("kelvane: standard input: no answer: the console input has ended\n"),
+            std::string::npos)
       << no_input.out;
   EXPECT_TRUE(no_input.out.ends_with("status 1\n")) << no_input.out;
 
@@ -221,14 +222,14 @@ TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
     EXPECT_EQ(said[0] + said[1] + said[4] + said[5] + said[6] + said[7], "second1third1first0");
     // The first run went on to its end as if alone.
     EXPECT_TRUE(testkit::MaskedTimes(ReadFileBytes(dir.PathOf("first.txt")))
-                    .ends_with(testkit::Summary("comets.txt", 2)));
+                    .ends_with(testkit::Summary("comets.txt", {.created = 2})));
     const std::string holder = "(process " + said[2] + " on host " + said[3] + ")";
     EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
-              "\n\n Can not write ELM files into this directory: another run of Kelvane " +
-                  holder + " is writing into it; nothing written\n");
+              "\n\nkelvane: .: nothing written: another run of Kelvane " + holder +
+                  " is writing into it\n");
     EXPECT_EQ(ReadFileBytes(dir.PathOf("third.txt")),
-              " Can not write ELM files into .: another run of Kelvane " + holder +
-                  " is writing into it; nothing written\n");
+              "kelvane: .: nothing written: another run of Kelvane " + holder +
+                  " is writing into it\n");
     // Only the first run's ELM files, in sorted order: (1) to (12), then the two comets.
     std::vector<std::string> expected = {"MPCORB.DAT", "answers",    "comets.txt",
                                          "first.txt",  "second.txt", "third.txt"};
@@ -253,15 +254,17 @@ TEST(Driver, SecondRunOfAnotherUserIsRefused) {
   }
   // umask 0: the lock file is one that every user may write, and so may lock.
   const std::vector<std::string> said = Words(
-      Shell(dir, "umask 0; " + kHoldTheLock +
-            "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
-            " 2>&1; echo \"second $? $f $(uname -n)\"; " + kReleaseTheLock)
+      Shell(dir,
+            "umask 0; " + kHoldTheLock +
+                "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
+                " 2>&1; echo \"second $? $f $(uname -n)\"; " +
+                kReleaseTheLock)
           .out);
   ASSERT_EQ(said.size(), 6u);
   EXPECT_EQ(said[0] + said[1] + said[4] + said[5], "second1first0");
   EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
-            "\n\n Can not write ELM files into this directory: another run of Kelvane (process " +
-                said[2] + " on host " + said[3] + ") is writing into it; nothing written\n");
+            "\n\nkelvane: .: nothing written: another run of Kelvane (process " + said[2] +
+                " on host " + said[3] + ") is writing into it\n");
   EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
 }
 
@@ -314,9 +317,9 @@ TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
     const RunResult run =
         Shell(dir, std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
     EXPECT_EQ(run.out, "\n\nstatus 1\n");
-    EXPECT_EQ(run.err, std::string(" Can not write ELM files into this directory: its lock file "
-                                   ".kelvane-lock can not be taken (") +
-                           c.why + "); nothing written\n");
+    EXPECT_EQ(run.err, std::string("kelvane: .: nothing written: its lock file "
+                                   ".kelvane-lock can not be taken: ") +
+                           c.why + "\n");
     EXPECT_EQ(ReadFileBytes(dir.PathOf("outside")), "a file of the user's\n");
     EXPECT_FALSE(fs::exists(dir.PathOf("nowhere")));
     EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
@@ -341,9 +344,10 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
         " echo \"status $?\"' 2>&1");
     if (run.status != 0) GTEST_SKIP() << "no mount namespace here: " << run.out;
     EXPECT_EQ(testkit::MaskedTimes(run.out),
-              " Can not create ELM file 00001: Read-only file system; the directory takes no "
+              "kelvane: 00001: can not create the ELM file: Read-only file system; the directory "
+              "takes no "
               "ELM file, the run stops\n" +
-                  testkit::Summary("MPCORB.DAT", 0, 0, 0, 1) + "status 1\n");
+                  testkit::Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n");
   }
 }
 
@@ -360,10 +364,11 @@ TEST(Driver, DirectoryThatRefusesEveryFileStopsTheRunAtTheFirst) {
       " \"$K\" comets.txt > ../log 2> ../err & k=$!; cd ..; sleep 0.2; rm -rf out;"
       " wait $k; echo \"status $?\"; }");
   EXPECT_EQ(run.out, "status 1\n");
-  EXPECT_EQ(testkit::MaskedTimes(ReadFileBytes(dir.PathOf("err"))),
-            " Can not create ELM file C2010X1.ELM: No such file or directory; the directory "
-            "takes no ELM file, the run stops\n" +
-                testkit::Summary("comets.txt", 0, 0, 0, 1));
+  EXPECT_EQ(
+      testkit::MaskedTimes(ReadFileBytes(dir.PathOf("err"))),
+      "kelvane: C2010X1.ELM: can not create the ELM file: No such file or directory; the directory "
+      "takes no ELM file, the run stops\n" +
+          testkit::Summary("comets.txt", {.failed = 1}));
   EXPECT_EQ(ReadFileBytes(dir.PathOf("log")).find("C/2009P1"), std::string::npos)
       << "no second question";
 }
@@ -376,9 +381,11 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
-  const RunResult run = Shell(dir, HeldWhile(
-      "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
-      "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
+  const RunResult run = Shell(
+      dir,
+      HeldWhile(
+          "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
+          "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
   EXPECT_EQ(run.out, "255\n");
   const std::size_t held = std::stoul(ReadFileBytes(dir.PathOf("held.txt")));
   const std::size_t written =
@@ -397,18 +404,19 @@ TEST(Driver, CompressedInputThatChangesAfterItsCheckEnds) {
   ScopedTempDir dir;
   fs::create_directory(dir.PathOf("reference"));
   WriteFileBytes(dir.PathOf("reference/MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
-  ASSERT_EQ(
-      testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.PathOf("reference")).status, 0);
+  ASSERT_EQ(testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.PathOf("reference")).status,
+            0);
   // Twenty copies: the run is far from its end when it is held at its first file.
-  const RunResult run = Shell(
-      dir,
-      "for i in $(seq 20); do cat \"" + kSamples + "MPCORB.DAT\"; done | gzip -1 > MPCORB.DAT.gz;"
-      " gzip -1 < \"" + kTwelve + "\" > other.gz; " +
-      HeldWhile("\"$K\" -q MPCORB.DAT.gz > out.txt 2> err.txt", "00001",
-                "cat other.gz > MPCORB.DAT.gz"));
+  const RunResult run = Shell(dir, "for i in $(seq 20); do cat \"" + kSamples +
+                                       "MPCORB.DAT\"; done | gzip -1 > MPCORB.DAT.gz;"
+                                       " gzip -1 < \"" +
+                                       kTwelve + "\" > other.gz; " +
+                                       HeldWhile("\"$K\" -q MPCORB.DAT.gz > out.txt 2> err.txt",
+                                                 "00001", "cat other.gz > MPCORB.DAT.gz"));
   EXPECT_EQ(run.out, "1\n");
   const std::string err = ReadFileBytes(dir.PathOf("err.txt"));
-  EXPECT_TRUE(err.starts_with("Error reading MPCORB.DAT.gz: it changed while it was read\n"))
+  EXPECT_TRUE(
+      err.starts_with("kelvane: MPCORB.DAT.gz: can not read: it changed while it was read\n"))
       << err;
   EXPECT_NE(err.find(" 0 skipped, 0 failed in "), std::string::npos) << err;
   const std::vector<std::string> written =

@@ -50,7 +50,7 @@ TEST(Driver, UnquotedPatternConvertsEveryMatch) {
   const RunResult run = RunIn(dir, "--format database -q *.DAT");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testkit::MaskedTimes(run.err),
-            testkit::Summary("A.dat", 1) + testkit::Summary("b.DAT", 1));
+            testkit::Summary("A.dat", {.created = 1}) + testkit::Summary("b.DAT", {.created = 1}));
   EXPECT_TRUE(fs::exists(dir.PathOf("00001")) && fs::exists(dir.PathOf("00002")));
 }
 

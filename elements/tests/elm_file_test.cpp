@@ -52,12 +52,12 @@ struct UpdateCase {
 
 TEST(Elements, ElmFileUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
-      {"a new file", false, "", Status::kWritten},
-      {"a file left empty by a kill", true, "", Status::kWritten},
-      {"an older line of the same length", true, kOlder, Status::kWritten},
-      {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
+      {"a new file", false, "", Status::kCreated},
+      {"a file left empty by a kill", true, "", Status::kCreated},
+      {"an older line of the same length", true, kOlder, Status::kChanged},
+      {"a shorter old line", true, "(433) old\r\n", Status::kChanged},
       {"a longer old line: no tail may stay", true,
-       kLine.substr(0, kLine.size() - 2) + " tail of a longer line\r\n", Status::kWritten},
+       kLine.substr(0, kLine.size() - 2) + " tail of a longer line\r\n", Status::kChanged},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,7 +164,7 @@ TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
     auto out = OpenOn(dir);
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
     if (c.reason == nullptr) {
-      EXPECT_EQ(result.status, Status::kWritten) << result.reason;
+      EXPECT_EQ(result.status, Status::kChanged) << result.reason;
       EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     } else {
       EXPECT_EQ(result.status, Status::kCannotCreate);
@@ -186,7 +186,7 @@ TEST(Elements, OtherHardLinksKeepTheirBytes) {
     fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
     auto out = OpenOn(dir);
     WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
-    EXPECT_EQ(result.status, Status::kWritten) << result.reason;
+    EXPECT_EQ(result.status, Status::kChanged) << result.reason;
     EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     EXPECT_EQ(ReadFileBytes(dir.PathOf("snapshot")), old);
     EXPECT_EQ(fs::hard_link_count(dir.PathOf("00433")), 1u);
@@ -203,7 +203,7 @@ TEST(Elements, RenamePathKeepsTheMode) {
     fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
     ASSERT_EQ(::chmod(dir.PathOf("00433").c_str(), 0640), 0);
     auto out = OpenOn(dir);
-    EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kWritten);
+    EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kChanged);
     struct stat st;
     ASSERT_EQ(::stat(dir.PathOf("00433").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -267,11 +267,11 @@ TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
 // reaches its name by a rename, so the name leads to a new file; an unchanged one stays.
 TEST(Elements, SyncingDirectoryRenamesEveryLineIntoPlace) {
   const UpdateCase cases[] = {
-      {"a new file", false, "", Status::kWritten},
-      {"a file left empty by a kill", true, "", Status::kWritten},
-      {"an older line of the same length", true, kOlder, Status::kWritten},
-      {"a shorter old line", true, "(433) old\r\n", Status::kWritten},
-      {"a longer old line", true, kLonger, Status::kWritten},
+      {"a new file", false, "", Status::kCreated},
+      {"a file left empty by a kill", true, "", Status::kCreated},
+      {"an older line of the same length", true, kOlder, Status::kChanged},
+      {"a shorter old line", true, "(433) old\r\n", Status::kChanged},
+      {"a longer old line", true, kLonger, Status::kChanged},
       {"the line itself", true, kLine, Status::kUnchanged},
   };
   for (const UpdateCase& c : cases) {

@@ -91,7 +91,7 @@ TEST(Elements, WritesTheElmFileAndTidiesTheNames) {
     OrbitType r = c.record;
     CapturedConsole console;
     const WriteResult result = WriteInto(dir.path(), r, "OUT.ELM", console);
-    EXPECT_EQ(result.status, Status::kWritten);
+    EXPECT_EQ(result.status, Status::kCreated);
     EXPECT_EQ(result.reason, "");
     EXPECT_EQ(ReadFileBytes(dir.PathOf("OUT.ELM")), c.line + "\r\n");
     EXPECT_EQ(r.Name.view(), c.name_after);
@@ -150,7 +150,7 @@ TEST(Elements, WriteReplacesAnExistingFile) {
   WriteFileBytes(dir.PathOf("12345"), "(12345)        123450 " + std::string(300, 'x') + "\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
-  EXPECT_EQ(WriteInto(dir.path(), r, "12345", console).status, Status::kWritten);
+  EXPECT_EQ(WriteInto(dir.path(), r, "12345", console).status, Status::kChanged);
   EXPECT_EQ(ReadFileBytes(dir.PathOf("12345")), kMinorPlanetLine + "\r\n");
 }
 
@@ -159,7 +159,7 @@ TEST(Elements, EmptyFileNameWritesToStandardOutputInOrder) {
   CapturedConsole console;
   console.console().WriteLine(" before");
   OrbitType r = Comet();
-  EXPECT_EQ(WriteInto(dir.path(), r, "", console).status, Status::kWritten);
+  EXPECT_EQ(WriteInto(dir.path(), r, "", console).status, Status::kCreated);
   console.console().WriteLine(" after");
   EXPECT_EQ(console.Out(), " before\n" + kCometLine + "\r\n after\n");
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});

@@ -65,8 +65,8 @@ TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   ReadMPCOrb(input, ReaderContext{console, *output.value, &ledger}, result);
   EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, 2);
-  EXPECT_EQ(LetterCaseLosses(result),
-            " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
+  EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
+            "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
             "K07TF8A by K07Tf8A; --names unpacked keeps every object");
   EXPECT_EQ(result.sets_written, 6);
   EXPECT_TRUE(result.failed());
@@ -108,14 +108,14 @@ TEST(Readers, LetterCaseLossesNameThreePairsAndCountTheRest) {
   ReaderTally one;
   one.files_lost = 1;
   one.first_losses = {{"K07TF8A", "K07Tf8A"}};
-  EXPECT_EQ(LetterCaseLosses(one),
-            " Lost 1 object, as the directory ignores letter case: K07TF8A replaced by "
+  EXPECT_EQ(LetterCaseLosses("-", one),
+            "kelvane: standard input: lost 1 object, as the directory ignores letter case: K07TF8A replaced by "
             "K07Tf8A; --names unpacked keeps every object");
   ReaderTally many;
   many.files_lost = 4126;
   many.first_losses = {{"A0001", "a0001"}, {"A0002", "a0002"}, {"A0003", "a0003"}};
-  EXPECT_EQ(LetterCaseLosses(many),
-            " Lost 4126 objects, as the directory ignores letter case: A0001 replaced by "
+  EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", many),
+            "kelvane: MPCORB.DAT: lost 4126 objects, as the directory ignores letter case: A0001 replaced by "
             "a0001, A0002 by a0002, A0003 by a0003 and 4123 more; --names unpacked keeps "
             "every object");
 }

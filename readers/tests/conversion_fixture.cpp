@@ -28,6 +28,17 @@ void ReadInto(const ScopedTempDir& dir, Reader read, const std::string& path, Co
   read(path, ReaderContext{console, *output.value}, tally);
 }
 
+// text with every occurrence of the input's path replaced by the input's file name.
+std::string WithInputNamed(std::string text, const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (path.empty() || name == path) return text;
+  for (std::size_t at = text.find(path); at != std::string::npos;
+       at = text.find(path, at + name.size())) {
+    text.replace(at, path.size(), name);
+  }
+  return text;
+}
+
 }  // namespace
 
 Conversion Converter::ConvertInto(const ScopedTempDir& dir, const std::string& path,
@@ -48,8 +59,9 @@ Conversion Converter::ConvertInto(const ScopedTempDir& dir, const std::string& p
       c.files[name] = ReadFileBytes(path_in_dir);
     }
   }
-  c.out = console.Out();
-  c.err = console.Err();
+  // Messages name the input by the path given; the tests by its name in the directory.
+  c.out = WithInputNamed(console.Out(), path);
+  c.err = WithInputNamed(console.Err(), path);
   return c;
 }
 
@@ -74,15 +86,16 @@ std::string Converter::ConvertUnopenable(const std::string& path) const {
   ScopedTempDir dir;
   CapturedConsole console;
   ReaderTally tally;
+  std::string report;
   try {
     ReadInto(dir, read_, path, console, tally);
     ADD_FAILURE() << "the run went on";
   } catch (const ConversionEnd& end) {
     EXPECT_EQ(end.reach, EndReach::kInputNotConverted);
-    EXPECT_EQ(end.report(), "");
+    report = end.report();
   }
   EXPECT_TRUE(dir.Files().empty());
-  return console.Out();
+  return console.Out() + report + "\n";
 }
 
 std::string Tally(const ReaderTally& r) {

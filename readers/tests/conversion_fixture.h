@@ -60,8 +60,8 @@ class Converter {
   // The single ELM file of one line (an LF is added).
   std::string ConvertOne(const std::string& line) const;
   // What the reader wrote to the console before path, which cannot be opened, ended the
-  // input; a test failure when the run went on, ended otherwise than unconverted or left
-  // a file in its fresh output directory.
+  // input, then the report of that end and a line end; a test failure when the run went
+  // on, ended otherwise than unconverted or left a file in its fresh output directory.
   std::string ConvertUnopenable(const std::string& path) const;
 
  private:

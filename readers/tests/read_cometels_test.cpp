@@ -272,39 +272,44 @@ TEST(Readers, CometElsRefusedFieldSkipsTheLineWithAWarning) {
   };
   const Case cases[] = {
       {15, 18, "19x7",
-       " Skipped C/1995 O1: the perihelion year \"19x7\" (columns 15-18) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion year \"19x7\" (columns 15-18) is not a number"},
       {20, 21, "",
-       " Skipped C/1995 O1: the perihelion month \"  \" (columns 20-21) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion month \"  \" (columns 20-21) is not a number"},
       {23, 29, "29 .03",
-       " Skipped C/1995 O1: the perihelion day \"29 .03 \" (columns 23-29) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion day \"29 .03 \" (columns 23-29) is not a number"},
       {31, 39, "",
-       " Skipped C/1995 O1: the perihelion distance \"         \" (columns 31-39) is not a"
-       " number; no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion distance \"         \" (columns 31-39) is not a"
+       " number"},
       {42, 49, "0.99e",
-       " Skipped C/1995 O1: the eccentricity \"0.99e   \" (columns 42-49) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the eccentricity \"0.99e   \" (columns 42-49) is not a number"},
       {91, 95, "",
-       " Skipped C/1995 O1: the absolute magnitude \"     \" (columns 91-95) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the absolute magnitude \"     \" (columns 91-95) is not a number"},
       {97, 100, "4,0",
-       " Skipped C/1995 O1: the slope parameter \"4,0 \" (columns 97-100) is not a number;"
-       " no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the slope parameter \"4,0 \" (columns 97-100) is not a number"},
       // Numbers that no single-precision argument or field holds.
       {15, 18, "9E99",
-       " Skipped C/1995 O1: the perihelion year \"9E99\" (columns 15-18) lies beyond the range"
-       " of a number; no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion year \"9E99\" (columns 15-18) lies beyond the range"
+       " of a number"},
       {23, 29, "9E99",
-       " Skipped C/1995 O1: the perihelion day \"9E99   \" (columns 23-29) lies beyond the"
-       " range of a number; no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the perihelion day \"9E99   \" (columns 23-29) lies beyond the"
+       " range of a number"},
       {91, 95, "9E99",
-       " Skipped C/1995 O1: the absolute magnitude \"9E99 \" (columns 91-95) lies beyond the"
-       " range of a number; no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the absolute magnitude \"9E99 \" (columns 91-95) lies beyond the"
+       " range of a number"},
       {97, 100, "2E38",  // 2.5 G = 5E38
-       " Skipped C/1995 O1: the slope parameter \"2E38\" (columns 97-100) lies beyond the"
-       " range of a number; no ELM line written"},
+       "kelvane: CometEls.txt: no ELM line for "
+       "C/1995 O1: the slope parameter \"2E38\" (columns 97-100) lies beyond the"
+       " range of a number"},
   };
   // Halley, the refused line, then Halley without a reference: the refused line's
   // reference must not be carried into the third file.
@@ -326,8 +331,9 @@ TEST(Readers, CometElsRefusedFieldSkipsTheLineWithAWarning) {
   Conversion c =
       kReader.ConvertBytes(WithColumns(WithColumns(kHaleBopp, 103, 158, ""), 31, 39, "x") + "\n");
   EXPECT_EQ(c.err,
-            " Skipped the line without designation: the perihelion distance \"x        \""
-            " (columns 31-39) is not a number; no ELM line written\n");
+            "kelvane: CometEls.txt: no ELM line for "
+            "the line without designation: the perihelion distance \"x        \""
+            " (columns 31-39) is not a number\n");
 }
 
 // --- The program --------------------------------------------------------------------------
@@ -348,7 +354,7 @@ TEST(Readers, CometElsProgramConvertsTheCometFilePlainAndCompressedAlike) {
     EXPECT_EQ(run.result.out, "\n\n" + console);
     // Every line converted: as many ELM lines written as progress lines.
     const auto lines = static_cast<int>(std::count(console.begin(), console.end(), '\n'));
-    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, lines));
+    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, {.created = lines}));
     EXPECT_EQ(Listing(run.files), ReadFileBytes(golden + ".files.txt"));
   }
 }
@@ -360,8 +366,9 @@ TEST(Readers, CometElsProgramEndsWithStatus1AfterARefusedLine) {
   EXPECT_EQ(run.result.out,
             "\n\n Reading data for C/1995O1... \n Reading data for 1P/Halley... \n");
   EXPECT_EQ(testkit::MaskedTimes(run.result.err),
-            " Skipped C/1995 O1: the perihelion distance \"0,922046 \" (columns 31-39) is not a"
-            " number; no ELM line written\n" + testkit::Summary("in/CometEls.txt", 1, 0, 1));
+            "kelvane: in/CometEls.txt: no ELM line for "
+            "C/1995 O1: the perihelion distance \"0,922046 \" (columns 31-39) is not a"
+            " number\n" + testkit::Summary("in/CometEls.txt", {.created = 1, .skipped = 1}));
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files.begin()->first, "1PH.ELM");
 }

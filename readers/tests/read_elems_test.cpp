@@ -482,9 +482,9 @@ TEST(Readers, BlocksMagnitudeAnswersAreAskedAgainAtATerminalAndEndTheRunFromAFil
     EXPECT_EQ(piped.ended, EndReach::kRunEnds);
     EXPECT_EQ(Tally(piped.result), "written 0, skipped 0, files failed 0");
     EXPECT_TRUE(piped.out.ends_with(std::string(q.prompt) + std::string(q.refusal))) << piped.out;
-    EXPECT_EQ(piped.err, " The answer \"" + std::string(refused) + "\" to \"" +
-                             std::string(q.question) +
-                             "\" is refused; answers from a file or pipe cannot be given again, "
+    EXPECT_EQ(piped.err, "kelvane: standard input: the answer \"" + std::string(refused) +
+                             "\" to \"" + std::string(q.question) +
+                             "\" is refused: answers from a file or pipe cannot be given again, "
                              "so the run ends here\n");
     EXPECT_TRUE(piped.files.empty());
   }
@@ -495,7 +495,7 @@ TEST(Readers, BlocksConsoleInputEndingMidDialogueEndsTheRun) {
                                         std::string(kCometAnswers) + "2099 A1\n5\n");
   EXPECT_EQ(run.ended, EndReach::kRunEnds);
   EXPECT_TRUE(run.out.ends_with(" Enter Magnitude Coefficient (<ENTER> for 10.0): ")) << run.out;
-  EXPECT_EQ(run.err, " No answer: the console input has ended.\n");
+  EXPECT_EQ(run.err, "kelvane: standard input: no answer: the console input has ended\n");
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
@@ -575,7 +575,7 @@ TEST(Readers, BlocksOutputNamedLikeTheInputIsNotWrittenOverIt) {
     Conversion run = kReader.ConvertInto(
         dir, dir.PathOf(input), std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
     EXPECT_EQ(Tally(run.result), "written 1, skipped 0, files failed 1") << input;
-    EXPECT_EQ(run.err, " Can not create ELM file C1995O1.ELM: it is the input file\n") << input;
+    EXPECT_EQ(run.err, "kelvane: C1995O1.ELM: can not create the ELM file: it is the input file\n") << input;
     EXPECT_EQ(run.files["C1995O1.ELM"], blocks) << input;
     EXPECT_EQ(run.files["1.ELM"], kMinorPlanetElm) << input;
   }
@@ -588,7 +588,8 @@ TEST(Readers, BlocksScriptedRunOfTheProgram) {
   ProgramRun run = RunOn(blocks, "orbits.txt",
                          std::string(kCometAnswers) + std::string(kMinorPlanetAnswers));
   EXPECT_EQ(run.result.status, 0) << run.result.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/orbits.txt", 2));
+  EXPECT_EQ(testkit::MaskedTimes(run.result.err),
+            testkit::Summary("in/orbits.txt", {.created = 2}));
   EXPECT_TRUE(run.result.out.starts_with("\n\n\n Reading data for C/1995O1... \n"))
       << run.result.out;
   EXPECT_EQ(run.files["C1995O1.ELM"], kCometElm);
@@ -598,7 +599,8 @@ TEST(Readers, BlocksScriptedRunOfTheProgram) {
   ProgramRun short_of_answers = RunOn(blocks, "orbits.txt", kCometAnswers);
   EXPECT_EQ(short_of_answers.result.status, 1);
   EXPECT_EQ(testkit::MaskedTimes(short_of_answers.result.err),
-            " No answer: the console input has ended.\n" + testkit::Summary("in/orbits.txt", 1));
+            "kelvane: standard input: no answer: the console input has ended\n" +
+                testkit::Summary("in/orbits.txt", {.created = 1}));
   EXPECT_EQ(short_of_answers.files.size(), 1u);
   EXPECT_EQ(short_of_answers.files["C1995O1.ELM"], kCometElm);
 }

@@ -331,22 +331,24 @@ TEST(Readers, MpcorbOrbitWithoutUsableMotionIsSkippedWithAWarning) {
   };
   const Case cases[] = {
       {81, 91, " 0.00000000",
-       " Skipped 00001: the mean daily motion \" 0.00000000\" (columns 81-91) is 0;"
-       " no ELM line written"},
+       "kelvane: MPCORB.DAT: no ELM line for "
+       "00001: the mean daily motion \" 0.00000000\" (columns 81-91) is 0"},
       {81, 91, "",
-       " Skipped 00001: the mean daily motion \"           \" (columns 81-91) is not a number;"
-       " no ELM line written"},
+       "kelvane: MPCORB.DAT: no ELM line for "
+       "00001: the mean daily motion \"           \" (columns 81-91) is not a number"},
       {81, 91, "0.2140 009",
-       " Skipped 00001: the mean daily motion \"0.2140 009 \" (columns 81-91) is not a number;"
-       " no ELM line written"},
+       "kelvane: MPCORB.DAT: no ELM line for "
+       "00001: the mean daily motion \"0.2140 009 \" (columns 81-91) is not a number"},
       // M / n beyond the range of a double
       {81, 91, "1e-320",
-       " Skipped 00001: its time of perihelion or perihelion distance lies beyond the range"
-       " of a number; no ELM line written"},
+       "kelvane: MPCORB.DAT: no ELM line for "
+       "00001: its time of perihelion or perihelion distance lies beyond the range"
+       " of a number"},
       // (1 - e) * a beyond the range of a double
       {71, 79, "-1e300",
-       " Skipped 00001: its time of perihelion or perihelion distance lies beyond the range"
-       " of a number; no ELM line written"},
+       "kelvane: MPCORB.DAT: no ELM line for "
+       "00001: its time of perihelion or perihelion distance lies beyond the range"
+       " of a number"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.text);
@@ -364,8 +366,9 @@ TEST(Readers, MpcorbOrbitWithoutUsableMotionIsSkippedWithAWarning) {
   // A line without packed designation is named as such.
   Conversion c = kReader.ConvertBytes(WithColumns(WithColumns(kCeres, 1, 7, "-"), 81, 91, "0") + "\n");
   EXPECT_EQ(c.err,
-            " Skipped the line without packed designation: the mean daily motion \"0          \""
-            " (columns 81-91) is 0; no ELM line written\n");
+            "kelvane: MPCORB.DAT: no ELM line for "
+            "the line without packed designation: the mean daily motion \"0          \""
+            " (columns 81-91) is 0\n");
 }
 
 // --- ELM files that cannot be written ------------------------------------------------------
@@ -376,7 +379,7 @@ TEST(Readers, MpcorbElmFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("00001")), true);
   Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
-  EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a directory\n");
+  EXPECT_EQ(c.err, "kelvane: 00001: can not create the ELM file: it is a directory\n");
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
   EXPECT_EQ(c.files.count("00004"), 1u);
 }
@@ -390,7 +393,7 @@ TEST(Readers, MpcorbLinkInPlaceOfAnElmFileIsRefusedAndTheRunGoesOn) {
   ASSERT_EQ(::symlink("/dev/full", dir.PathOf("00001").c_str()), 0);
   Conversion c = kReader.ConvertInto(dir, dir.PathOf(kInputName));
   EXPECT_EQ(c.out, " Reading data for (1)... \n Reading data for (4)... \n");
-  EXPECT_EQ(c.err, " Can not create ELM file 00001: it is a symbolic link\n");
+  EXPECT_EQ(c.err, "kelvane: 00001: can not create the ELM file: it is a symbolic link\n");
   EXPECT_FALSE(c.ended);
   EXPECT_EQ(Tally(c.result), "written 1, skipped 0, files failed 1");
   EXPECT_EQ(c.files.count("00004"), 1u);
@@ -413,7 +416,7 @@ TEST(Readers, MpcorbProgramConvertsTheDatabasePlainAndCompressedAlike) {
     ProgramRun run = RunOn(ReadFileBytes(kMpcorbData + file), name);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "\n\n" + ReadFileBytes(golden + "console.txt"));
-    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, 12));
+    EXPECT_EQ(testkit::MaskedTimes(run.result.err), testkit::Summary("in/" + name, {.created = 12}));
     ASSERT_EQ(run.files.size(), 12u);
     for (const auto& [elm, bytes] : run.files) EXPECT_EQ(bytes, ReadFileBytes(golden + elm)) << elm;
   }
@@ -424,8 +427,9 @@ TEST(Readers, MpcorbProgramEndsWithStatus1AfterASkippedOrbit) {
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(run.result.out, "\n\n Reading data for (1)... \n Reading data for (4)... \n");
   EXPECT_EQ(testkit::MaskedTimes(run.result.err),
-            " Skipped 00001: the mean daily motion \"0          \" (columns 81-91) is 0;"
-            " no ELM line written\n" + testkit::Summary("in/MPCORB.DAT", 1, 0, 1));
+            "kelvane: in/MPCORB.DAT: no ELM line for "
+            "00001: the mean daily motion \"0          \" (columns 81-91) is 0"
+            "\n" + testkit::Summary("in/MPCORB.DAT", {.created = 1, .skipped = 1}));
   EXPECT_EQ(run.files.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 // What the three readers do alike before they read a line: an input that cannot be
-// opened ends its conversion with one message and leaves no file.
+// opened ends its conversion with its line on standard output and its reason on standard
+// error, and leaves no file.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,9 @@ TEST(Readers, InputThatCannotBeOpenedEndsItsConversionWithAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     const std::string path = dir.PathOf(c.name);
-    EXPECT_EQ(c.reader.ConvertUnopenable(path), "Can not open input file " + path + "\n\n");
+    EXPECT_EQ(c.reader.ConvertUnopenable(path), "Can not open input file " + path + "\n\n" +
+                                                    "kelvane: " + path +
+                                                    ": can not open: No such file or directory\n");
   }
   // Nothing is made where the inputs were looked for.
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});

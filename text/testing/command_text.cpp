@@ -6,18 +6,23 @@
 namespace kelvane::testkit {
 
 std::string MaskedTimes(std::string_view text) {
-  static const std::regex time(" failed in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
-  return std::regex_replace(std::string(text), time, " failed in # s$1");
+  static const std::regex time("( (failed|pruned|to prune)) in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
+  return std::regex_replace(std::string(text), time, "$1 in # s$3");
 }
 
-std::string Summary(std::string_view input, int written, int unchanged, int skipped,
-                    int failed) {
-  std::string line(" ");
-  line.append(input).append(": ").append(std::to_string(written));
-  line.append(written == 1 ? " ELM file written (" : " ELM files written (");
-  line.append(std::to_string(unchanged)).append(" unchanged), ");
-  line.append(std::to_string(skipped)).append(" skipped, ");
-  return line.append(std::to_string(failed)).append(" failed in # s\n");
+std::string Summary(std::string_view input, const SetCounts& counts) {
+  const int sets =
+      counts.created + counts.changed + counts.unchanged + counts.skipped + counts.failed;
+  std::string line("kelvane: ");
+  line.append(input).append(": ").append(std::to_string(sets));
+  line.append(sets == 1 ? " set: " : " sets: ");
+  line.append(std::to_string(counts.created)).append(" new, ");
+  line.append(std::to_string(counts.changed)).append(" changed, ");
+  line.append(std::to_string(counts.unchanged)).append(" unchanged, ");
+  line.append(std::to_string(counts.skipped)).append(" skipped, ");
+  line.append(std::to_string(counts.failed)).append(" failed");
+  if (counts.pruned) line.append(", ").append(std::to_string(*counts.pruned)).append(" pruned");
+  return line.append(" in # s\n");
 }
 
 std::vector<std::string> SplitWords(std::string_view text) {

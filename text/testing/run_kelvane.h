@@ -10,6 +10,13 @@
 
 namespace kelvane::testkit {
 
+// The system's reason for a file that is not there, as messages quote it.
+#ifdef _WIN32
+inline constexpr std::string_view kNoSuchFile = "The system cannot find the file specified";
+#else
+inline constexpr std::string_view kNoSuchFile = "No such file or directory";
+#endif
+
 struct RunResult {
   int status;       // the exit status (0..255); 128 + n for a process ended by signal n
   std::string out;  // everything written to standard output
@@ -55,15 +62,26 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& command, TerminalStrea
                           std::optional<std::string_view> input = std::nullopt,
                           const std::string& cwd = {}, int columns = 0);
 
-// text with the time of every summary line (" ... failed in 0.31 s") written "#": the
-// time a run takes varies, its counts must not.
+// text with the time of every summary line ("... failed in 0.31 s", "... pruned in 0.31 s") written
+// "#": the time a run takes varies, its counts must not.
 std::string MaskedTimes(std::string_view text);
 
+// The counts of a summary line: element sets whose ELM file is new, changed or
+// unchanged, skipped and failed; pruned, when --prune was asked.
+struct SetCounts {
+  int created = 0;
+  int changed = 0;
+  int unchanged = 0;
+  int skipped = 0;
+  int failed = 0;
+  std::optional<int> pruned = std::nullopt;
+};
+
 // The summary line of an input with its time masked as MaskedTimes does, line end
-// included: " <input>: <written> ELM files written (<unchanged> unchanged), <skipped>
-// skipped, <failed> failed in # s".
-std::string Summary(std::string_view input, int written, int unchanged = 0, int skipped = 0,
-                    int failed = 0);
+// included: "kelvane: <input>: <n> sets: <created> new, <changed> changed,
+// <unchanged> unchanged, <skipped>
+// skipped, <failed> failed[, <pruned> pruned] in # s".
+std::string Summary(std::string_view input, const SetCounts& counts);
 
 // The blank-separated words of text (a command prefix such as an emulator and its options).
 std::vector<std::string> SplitWords(std::string_view text);

@@ -39,7 +39,7 @@ namespace {
 using testkit::AnonymousFile;
 using testkit::CapturedConsole;
 
-constexpr char kNoAnswer[] = " No answer: the console input has ended.\n";
+constexpr char kNoAnswer[] = "kelvane: standard input: no answer: the console input has ended\n";
 
 // How f ended the run, reported on console as the program entry reports it: the
 // message of a failure written, or the last words of a stop request.
@@ -302,8 +302,8 @@ TEST(Text, ConsoleWriteFailureOfStandardOutputEndsTheRun) {
     std::string message;
   };
   const Case cases[] = {
-      {"closed pipe", pipe_fds[1], " Error writing to standard output: Broken pipe\n"},
-      {"full disk", open("/dev/full", O_WRONLY | O_CLOEXEC), " Error writing to standard output: No space left on device\n"},
+      {"closed pipe", pipe_fds[1], "kelvane: standard output: can not write: Broken pipe\n"},
+      {"full disk", open("/dev/full", O_WRONLY | O_CLOEXEC), "kelvane: standard output: can not write: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

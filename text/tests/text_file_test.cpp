@@ -284,18 +284,32 @@ TEST(Text, TextFileLargeFileReadsWholeInBothForms) {
 TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
   ScopedTempDir dir;
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
-  struct stat st;
-  std::vector<std::string> paths = {dir.PathOf("missing.txt"), dir.PathOf("sub"), dir.path(), ""};
-  if (stat("/proc/self/mem", &st) == 0) paths.push_back("/proc/self/mem");  // read fails: EIO
-  for (const std::string& path : paths) {
+  const std::pair<std::string, std::string> refused[] = {
+      {dir.PathOf("missing.txt"), "No such file or directory"},
+      {dir.PathOf("sub"), "Is a directory"},
+      {dir.path(), "Is a directory"},
+      {"", "No such file or directory"}};
+  for (const auto& [path, why] : refused) {
     SCOPED_TRACE(path);
     TextFile file;
     EXPECT_FALSE(file.Open(path));
+    EXPECT_EQ(file.open_failure(), why);
     EXPECT_TRUE(file.AtEndOfText());
     LineText line("junk");
     file.ReadLine(line);
     EXPECT_EQ(line.str(), "");
     EXPECT_EQ(file.ReadChar(), '\x1A');
+  }
+  // A file that opens and then cannot be read fails as a read does, naming the file.
+  struct stat st;
+  if (stat("/proc/self/mem", &st) == 0) {
+    TextFile file;
+    try {
+      file.Open("/proc/self/mem");
+      ADD_FAILURE() << "/proc/self/mem read";
+    } catch (const ConversionEnd& end) {
+      EXPECT_EQ(end.report(), "kelvane: /proc/self/mem: can not read: Input/output error");
+    }
   }
 }
 
@@ -415,7 +429,7 @@ TEST(Text, DamagedCompressedFileThrowsNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(archive, c.bytes);
-    EXPECT_EQ(ReadError(archive, true), "Error reading " + archive + ": " + c.why);
+    EXPECT_EQ(ReadError(archive, true), "kelvane: " + archive + ": can not read: " + c.why);
   }
   // From a pipe, which cannot be read twice, the damage shows where it is met.
   if (kFifosWork) {
@@ -424,7 +438,7 @@ TEST(Text, DamagedCompressedFileThrowsNamingTheFile) {
       SCOPED_TRACE(std::string("through a pipe: ") + c.what);
       std::filesystem::remove(archive);
       FifoWriter pipe(archive, c.bytes);
-      EXPECT_EQ(ReadError(archive, false), "Error reading " + archive + ": " + c.why);
+      EXPECT_EQ(ReadError(archive, false), "kelvane: " + archive + ": can not read: " + c.why);
     }
   }
 }
@@ -450,7 +464,7 @@ TEST(Text, CutArchiveFromAPipeDeliversTheLinesBeforeTheCut) {
     ADD_FAILURE() << "the cut read as the end of the text";
   } catch (const ConversionEnd& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Error reading " + archive + ": the compressed data is truncated");
+              "kelvane: " + archive + ": can not read: the compressed data is truncated");
   }
 }
 
