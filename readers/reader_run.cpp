@@ -69,10 +69,13 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
 void ReaderRun::Open(TextFile& file, std::string_view InFile) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
   if (!opened) {
-    LineText message("Can not open input file ");
-    message.append(InFile);
-    console_.WriteLine(message);
-    console_.WriteLine();
+    // Quiet, the line on standard error tells it alone.
+    if (!quiet_) {
+      LineText message("Can not open input file ");
+      message.append(InFile);
+      console_.WriteLine(message);
+      console_.WriteLine();
+    }
     throw ConversionEnd(EndReach::kInputNotConverted,
                         input_refusal_said_ ? std::string()
                                             : MessageLine(InputName(InFile), "can not open",
@@ -84,14 +87,16 @@ void ReaderRun::Open(TextFile& file, std::string_view InFile) {
 }
 
 void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
-  console_.WriteLine();
-  console_.WriteLine();
-  LineText message("Error while decoding ");
-  message.append(Element);
-  message.append(" for ");
-  message.append(Name);
-  console_.WriteLine(message);
-  console_.WriteLine();
+  if (!quiet_) {
+    console_.WriteLine();
+    console_.WriteLine();
+    LineText message("Error while decoding ");
+    message.append(Element);
+    message.append(" for ");
+    message.append(Name);
+    console_.WriteLine(message);
+    console_.WriteLine();
+  }
   ++tally_.sets_failed;
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);

@@ -185,7 +185,7 @@ TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
   RunResult run = RunKelvane({"-q", "--", "-q", "MPCORB.DAT", "--help"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Can not open input file -q\n\nCan not open input file --help\n\n");
+  EXPECT_EQ(run.out, "");  // quiet: the lines on standard error tell it
   const std::string absent = ": can not open: " + std::string(testkit::kNoSuchFile) + "\n";
   EXPECT_EQ(MaskedTimes(run.err), "kelvane: -q" + absent + "kelvane: --help" + absent +
                                       Summary("MPCORB.DAT", {.created = 12}));

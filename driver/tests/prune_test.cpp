@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,20 +95,17 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     std::string pruned;  // the lines of standard error before the summary
     int count;
   };
+  // The lines that name each file pruned from out.
+  auto pruned = [](std::initializer_list<const char*> names) {
+    std::string lines;
+    for (const char* name : names) lines.append("kelvane: out/").append(name).append(": pruned\n");
+    return lines;
+  };
   const Case cases[] = {
-      {"packed", "packed",
-       "kelvane: out/00002: pruned\nkelvane: out/K19A01B: pruned\nkelvane: "
-       "out/K20B02C: pruned\n",
-       3},
+      {"packed", "packed", pruned({"00002", "K19A01B", "K20B02C"}), 3},
       // A directory moves from one naming to the other without leftovers.
-      {"packed", "unpacked",
-       "kelvane: out/00002: pruned\nkelvane: out/00433: pruned\nkelvane: "
-       "out/K19A01B: pruned\nkelvane: out/K20B02C: pruned\n",
-       4},
-      {"unpacked", "packed",
-       "kelvane: out/2: pruned\nkelvane: out/2019AB1: pruned\nkelvane: "
-       "out/2020BC2: pruned\nkelvane: out/433: pruned\n",
-       4},
+      {"packed", "unpacked", pruned({"00002", "00433", "K19A01B", "K20B02C"}), 4},
+      {"unpacked", "packed", pruned({"2", "2019AB1", "2020BC2", "433"}), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_names + " then " + c.second_names);
@@ -182,28 +180,17 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
   const Case cases[] = {
       {"a failed input", {"--prune"}, "MPCORB.DAT.gz", damaged, 1,
        "kelvane: MPCORB.DAT.gz: nothing pruned: it was not read whole\n", ", 0 pruned"},
-      {"a part of the database",
-       {"--prune"},
-       "MPCORB.DAT",
-       OrbitLine(testkit::kVesta, "00433"),
+      {"a part of the database", {"--prune"}, "MPCORB.DAT", OrbitLine(testkit::kVesta, "00433"),
        1,
        "kelvane: out: nothing pruned: 3 ELM files of objects not in the input outnumber its 1 "
-       "element set; "
-       "--prune expects the whole database\n",
+       "element set; --prune expects the whole database\n",
        ", 0 pruned"},
-      {"a dry run",
-       {"--prune", "--dry-run"},
-       "MPCORB.DAT",
-       kSecondEdition,
-       0,
-       "kelvane: out/00002: would be pruned\nkelvane: out/K19A01B: would be "
-       "pruned\nkelvane: out/K20B02C: would be pruned\n",
+      {"a dry run", {"--prune", "--dry-run"}, "MPCORB.DAT", kSecondEdition, 0,
+       "kelvane: out/00002: would be pruned\n"
+       "kelvane: out/K19A01B: would be pruned\n"
+       "kelvane: out/K20B02C: would be pruned\n",
        ", 3 to prune"},
-      {"--only",
-       {"--prune", "--only", "00433"},
-       "MPCORB.DAT",
-       kSecondEdition,
-       2,
+      {"--only", {"--prune", "--only", "00433"}, "MPCORB.DAT", kSecondEdition, 2,
        "kelvane: --prune: needs the whole database and can not go with --only; kelvane "
        "--help lists the options\n",
        ""},
