@@ -533,9 +533,9 @@ TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
-              "K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
-                  testkit::Summary("MPCORB.DAT", {.created = 3, .unchanged = 1}));
+              "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 "
+              "replaced by a0001, K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
+                  testkit::Summary("MPCORB.DAT", {.created = 3, .unchanged = 1, .failed = 2}));
     EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;

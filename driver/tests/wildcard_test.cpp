@@ -60,7 +60,8 @@ TEST(Driver, QuotedPatternTakenAsTyped) {
   WriteTwoEditionsAndANote(dir);
   const RunResult run = RunIn(dir, "--format database -q \"*.DAT\"");
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.out, "Can not open input file *.DAT\n\n") << run.err;  // -q: no empty lines
+  EXPECT_EQ(run.out, "");  // quiet: standard error tells it
+  EXPECT_TRUE(run.err.starts_with("kelvane: *.DAT: can not open: ")) << run.err;
   EXPECT_FALSE(fs::exists(dir.PathOf("00001")) || fs::exists(dir.PathOf("00002")));
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
 #include "readers/tests/conversion_fixture.h"
+#include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
@@ -34,9 +36,12 @@ TEST(Readers, InputThatCannotBeOpenedEndsItsConversionWithAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     const std::string path = dir.PathOf(c.name);
+    const std::string_view absent = std::string_view(c.name).find('/') == std::string_view::npos
+                                        ? testkit::kNoSuchFile
+                                        : testkit::kNoSuchFolder;
     EXPECT_EQ(c.reader.ConvertUnopenable(path), "Can not open input file " + path + "\n\n" +
-                                                    "kelvane: " + path +
-                                                    ": can not open: No such file or directory\n");
+                                                    "kelvane: " + path + ": can not open: " +
+                                                    std::string(absent) + "\n");
   }
   // Nothing is made where the inputs were looked for.
   EXPECT_EQ(dir.Files(), std::vector<std::string>{});

@@ -10,11 +10,14 @@
 
 namespace kelvane::testkit {
 
-// The system's reason for a file that is not there, as messages quote it.
+// The system's reasons for a file that is not there, and for one in a folder that is
+// not there, as messages quote them.
 #ifdef _WIN32
 inline constexpr std::string_view kNoSuchFile = "The system cannot find the file specified";
+inline constexpr std::string_view kNoSuchFolder = "The system cannot find the path specified";
 #else
 inline constexpr std::string_view kNoSuchFile = "No such file or directory";
+inline constexpr std::string_view kNoSuchFolder = "No such file or directory";
 #endif
 
 struct RunResult {

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
+#include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 #include "text/testing/utf16_bytes.h"
 
@@ -285,10 +286,10 @@ TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
   ScopedTempDir dir;
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
   const std::pair<std::string, std::string> refused[] = {
-      {dir.PathOf("missing.txt"), "No such file or directory"},
+      {dir.PathOf("missing.txt"), std::string(testkit::kNoSuchFile)},
       {dir.PathOf("sub"), "Is a directory"},
       {dir.path(), "Is a directory"},
-      {"", "No such file or directory"}};
+      {"", std::string(testkit::kNoSuchFile)}};
   for (const auto& [path, why] : refused) {
     SCOPED_TRACE(path);
     TextFile file;
@@ -301,6 +302,7 @@ TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
     EXPECT_EQ(file.ReadChar(), '\x1A');
   }
   // A file that opens and then cannot be read fails as a read does, naming the file.
+#ifndef _WIN32
   struct stat st;
   if (stat("/proc/self/mem", &st) == 0) {
     TextFile file;
@@ -311,6 +313,7 @@ TEST(Text, TextFileOpenFailsForMissingDirectoryAndUnreadable) {
       EXPECT_EQ(end.report(), "kelvane: /proc/self/mem: can not read: Input/output error");
     }
   }
+#endif
 }
 
 TEST(Text, TextFileOpenReplacesTheFileOpenBefore) {
