@@ -56,7 +56,13 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
 // reader otherwise. A database under another name (NEA.txt, MPCORB (1).DAT) would
 // otherwise be asked about as element blocks, question after nonsense question.
 Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console) {
-  switch (ShapeOfFirstLines(file.Lookahead())) {
+  std::string_view text = file.Lookahead();
+  while (!HoldsFirstLine(text)) {
+    const std::size_t had = text.size();
+    text = file.Lookahead(had + 1);
+    if (text.size() == had) break;  // the text has ended, or the block is full
+  }
+  switch (ShapeOfFirstLines(text)) {
     case LineShape::kDatabase:
       console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
       return Reader::kOrbitDatabase;

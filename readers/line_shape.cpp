@@ -22,15 +22,15 @@ using Gap = std::pair<std::size_t, std::size_t>;
 // The blank columns between the database's fields, from the packed designation (1-7) to
 // the semimajor axis (93-103) and the blank after it.
 constexpr Gap kDatabaseGaps[] = {
-    {8, 8}, {14, 14}, {20, 20}, {26, 26}, {36, 37}, {47, 48},
+    {8, 8},   {14, 14}, {20, 20}, {26, 26}, {36, 37},   {47, 48},
     {58, 59}, {69, 70}, {80, 80}, {92, 92}, {104, 104},
 };
 
 // The blank columns between the comet file's fields, from the packed designation (1-12)
 // to the designation in column 103.
 constexpr Gap kCometFileGaps[] = {
-    {13, 14}, {19, 19}, {22, 22}, {30, 30}, {40, 41}, {50, 51}, {60, 61},
-    {70, 71}, {80, 81}, {90, 90}, {96, 96}, {101, 102},
+    {13, 14}, {19, 19}, {22, 22}, {30, 30}, {40, 41}, {50, 51},
+    {60, 61}, {70, 71}, {80, 81}, {90, 90}, {96, 96}, {101, 102},
 };
 
 template <std::size_t N>
@@ -103,6 +103,11 @@ LineShape ShapeOfFirstLines(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return LineShape::kOther;
+}
+
+bool HoldsFirstLine(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \r\n");
+  return start != std::string_view::npos && text.find_first_of("\r\n", start) != text.npos;
 }
 
 }  // namespace kelvane

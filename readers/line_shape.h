@@ -28,4 +28,9 @@ LineShape ShapeOfLine(std::string_view line);
 // CENTER ORBIT DATABASE (MPCORB)" at the start of the line, gives kDatabase.
 LineShape ShapeOfFirstLines(std::string_view text);
 
+// Whether text holds the whole of the line ShapeOfFirstLines looks at: a CR or LF after the
+// first character that is not a blank or a line end. A pipe may hand out that line in
+// pieces, so the first bytes are read on until it is whole (or a block is full).
+bool HoldsFirstLine(std::string_view text);
+
 }  // namespace kelvane

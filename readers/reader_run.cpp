@@ -113,9 +113,9 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
   }
   const std::string_view start = file.Lookahead(kZipEntry.size());
   if (start.starts_with(kZipEntry) || start.starts_with(kEmptyZip)) {
-    throw ConversionEnd(EndReach::kInputNotConverted,
-                        MessageLine(InputName(InFile),
-                                    "a ZIP archive; unzip it first, or read MPCORB.DAT.gz"));
+    throw ConversionEnd(
+        EndReach::kInputNotConverted,
+        MessageLine(InputName(InFile), "a ZIP archive; unzip it first, or read MPCORB.DAT.gz"));
   }
   if (start.starts_with(kUtf16LittleEndian) || start.starts_with(kUtf16BigEndian)) {
     throw ConversionEnd(

@@ -204,8 +204,8 @@ class ReaderRun {
 //        ReaderRun::Selected for every line.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
 template <typename LineConverter>
-void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line,
-                    const ReaderContext& context, ReaderTally& tally) {
+void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
+                    ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);

@@ -863,10 +863,10 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
     const std::string said = "kelvane: " + c.input + ": read as " + c.what + ", by what it holds\n";
     EXPECT_TRUE(got.err.starts_with(said)) << got.err;
     got.err.erase(0, said.size());
-    ExpectSameOutcome(got, {want.status, want.out,
-                            Replaced(want.err, "kelvane: " + c.own_name + ":",
-                                     "kelvane: " + c.input + ":"),
-                            want.files});
+    ExpectSameOutcome(
+        got, {want.status, want.out,
+              Replaced(want.err, "kelvane: " + c.own_name + ":", "kelvane: " + c.input + ":"),
+              want.files});
   }
 
   ScopedTempDir dir;
@@ -887,20 +887,24 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
     digits += testkit::kMinorPlanet[k] + "\r\n";
   }
   WriteFileBytes(dir.PathOf("digits.txt"), digits);
-  const RunOutcome block = RunIn(dir, {"digits.txt"}, {"digits.txt", "NEA.txt"},
-                                 testkit::kMinorPlanetAnswers);
+  const RunOutcome block =
+      RunIn(dir, {"digits.txt"}, {"digits.txt", "NEA.txt"}, testkit::kMinorPlanetAnswers);
   EXPECT_EQ(block.status, 0) << block.err;
   EXPECT_TRUE(block.out.starts_with("\n\n\n Reading data for 7777777777... \n")) << block.out;
   EXPECT_EQ(block.err, Summary("digits.txt", {.created = 1}));
 
-  // A FIFO is opened once: the reader chosen by its content reads on from the bytes looked at.
+  // A FIFO is opened once: the reader chosen by its content reads on from the bytes looked
+  // at, also when the first line comes in pieces.
   if (!kPosixShell) return;
   ScopedTempDir fifo;
   WriteFileBytes(fifo.PathOf("database"), database);
-  RunResult run = Shell(fifo, "mkfifo NEA.txt; cat database > NEA.txt & kelvane NEA.txt");
+  RunResult run = Shell(fifo,
+                        "mkfifo NEA.txt; { head -c 100 database; sleep 0.3; tail -c +101 database; "
+                        "} > NEA.txt & kelvane NEA.txt");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(MaskedTimes(run.err), "kelvane: NEA.txt: read as the orbit database, by what it holds\n" +
-                                      Summary("NEA.txt", {.created = 2}));
+  EXPECT_EQ(MaskedTimes(run.err),
+            "kelvane: NEA.txt: read as the orbit database, by what it holds\n" +
+                Summary("NEA.txt", {.created = 2}));
   EXPECT_EQ(Names(ElmFiles(fifo.path(), {"NEA.txt", "database"})),
             (std::vector<std::string>{"00001", "00004"}));
 }
@@ -915,10 +919,7 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
   const std::string empty_zip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
   // A gzip member of no text: header, the empty final block, CRC and length 0.
   const std::string empty_gzip =
-      std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00", 12) +
-      std::string(8, '\0');
-  std::string blocks;
-  for (const std::string& line : testkit::kMinorPlanet) blocks += line + "\r\n";
+      std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00", 12) + std::string(8, '\0');
   const std::u16string units = u"(1) Ceres\r\nEpoch 2010 July 23.0 TT = JDT 2455400.5\r\n";
   const std::string ceres = testkit::kCeres + "\n";
   const std::string no_motion = WithColumns(testkit::kCeres, 81, 91, "x") + "\n";
@@ -949,21 +950,40 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        "\"\\x22C:\\x5C\\xC3\\xA9\\x09\\x7F\\x1A\\x0D\\x0Amore \"\n" +
            Summary("CometEls.txt", {}),
        {}},
-      {"an empty database", {}, {{"MPCORB.DAT", ""}}, 1, "\n\n",
+      {"an empty database",
+       {},
+       {{"MPCORB.DAT", ""}},
+       1,
+       "\n\n",
        "kelvane: MPCORB.DAT: no element sets found; it is empty\n" + Summary("MPCORB.DAT", {}),
        {}},
-      {"an empty compressed database", {}, {{"MPCORB.DAT.gz", empty_gzip}}, 1, "\n\n",
+      {"an empty compressed database",
+       {},
+       {{"MPCORB.DAT.gz", empty_gzip}},
+       1,
+       "\n\n",
        "kelvane: MPCORB.DAT.gz: no element sets found; it is empty\n" +
            Summary("MPCORB.DAT.gz", {}),
        {}},
-      {"an empty comet file", {}, {{"CometEls.txt", ""}}, 1, "\n\n",
-       "kelvane: CometEls.txt: no element sets found; it is empty\n" +
-           Summary("CometEls.txt", {}),
+      {"an empty comet file",
+       {},
+       {{"CometEls.txt", ""}},
+       1,
+       "\n\n",
+       "kelvane: CometEls.txt: no element sets found; it is empty\n" + Summary("CometEls.txt", {}),
        {}},
-      {"an empty block file", {}, {{"orbits.txt", ""}}, 1, "\n\n",
+      {"an empty block file",
+       {},
+       {{"orbits.txt", ""}},
+       1,
+       "\n\n",
        "kelvane: orbits.txt: no element sets found; it is empty\n" + Summary("orbits.txt", {}),
        {}},
-      {"a block file of empty lines", {}, {{"orbits.txt", "\r\n\r\n"}}, 1, "\n\n",
+      {"a block file of empty lines",
+       {},
+       {{"orbits.txt", "\r\n\r\n"}},
+       1,
+       "\n\n",
        "kelvane: orbits.txt: no element sets found; it begins \"\\x0D\\x0A\\x0D\\x0A\"\n" +
            Summary("orbits.txt", {}),
        {}},
@@ -983,16 +1003,41 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        "(columns 81-91) is not a number\n" +
            Summary("MPCORB.DAT", {.skipped = 1}),
        {}},
-      {"a ZIP archive named as the database", {}, {{"MPCORB.ZIP", zip}}, 1, "\n\n",
-       "kelvane: MPCORB.ZIP: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n", {}},
-      {"a ZIP archive as blocks", {}, {{"blocks.txt", zip}}, 1, "\n\n",
-       "kelvane: blocks.txt: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n", {}},
-      {"an empty ZIP archive by --format", {"--format", "database"}, {{"orbits", empty_zip}}, 1,
-       "\n\n", "kelvane: orbits: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n", {}},
-      {"a block file in UTF-16", {}, {{"orbits.txt", testkit::Utf16(units, false)}}, 1, "\n\n",
-       "kelvane: orbits.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n", {}},
-      {"a comet file in UTF-16, big-endian", {}, {{"CometEls.txt", testkit::Utf16(u"x", true)}},
-       1, "\n\n", "kelvane: CometEls.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n", {}},
+      {"a ZIP archive named as the database",
+       {},
+       {{"MPCORB.ZIP", zip}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.ZIP: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"a ZIP archive as blocks",
+       {},
+       {{"blocks.txt", zip}},
+       1,
+       "\n\n",
+       "kelvane: blocks.txt: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"an empty ZIP archive by --format",
+       {"--format", "database"},
+       {{"orbits", empty_zip}},
+       1,
+       "\n\n",
+       "kelvane: orbits: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"a block file in UTF-16",
+       {},
+       {{"orbits.txt", testkit::Utf16(units, false)}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      {"a comet file in UTF-16, big-endian",
+       {},
+       {{"CometEls.txt", testkit::Utf16(u"x", true)}},
+       1,
+       "\n\n",
+       "kelvane: CometEls.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
       {"a refused input, then one converted",
        {},
        {{"MPCORB.ZIP", zip}, {"MPCORB.DAT", ceres}},

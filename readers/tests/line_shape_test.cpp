@@ -39,8 +39,7 @@ TEST(Readers, LineShapeTellsRealLinesFromLinesThatOnlyLookAlike) {
        LineShape::kOther},
       // Every field is a number in its columns, but so are the blank columns between them.
       {"long line of digits", std::string(200, '7'), LineShape::kOther},
-      {"database line, H run into G", WithColumns(testkit::kCeres, 14, 14, "1"),
-       LineShape::kOther},
+      {"database line, H run into G", WithColumns(testkit::kCeres, 14, 14, "1"), LineShape::kOther},
       {"database line, a digit between n and a", WithColumns(testkit::kCeres, 92, 92, "5"),
        LineShape::kOther},
       {"comet-file line, a digit between e and the argument", WithColumns(kHaleBopp, 50, 50, "5"),
@@ -49,8 +48,7 @@ TEST(Readers, LineShapeTellsRealLinesFromLinesThatOnlyLookAlike) {
        LineShape::kOther},
       {"comet-file line", kHaleBopp, LineShape::kCometFile},
       {"comet-file line up to its designation", kHaleBopp.substr(0, 103), LineShape::kCometFile},
-      {"comet-file line, a letter in q", WithColumns(kHaleBopp, 31, 39, "0.9x"),
-       LineShape::kOther},
+      {"comet-file line, a letter in q", WithColumns(kHaleBopp, 31, 39, "0.9x"), LineShape::kOther},
       {"comet-file line without its designation", kHaleBopp.substr(0, 102), LineShape::kOther},
       // The header is told by its words, at the start of the text only (ShapeOfFirstLines).
       {"database header", "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)", LineShape::kOther},
@@ -110,6 +108,12 @@ TEST(Readers, LineShapeIsThatOfTheFirstLineThatIsNotBlank) {
       {"nothing", "", LineShape::kOther},
   };
   for (const Case& c : cases) EXPECT_EQ(ShapeOfFirstLines(c.text), c.shape) << c.what;
+
+  // That line is whole once a line end follows it; blank lines before it do not count.
+  EXPECT_TRUE(HoldsFirstLine("\r\n  \n00001 3.34\r"));
+  EXPECT_FALSE(HoldsFirstLine("\r\n  \n00001 3.34"));
+  EXPECT_FALSE(HoldsFirstLine("\r\n  \n"));
+  EXPECT_FALSE(HoldsFirstLine(""));
 }
 
 }  // namespace
