@@ -15,6 +15,7 @@
 #include "platform/output_directory.h"
 #include "platform/process.h"
 #include "readers/case_ledger.h"
+#include "readers/line_shape.h"
 #include "readers/prune.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
@@ -38,17 +39,40 @@ constexpr int kExitFailure = 1;   // any failure: input, output, decoding, conso
 constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
 constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
-void Read(Reader reader, std::string_view InFile, const ReaderContext& context,
-          ReaderTally& tally) {
+void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTally& tally) {
   switch (reader) {
     case Reader::kOrbitDatabase:
-      return ReadMPCOrb(InFile, context, tally);
+      return ReadMPCOrb(file, context, tally);
     case Reader::kCometFile:
-      return ReadCometEls(InFile, context, tally);
+      return ReadCometEls(file, context, tally);
     case Reader::kElementBlocks:
       break;
   }
-  ReadElems(InFile, context, tally);
+  ReadElems(file, context, tally);
+}
+
+// The reader for an input that its name gives to the block reader: the database or comet
+// reader when the first lines are of that format, and the line that says so; the block
+// reader otherwise. A database under another name (NEA.txt, MPCORB (1).DAT) would
+// otherwise be asked about as element blocks, question after nonsense question.
+Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console) {
+  std::string_view text = file.Lookahead();
+  while (!HoldsFirstLine(text)) {
+    const std::size_t had = text.size();
+    text = file.Lookahead(had + 1);
+    if (text.size() == had) break;  // the text has ended, or the block is full
+  }
+  switch (ShapeOfFirstLines(text)) {
+    case LineShape::kDatabase:
+      console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
+      return Reader::kOrbitDatabase;
+    case LineShape::kCometFile:
+      console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
+      return Reader::kCometFile;
+    case LineShape::kOther:
+      break;
+  }
+  return Reader::kElementBlocks;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
@@ -80,12 +104,19 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
                                      ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
-  context.chosen_by_name = !line.format;
-  const Reader reader = line.format ? *line.format : ChooseReader(InFile);
+  Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
   try {
-    Read(reader, InFile, context, tally);
+    // Opened once: standard input and a FIFO cannot be read twice, so the reader chosen
+    // reads on from the bytes looked at.
+    TextFile file;
+    OpenInput(file, InFile, context);
+    // Asked for, a reader reads whatever it is given.
+    if (!line.format && reader == Reader::kElementBlocks) {
+      reader = ReaderByContent(file, InFile, console);
+    }
+    Read(reader, file, context, tally);
   } catch (const ConversionEnd& end) {
     if (!end.report().empty()) console.Warn(end.report());
     if (end.reach == EndReach::kInputNotConverted) return end.reach;

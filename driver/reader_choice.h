@@ -9,7 +9,8 @@ enum class Reader { kElementBlocks, kOrbitDatabase, kCometFile };
 
 // The reader for an input file: by the upper-cased base name and extension (FSplit), in
 // any directory: "MPCORB.DAT" the orbit database, "COMETELS.TXT" the one-line comet file,
-// every other name element blocks.
+// every other name element blocks. The program looks at the content of an input given to
+// the block reader so (ShapeOfFirstLines) before it is read.
 Reader ChooseReader(std::string_view InFile);
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "readers/cometels_columns.h"
 #include "readers/fixed_columns.h"
@@ -11,6 +12,37 @@
 namespace kelvane {
 
 namespace {
+
+// The first line of the database as the MPC publishes it, above its description.
+constexpr std::string_view kDatabaseHeader = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
+
+// Columns first..last (1-based, inclusive) that stand between two fields.
+using Gap = std::pair<std::size_t, std::size_t>;
+
+// The blank columns between the database's fields, from the packed designation (1-7) to
+// the semimajor axis (93-103) and the blank after it.
+constexpr Gap kDatabaseGaps[] = {
+    {8, 8},   {14, 14}, {20, 20}, {26, 26}, {36, 37},   {47, 48},
+    {58, 59}, {69, 70}, {80, 80}, {92, 92}, {104, 104},
+};
+
+// The blank columns between the comet file's fields, from the packed designation (1-12)
+// to the designation in column 103.
+constexpr Gap kCometFileGaps[] = {
+    {13, 14}, {19, 19}, {22, 22}, {30, 30}, {40, 41}, {50, 51},
+    {60, 61}, {70, 71}, {80, 81}, {90, 90}, {96, 96}, {101, 102},
+};
+
+template <std::size_t N>
+bool AreBlank(std::string_view line, const Gap (&gaps)[N]) {
+  for (const auto& [first, last] : gaps) {
+    if (last > line.size()) return false;
+    for (char c : fixed_columns::Columns(line, first, last)) {
+      if (c != ' ') return false;
+    }
+  }
+  return true;
+}
 
 template <typename Field, std::size_t N>
 bool AreNumbers(std::string_view line, const std::array<fixed_columns::Column<Field>, N>& table,
@@ -28,6 +60,7 @@ bool AreNumbers(std::string_view line, const std::array<fixed_columns::Column<Fi
 bool IsDatabaseLine(std::string_view line) {
   using mpcorb::Field;
   if (line.size() < mpcorb::kShortestOrbitLine || line[0] == ' ') return false;
+  if (!AreBlank(line, kDatabaseGaps)) return false;
   const mpcorb::Column& epoch = mpcorb::ColumnOf(Field::kEpoch);
   for (char c : fixed_columns::Columns(line, epoch.first, epoch.last)) {
     if (!IsLetterOrDigit(c)) return false;
@@ -41,11 +74,14 @@ bool IsDatabaseLine(std::string_view line) {
 bool IsCometFileLine(std::string_view line) {
   using cometels::Field;
   if (line.size() < cometels::ColumnOf(Field::kDesignation).first) return false;
+  if (!AreBlank(line, kCometFileGaps)) return false;
   return AreNumbers(line, cometels::kColumns,
                     {Field::kPerihelionYear, Field::kPerihelionMonth, Field::kPerihelionDay,
                      Field::kPerihelionDistance, Field::kEccentricity,
                      Field::kPerihelionArgument, Field::kNode, Field::kInclination});
 }
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == line.npos; }
 
 }  // namespace
 
@@ -58,13 +94,20 @@ LineShape ShapeOfLine(std::string_view line) {
 LineShape ShapeOfFirstLines(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find_first_of("\r\n");
-    if (LineShape shape = ShapeOfLine(text.substr(0, end)); shape != LineShape::kOther) {
-      return shape;
+    const std::string_view line = text.substr(0, end);
+    if (!IsBlankLine(line)) {
+      if (line.starts_with(kDatabaseHeader)) return LineShape::kDatabase;
+      return ShapeOfLine(line);
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   return LineShape::kOther;
+}
+
+bool HoldsFirstLine(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \r\n");
+  return start != std::string_view::npos && text.find_first_of("\r\n", start) != text.npos;
 }
 
 }  // namespace kelvane

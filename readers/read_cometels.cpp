@@ -195,8 +195,14 @@ class LineConverter {
 
 }  // namespace
 
+void ReadCometEls(TextFile& file, const ReaderContext& context, ReaderTally& tally) {
+  ReadOrbitLines<LineConverter>(file, cometels::kShortestOrbitLine, context, tally);
+}
+
 void ReadCometEls(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
-  ReadOrbitLines<LineConverter>(InFile, cometels::kShortestOrbitLine, context, tally);
+  TextFile file;
+  OpenInput(file, InFile, context);
+  ReadCometEls(file, context, tally);
 }
 
 }  // namespace kelvane

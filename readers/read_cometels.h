@@ -8,8 +8,8 @@ namespace kelvane {
 // Converts the MPC's one-line comet file (CometEls.txt, plain or gzip-compressed) into
 // one comet ELM file per line, without questions.
 //
-// Given: InFile, the file's name as typed ("-": standard input); context; tally, counted
-//        into as the run goes.
+// Given: file, the input opened by OpenInput and not read from yet; context; tally,
+//        counted into as the run goes.
 // Effects: for every line of 100 characters or more, " Reading data for <Name>... " and
 //          the ELM file MakeFileName(Name) in the current directory (a later line of the
 //          same file name replaces the earlier file). Shorter lines are passed over
@@ -20,8 +20,11 @@ namespace kelvane {
 //           reference is not carried to the lines after it.
 //        2. An ELM file that cannot be created is reported and skipped; one that cannot
 //           be written ends the run at once (ReaderRun::Write).
-//        3. An input that cannot be opened is reported (ReaderRun::Open); a read failure
-//           ends the input (ConversionEnd, kInputFailed).
+//        3. A read failure ends the input (ConversionEnd, kInputFailed); an input without
+//           an orbit line is told (ReaderRun::Finish).
 //        4. With a selection, the lines of other comets are passed over without a word.
+void ReadCometEls(TextFile& file, const ReaderContext& context, ReaderTally& tally);
+// The same for the input InFile ("-": standard input), opened and refused as OpenInput
+// does.
 void ReadCometEls(std::string_view InFile, const ReaderContext& context, ReaderTally& tally);
 }  // namespace kelvane

@@ -11,7 +11,6 @@
 #include "readers/comet_dialogue.h"
 #include "readers/derived_elements.h"
 #include "readers/designation_text.h"
-#include "readers/line_shape.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "readers/single_precision.h"
@@ -287,31 +286,19 @@ class BlockReader {
   bool selected_ = true;  // the current block is converted
 };
 
-// The report for an input that the block reader, chosen by its name, finds to be of
-// another format.
-std::string OtherFormatReport(std::string_view InFile, LineShape shape) {
-  const bool database = shape == LineShape::kDatabase;
-  std::string message(" ");
-  message.append(InFile).append(database ? " looks like the orbit database"
-                                         : " looks like the comet file");
-  message.append(", not element blocks: not converted; \"kelvane --format ");
-  message.append(database ? "database " : "comets ").append(InFile).append("\" reads it as ");
-  return message.append(database ? "the database" : "the comet file");
-}
-
 }  // namespace
 
-void ReadElems(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
-  TextFile Lst;
+void ReadElems(TextFile& file, const ReaderContext& context, ReaderTally& tally) {
   ReaderRun run(context, tally);
-  run.Open(Lst, InFile);
-  if (context.chosen_by_name) {
-    if (LineShape shape = ShapeOfFirstLines(Lst.Lookahead()); shape != LineShape::kOther) {
-      throw ConversionEnd(EndReach::kInputNotConverted, OtherFormatReport(InFile, shape));
-    }
-  }
-  BlockReader(Lst, run).Run();
-  Lst.Close();
+  run.Take(file);
+  BlockReader(file, run).Run();
+  run.Finish();
+}
+
+void ReadElems(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
+  TextFile file;
+  OpenInput(file, InFile, context);
+  ReadElems(file, context, tally);
 }
 
 }  // namespace kelvane

@@ -176,8 +176,14 @@ class LineConverter {
 
 }  // namespace
 
+void ReadMPCOrb(TextFile& file, const ReaderContext& context, ReaderTally& tally) {
+  ReadOrbitLines<LineConverter>(file, mpcorb::kShortestOrbitLine, context, tally);
+}
+
 void ReadMPCOrb(std::string_view InFile, const ReaderContext& context, ReaderTally& tally) {
-  ReadOrbitLines<LineConverter>(InFile, mpcorb::kShortestOrbitLine, context, tally);
+  TextFile file;
+  OpenInput(file, InFile, context);
+  ReadMPCOrb(file, context, tally);
 }
 
 }  // namespace kelvane

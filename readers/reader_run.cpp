@@ -28,6 +28,37 @@ constexpr std::chrono::milliseconds kStatusInterval(100);
 // How many losses to letter case the end-of-input line names.
 constexpr std::size_t kLossesNamed = 3;
 
+// How many of an input's first bytes the line for an input without element sets quotes.
+constexpr std::size_t kBytesQuoted = 16;
+
+// The first bytes of the archives that no reader reads: a ZIP archive's first local file
+// header, and the end record that an empty archive holds alone.
+constexpr std::string_view kZipEntry = "PK\x03\x04";
+constexpr std::string_view kEmptyZip = "PK\x05\x06";
+
+// The byte-order marks of UTF-16, little- and big-endian.
+constexpr std::string_view kUtf16LittleEndian = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndian = "\xFE\xFF";
+
+// bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
+// and backslash written \xHH, so that the line shows what the input holds and stays one
+// line of plain text.
+std::string Quoted(std::string_view bytes) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string quoted("\"");
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte >= 127 || c == '"' || c == '\\') {
+      quoted.append("\\x").push_back(kHex[byte >> 4]);
+      quoted.push_back(kHex[byte & 0xF]);
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
 }  // namespace
 
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
@@ -56,7 +87,6 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       unpacked_names_(context.unpacked_names),
       written_names_(context.written_names),
       output_name_(context.output_name),
-      input_refusal_said_(context.input_refusal_said),
       tally_(tally),
       start_(Clock::now()),
       last_status_(start_) {
@@ -66,24 +96,47 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
   RemoveStagingFile(output_);
 }
 
-void ReaderRun::Open(TextFile& file, std::string_view InFile) {
+void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
   if (!opened) {
     // Quiet, the line on standard error tells it alone.
-    if (!quiet_) {
+    if (!context.quiet) {
       LineText message("Can not open input file ");
       message.append(InFile);
-      console_.WriteLine(message);
-      console_.WriteLine();
+      context.console.WriteLine(message);
+      context.console.WriteLine();
     }
     throw ConversionEnd(EndReach::kInputNotConverted,
-                        input_refusal_said_ ? std::string()
-                                            : MessageLine(InputName(InFile), "can not open",
-                                                          file.open_failure()));
+                        context.input_refusal_said
+                            ? std::string()
+                            : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
+  const std::string_view start = file.Lookahead(kZipEntry.size());
+  if (start.starts_with(kZipEntry) || start.starts_with(kEmptyZip)) {
+    throw ConversionEnd(
+        EndReach::kInputNotConverted,
+        MessageLine(InputName(InFile), "a ZIP archive; unzip it first, or read MPCORB.DAT.gz"));
+  }
+  if (start.starts_with(kUtf16LittleEndian) || start.starts_with(kUtf16BigEndian)) {
+    throw ConversionEnd(
+        EndReach::kInputNotConverted,
+        MessageLine(InputName(InFile), "the text is in UTF-16; save it as UTF-8 or ASCII"));
+  }
+}
+
+void ReaderRun::Take(TextFile& file) {
   input_ = file.id();
   file_ = &file;
-  input_name_ = InFile;
+  input_name_ = file.path();
+  first_bytes_ = file.Lookahead(kBytesQuoted).substr(0, kBytesQuoted);
+}
+
+void ReaderRun::Finish() {
+  if (set_met_) return;
+  tally_.nothing_found = true;
+  std::string what("no element sets found; ");
+  what.append(first_bytes_.empty() ? "it is empty" : "it begins " + Quoted(first_bytes_));
+  console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
 void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
@@ -104,6 +157,7 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids) {
+  set_met_ = true;
   return selection_ == nullptr || selection_->Selects(ids);
 }
 

@@ -43,9 +43,6 @@ struct ReaderContext {
   bool unpacked_names = false;
   // With --prune: the names the run writes or counts as written; null without it.
   WrittenNames* written_names = nullptr;
-  // The block reader was chosen by the input's name, not asked for: it first looks
-  // whether the input has the lines of another reader's format.
-  bool chosen_by_name = false;
   // The output directory as typed (-o); empty for the current one. Messages name a file
   // of it by this path.
   std::string_view output_name = {};
@@ -70,10 +67,15 @@ struct ReaderTally {
   // The first losses, for the one line that tells them: the name lost, the name that
   // holds its file now.
   std::vector<std::pair<std::string, std::string>> first_losses;
+  // The reader met no element set at all in the input read to its end (an empty file, a
+  // web page saved under the input's name): told on standard error (ReaderRun::Finish).
+  bool nothing_found = false;
 
-  // True when an element set met was not written: the exit status is then 1.
+  // True when an element set met was not written, or none was met: the exit status is
+  // then 1.
   bool failed() const {
-    return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0;
+    return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0 ||
+           nothing_found;
   }
 };
 
@@ -84,6 +86,20 @@ struct ReaderTally {
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
+// Opens InFile (the name "-": standard input) into file as the input of a run with
+// context, and looks at its first bytes: an input that no reader reads is refused before
+// anything is converted from it.
+// Notes: 1. One that cannot be opened is told on standard output, "Can not open input
+//           file <InFile>" and an empty line, and on standard error, "kelvane: <InFile>:
+//           can not open: <reason>" (unless its lookup has told it already).
+//        2. A ZIP archive (its first bytes "PK\x03\x04", or "PK\x05\x06" for an empty
+//           one) is told on standard error, "kelvane: <InFile>: a ZIP archive; unzip it
+//           first, or read MPCORB.DAT.gz"; a text in UTF-16 (a byte-order mark FF FE or
+//           FE FF at its start), "kelvane: <InFile>: the text is in UTF-16; save it as
+//           UTF-8 or ASCII". Standard output gets nothing for them.
+//        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
+void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
+
 class ReaderRun {
  public:
   // A run that counts into tally, which must outlive it.
@@ -93,13 +109,16 @@ class ReaderRun {
   // Whether the database's files are named by the unpacked designation (--names unpacked).
   bool unpacked_names() const { return unpacked_names_; }
 
-  // Opens InFile (the name "-": standard input) into file, as the run's input: no ELM
-  // file may overwrite it, and the status line tells how much of it is read.
-  // Notes: 1. One that cannot be opened is told on standard output, "Can not open input
-  //           file <InFile>" and an empty line, and on standard error, "kelvane: <InFile>:
-  //           can not open: <reason>" (unless its lookup has told it already); then the
-  //           input ends unconverted (ConversionEnd, kInputNotConverted).
-  void Open(TextFile& file, std::string_view InFile);
+  // Takes file, opened by OpenInput and not read from yet, as the run's input: no ELM
+  // file may overwrite it, the status line tells how much of it is read, and its first
+  // bytes are kept for Finish.
+  void Take(TextFile& file);
+
+  // At the end of the input, read to its end: when the reader met no element set at all
+  // (Selected was never asked), tells it on standard error, "kelvane: <input>: no element
+  // sets found; it begins "<first 16 bytes>"" (each byte 0-31, 127-255, '"' and '\'
+  // written \xHH) or "...; it is empty", and counts it (ReaderTally::nothing_found).
+  void Finish();
 
   // The decoding-error report: on standard output two empty lines, "Error while decoding
   // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
@@ -108,6 +127,7 @@ class ReaderRun {
   [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
 
   // Whether the element set of ids is to be converted: always, without a selection.
+  // Every reader asks it for every element set it meets, converted or not.
   bool Selected(const ObjectIds& ids);
 
   // Called for every line or block read: redraws the status line, when the console
@@ -163,38 +183,39 @@ class ReaderRun {
   bool unpacked_names_;
   WrittenNames* written_names_;
   std::string_view output_name_;
-  bool input_refusal_said_;
   const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed
+  std::string first_bytes_;  // the input's first bytes, for Finish
+  bool set_met_ = false;     // Selected was asked
   Clock::time_point start_;
   Clock::time_point last_status_;
 };
 
 // The run of a one-line file, where every orbit stands on a line of its own (the orbit
-// database, the comet file): reads InFile (plain or gzip-compressed; "-" standard input)
+// database, the comet file): reads file (opened by OpenInput, plain or gzip-compressed)
 // line by line by the database line rule and hands every line of at least
 // shortest_orbit_line characters to a LineConverter of the run, in order; shorter lines
 // (headings, separators, empty lines) are passed over without a message. Counts into
-// tally.
+// tally; an input without an orbit line is told (ReaderRun::Finish).
 //
-// Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line).
-// Notes: 1. An input that cannot be opened is reported (ReaderRun::Open); a read failure
-//           ends the input (ConversionEnd, kInputFailed).
+// Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
+//        ReaderRun::Selected for every line.
+// Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
 template <typename LineConverter>
-void ReadOrbitLines(std::string_view InFile, std::size_t shortest_orbit_line,
-                    const ReaderContext& context, ReaderTally& tally) {
+void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
+                    ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
-  TextFile file;
-  run.Open(file, InFile);
+  run.Take(file);
   LineText Line;
   while (!file.AtEndOfText()) {
     file.ReadRecordLine(Line);
     run.Tick();
     if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
   }
+  run.Finish();
 }
 
 }  // namespace kelvane

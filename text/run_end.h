@@ -12,8 +12,8 @@ namespace kelvane {
 
 // How far the end of a conversion reaches.
 enum class EndReach {
-  // Nothing of this input is converted (it cannot be opened, it is of another format):
-  // no summary line; the next input goes on.
+  // Nothing of this input is converted (it cannot be opened, it is a ZIP archive or a
+  // text in UTF-16): no summary line; the next input goes on.
   kInputNotConverted,
   // This input failed while read (a read failure, a damaged archive): its summary line,
   // then the next input.

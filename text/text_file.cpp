@@ -77,6 +77,17 @@ std::string_view TextFile::Lookahead() {
   return std::string_view(buffer_.get() + begin_, end_ - begin_);
 }
 
+std::string_view TextFile::Lookahead(std::size_t at_least) {
+  if (!Fill()) return {};
+  while (end_ - begin_ < at_least && !exhausted_ && end_ < kByteBlockSize) {
+    const std::size_t n = source_->Read(buffer_.get() + end_, kByteBlockSize - end_);
+    end_ += n;
+    exhausted_ = n == 0;
+    cr_at_ = lf_at_ = kUnscanned;  // the block has grown
+  }
+  return std::string_view(buffer_.get() + begin_, end_ - begin_);
+}
+
 bool TextFile::Fill() {
   if (begin_ < end_) return true;
   if (exhausted_ || !source_) return false;

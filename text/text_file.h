@@ -92,6 +92,9 @@ class TextFile {
   // text has ended, so at the start of the file the first lines, to look at before they
   // are read. Throws ConversionEnd when the file cannot be read.
   std::string_view Lookahead();
+  // The same, read on until it holds at least at_least bytes (at most kByteBlockSize) or the
+  // text has ended: a pipe may hand out its first bytes a few at a time.
+  std::string_view Lookahead(std::size_t at_least);
 
   // The identity of the open file, which no output may overwrite; null when none is open.
   const platform::FileId* id() const { return source_ ? &id_ : nullptr; }

@@ -1,7 +1,7 @@
 // The command line through the real program: options, several inputs, the output
 // directory, the selection of objects, quiet runs, the status and summary lines, the
-// format chosen by option and standard input, the word before a nonsense question, and
-// answers from a pipe that are refused.
+// format chosen by option and standard input, inputs read as what they hold, inputs that
+// give no element set, and answers from a pipe that are refused.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -816,45 +816,269 @@ TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
       << blocks.out;
 }
 
-// --- The early word -----------------------------------------------------------------------
+// --- Inputs read as what they hold ---------------------------------------------------------
 
-// The block reader, chosen by the name, stops before its first question when the first
-// lines are database or comet-file lines, and names the option that reads them; the run
-// goes on with the next input.
-TEST(Driver, DatabaseOrCometFileUnderAnotherNameGetsAWordNotAQuestion) {
-  ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("skychart-2019-10-13-first12.DAT"), ReadFileBytes(kTwelve));
-  WriteFileBytes(dir.PathOf("sample.dat.gz"), ReadFileBytes(kTwelve + ".gz"));
-  WriteFileBytes(dir.PathOf("MPCORB-2019.txt"), ReadFileBytes(kSamples + "MPCORB.DAT"));
-  WriteFileBytes(dir.PathOf("comets-2026.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+// What one run left in its directory: status, both streams (times masked) and the ELM files.
+RunOutcome RunIn(const ScopedTempDir& dir, const std::vector<std::string>& args,
+                 const std::vector<std::string>& inputs, std::string_view answers = {}) {
+  RunResult run = RunKelvane(args, answers, dir.path());
+  return {run.status, run.out, MaskedTimes(run.err), ElmFiles(dir.path(), inputs)};
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A database or comet file that its name gives to the block reader is converted as it would
+// be under its own name, after one line that says so: the same standard output, files and
+// summary (under the name given). Asked for by --format, a reader reads whatever it is given.
+TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
+  const std::string database = testkit::kCeres + "\n" + testkit::kVesta + "\n";
   struct Case {
-    const char* input;
-    bool database;
+    std::string input, bytes;
+    std::string own_name;  // the name that chooses the reader of what it holds
+    std::string what;      // as the line names the format
   };
   const Case cases[] = {
-      {"skychart-2019-10-13-first12.DAT", true},
-      {"sample.dat.gz", true},
-      {"MPCORB-2019.txt", true},  // after its 43 lines of heading
-      {"comets-2026.txt", false},
+      {"NEA.txt", ReadFileBytes(kSamples + "MPCORB.DAT"), "MPCORB.DAT", "the orbit database"},
+      {"NEA.txt", database, "MPCORB.DAT", "the orbit database"},  // without the header
+      {"MPCORB-2024.DAT", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
+      {"MPCORB (1).DAT", ReadFileBytes(kTwelve + ".gz"), "MPCORB.DAT", "the orbit database"},
+      {"AllCometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+       "the comet file"},
   };
   for (const Case& c : cases) {
-    const std::string input = c.input;
-    fs::create_directory(dir.PathOf("out"));
-    RunResult run = RunKelvane({"-o", "out", input, "MPCORB.DAT"}, "answers\n", dir.path());
-    fs::remove_all(dir.PathOf("out"));
-    EXPECT_EQ(run.status, 1) << input;
-    EXPECT_TRUE(run.out.starts_with("\n\n Reading data for (1)... \n")) << run.out;
-    EXPECT_EQ(run.out.find("Enter"), std::string::npos) << input;
-    const std::string message =
-        c.database ? " " + input + " looks like the orbit database, not element blocks: not "
-                                   "converted; \"kelvane --format database " + input +
-                         "\" reads it as the database\n"
-                   : " " + input + " looks like the comet file, not element blocks: not "
-                                   "converted; \"kelvane --format comets " + input +
-                         "\" reads it as the comet file\n";
-    EXPECT_EQ(MaskedTimes(run.err), message + Summary("MPCORB.DAT", {.created = 12})) << input;
+    SCOPED_TRACE(c.input + " holding " + c.what);
+    ScopedTempDir own, other;
+    WriteFileBytes(own.PathOf(c.own_name), c.bytes);
+    WriteFileBytes(other.PathOf(c.input), c.bytes);
+    const RunOutcome want = RunIn(own, {c.own_name}, {c.own_name});
+    RunOutcome got = RunIn(other, {c.input}, {c.input});
+    EXPECT_EQ(want.status, 0) << want.err;
+    EXPECT_FALSE(want.files.empty());
+    const std::string said = "kelvane: " + c.input + ": read as " + c.what + ", by what it holds\n";
+    EXPECT_TRUE(got.err.starts_with(said)) << got.err;
+    got.err.erase(0, said.size());
+    ExpectSameOutcome(
+        got, {want.status, want.out,
+              Replaced(want.err, "kelvane: " + c.own_name + ":", "kelvane: " + c.input + ":"),
+              want.files});
   }
+
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("NEA.txt"), database);
+  // --format blocks: no look at the content; the database line is taken for a name line.
+  const RunOutcome blocks = RunIn(dir, {"--format", "blocks", "NEA.txt"}, {"NEA.txt"}, "X\n");
+  EXPECT_EQ(blocks.status, 1);
+  EXPECT_TRUE(
+      blocks.out.starts_with("\n\n\n Reading data for 00001... \n Enter Designation for 00001: "))
+      << blocks.out;
+  EXPECT_EQ(blocks.err.find("by what it holds"), std::string::npos) << blocks.err;
+  EXPECT_EQ(blocks.files, Files{});
+
+  // A block file whose name line is a long line of digits stays element blocks: the blank
+  // columns of a database line hold digits there.
+  std::string digits = std::string(200, '7') + "\r\n";
+  for (std::size_t k = 1; k < testkit::kMinorPlanet.size(); ++k) {
+    digits += testkit::kMinorPlanet[k] + "\r\n";
+  }
+  WriteFileBytes(dir.PathOf("digits.txt"), digits);
+  const RunOutcome block =
+      RunIn(dir, {"digits.txt"}, {"digits.txt", "NEA.txt"}, testkit::kMinorPlanetAnswers);
+  EXPECT_EQ(block.status, 0) << block.err;
+  EXPECT_TRUE(block.out.starts_with("\n\n\n Reading data for 7777777777... \n")) << block.out;
+  EXPECT_EQ(block.err, Summary("digits.txt", {.created = 1}));
+
+  // A FIFO is opened once: the reader chosen by its content reads on from the bytes looked
+  // at, also when the first line comes in pieces.
+  if (!kPosixShell) return;
+  ScopedTempDir fifo;
+  WriteFileBytes(fifo.PathOf("database"), database);
+  RunResult run = Shell(fifo,
+                        "mkfifo NEA.txt; { head -c 100 database; sleep 0.3; tail -c +101 database; "
+                        "} > NEA.txt & kelvane NEA.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(MaskedTimes(run.err),
+            "kelvane: NEA.txt: read as the orbit database, by what it holds\n" +
+                Summary("NEA.txt", {.created = 2}));
+  EXPECT_EQ(Names(ElmFiles(fifo.path(), {"NEA.txt", "database"})),
+            (std::vector<std::string>{"00001", "00004"}));
+}
+
+// An input that no reader takes an element set from fails with a line that shows how it
+// begins; a ZIP archive and a text in UTF-16 are refused before anything is read from them.
+// Sets passed over by --only or skipped are sets found.
+TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
+  const std::string html =
+      "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head></html>\n";
+  const std::string zip = std::string("PK\x03\x04\x14\x00\x00\x00", 8) + "MPCORB.DAT";
+  const std::string empty_zip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  // A gzip member of no text: header, the empty final block, CRC and length 0.
+  const std::string empty_gzip =
+      std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00", 12) + std::string(8, '\0');
+  const std::u16string units = u"(1) Ceres\r\nEpoch 2010 July 23.0 TT = JDT 2455400.5\r\n";
+  const std::string ceres = testkit::kCeres + "\n";
+  const std::string no_motion = WithColumns(testkit::kCeres, 81, 91, "x") + "\n";
+  using Inputs = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    Inputs inputs;
+    int status;
+    std::string out, err;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"an HTML page named as the compressed database",
+       {},
+       {{"MPCORB.DAT.gz", html}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.DAT.gz: no element sets found; it begins \"<!DOCTYPE html>\\x0A\"\n" +
+           Summary("MPCORB.DAT.gz", {}),
+       {}},
+      {"quotes, backslashes and bytes beyond ASCII",
+       {},
+       {{"CometEls.txt", "\"C:\\\xC3\xA9\t\x7F\x1A\r\nmore than sixteen bytes\n"}},
+       1,
+       "\n\n",
+       "kelvane: CometEls.txt: no element sets found; it begins "
+       "\"\\x22C:\\x5C\\xC3\\xA9\\x09\\x7F\\x1A\\x0D\\x0Amore \"\n" +
+           Summary("CometEls.txt", {}),
+       {}},
+      {"an empty database",
+       {},
+       {{"MPCORB.DAT", ""}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.DAT: no element sets found; it is empty\n" + Summary("MPCORB.DAT", {}),
+       {}},
+      {"an empty compressed database",
+       {},
+       {{"MPCORB.DAT.gz", empty_gzip}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.DAT.gz: no element sets found; it is empty\n" +
+           Summary("MPCORB.DAT.gz", {}),
+       {}},
+      {"an empty comet file",
+       {},
+       {{"CometEls.txt", ""}},
+       1,
+       "\n\n",
+       "kelvane: CometEls.txt: no element sets found; it is empty\n" + Summary("CometEls.txt", {}),
+       {}},
+      {"an empty block file",
+       {},
+       {{"orbits.txt", ""}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: no element sets found; it is empty\n" + Summary("orbits.txt", {}),
+       {}},
+      {"a block file of empty lines",
+       {},
+       {{"orbits.txt", "\r\n\r\n"}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: no element sets found; it begins \"\\x0D\\x0A\\x0D\\x0A\"\n" +
+           Summary("orbits.txt", {}),
+       {}},
+      {"a database whose sets --only passes over",
+       {"--only", "Zzyzx"},
+       {{"MPCORB.DAT", ceres}},
+       1,
+       "\n\n",
+       Summary("MPCORB.DAT", {}) + "kelvane: --only: no object matched the name \"Zzyzx\"\n",
+       {}},
+      {"a database whose one set is skipped",
+       {},
+       {{"MPCORB.DAT", no_motion}},
+       1,
+       "\n\n Reading data for (1)... \n",
+       "kelvane: MPCORB.DAT: no ELM line for 00001: the mean daily motion \"x          \" "
+       "(columns 81-91) is not a number\n" +
+           Summary("MPCORB.DAT", {.skipped = 1}),
+       {}},
+      {"a ZIP archive named as the database",
+       {},
+       {{"MPCORB.ZIP", zip}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.ZIP: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"a ZIP archive as blocks",
+       {},
+       {{"blocks.txt", zip}},
+       1,
+       "\n\n",
+       "kelvane: blocks.txt: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"an empty ZIP archive by --format",
+       {"--format", "database"},
+       {{"orbits", empty_zip}},
+       1,
+       "\n\n",
+       "kelvane: orbits: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n",
+       {}},
+      {"a block file in UTF-16",
+       {},
+       {{"orbits.txt", testkit::Utf16(units, false)}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      {"a comet file in UTF-16, big-endian",
+       {},
+       {{"CometEls.txt", testkit::Utf16(u"x", true)}},
+       1,
+       "\n\n",
+       "kelvane: CometEls.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      {"a refused input, then one converted",
+       {},
+       {{"MPCORB.ZIP", zip}, {"MPCORB.DAT", ceres}},
+       1,
+       "\n\n Reading data for (1)... \n",
+       "kelvane: MPCORB.ZIP: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n" +
+           Summary("MPCORB.DAT", {.created = 1}),
+       {"00001"}},
+      {"an input without sets, then one converted",
+       {},
+       {{"empty.txt", ""}, {"MPCORB.DAT", ceres}},
+       1,
+       "\n\n Reading data for (1)... \n",
+       "kelvane: empty.txt: no element sets found; it is empty\n" + Summary("empty.txt", {}) +
+           Summary("MPCORB.DAT", {.created = 1}),
+       {"00001"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    std::vector<std::string> args = c.options, names;
+    for (const auto& [name, bytes] : c.inputs) {
+      WriteFileBytes(dir.PathOf(name), bytes);
+      args.push_back(name);
+      names.push_back(name);
+    }
+    const RunOutcome run = RunIn(dir, args, names);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Names(run.files), c.files);
+  }
+
+  // From a pipe that hands out the first bytes in pieces, the archive is still told.
+  if (!kPosixShell) return;
+  ScopedTempDir dir;
+  RunResult piped = Shell(
+      dir, "{ printf 'PK\\003'; sleep 0.3; printf '\\004rest'; } | kelvane --format database -");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err,
+            "kelvane: standard input: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n");
 }
 
 // --- Answers from a pipe ------------------------------------------------------------------

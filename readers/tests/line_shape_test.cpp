@@ -37,11 +37,20 @@ TEST(Readers, LineShapeTellsRealLinesFromLinesThatOnlyLookAlike) {
        LineShape::kOther},
       {"database line, blanks in the epoch", WithColumns(testkit::kCeres, 21, 25, "K20"),
        LineShape::kOther},
+      // Every field is a number in its columns, but so are the blank columns between them.
+      {"long line of digits", std::string(200, '7'), LineShape::kOther},
+      {"database line, H run into G", WithColumns(testkit::kCeres, 14, 14, "1"), LineShape::kOther},
+      {"database line, a digit between n and a", WithColumns(testkit::kCeres, 92, 92, "5"),
+       LineShape::kOther},
+      {"comet-file line, a digit between e and the argument", WithColumns(kHaleBopp, 50, 50, "5"),
+       LineShape::kOther},
+      {"comet-file line, a letter before its designation", WithColumns(kHaleBopp, 102, 102, "x"),
+       LineShape::kOther},
       {"comet-file line", kHaleBopp, LineShape::kCometFile},
       {"comet-file line up to its designation", kHaleBopp.substr(0, 103), LineShape::kCometFile},
-      {"comet-file line, a letter in q", WithColumns(kHaleBopp, 31, 39, "0.9x"),
-       LineShape::kOther},
+      {"comet-file line, a letter in q", WithColumns(kHaleBopp, 31, 39, "0.9x"), LineShape::kOther},
       {"comet-file line without its designation", kHaleBopp.substr(0, 102), LineShape::kOther},
+      // The header is told by its words, at the start of the text only (ShapeOfFirstLines).
       {"database header", "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)", LineShape::kOther},
       {"database separator", std::string(160, '-'), LineShape::kOther},
       {"block name line", "C/1995 O1", LineShape::kOther},
@@ -55,8 +64,8 @@ TEST(Readers, LineShapeTellsRealLinesFromLinesThatOnlyLookAlike) {
   for (const Case& c : cases) EXPECT_EQ(ShapeOfLine(c.line), c.shape) << c.what;
 }
 
-// The first bytes of the samples, as the block reader's look ahead gives them: the
-// database after its 43 header lines, the comet file at once, the blocks never.
+// The first bytes of the samples, as the program looks at them: the database by its header
+// line, the comet file by its first line, the blocks never.
 TEST(Readers, LineShapeOfTheFirstLinesOfTheSamples) {
   struct Case {
     std::string path;
@@ -64,6 +73,7 @@ TEST(Readers, LineShapeOfTheFirstLinesOfTheSamples) {
   };
   const Case cases[] = {
       {kSamples + "MPCORB.DAT", LineShape::kDatabase},
+      {KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT", LineShape::kDatabase},
       {kSamples + "CometEls.txt", LineShape::kCometFile},
       {KELVANE_TESTDATA "/cometels/skychart-Cometsample-2006-02-16.dat", LineShape::kCometFile},
       {kSamples + "comets.txt", LineShape::kOther},
@@ -73,10 +83,37 @@ TEST(Readers, LineShapeOfTheFirstLinesOfTheSamples) {
   for (const Case& c : cases) {
     EXPECT_EQ(ShapeOfFirstLines(ReadFileBytes(c.path).substr(0, 64 * 1024)), c.shape) << c.path;
   }
-  // CR, LF and CR LF end lines alike; a line cut off by the end of the bytes counts.
-  EXPECT_EQ(ShapeOfFirstLines("Header\r\n\r" + kHaleBopp), LineShape::kCometFile);
-  EXPECT_EQ(ShapeOfFirstLines("Header\n" + testkit::kCeres + "\r\n"), LineShape::kDatabase);
-  EXPECT_EQ(ShapeOfFirstLines(""), LineShape::kOther);
+}
+
+// Only the first line that is not blank counts; CR, LF and CR LF end lines alike, and a line
+// cut off by the end of the bytes counts.
+TEST(Readers, LineShapeIsThatOfTheFirstLineThatIsNotBlank) {
+  const std::string header = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
+  struct Case {
+    const char* what;
+    std::string text;
+    LineShape shape;
+  };
+  const Case cases[] = {
+      {"header", header + "\n\nThis file contains", LineShape::kDatabase},
+      {"header after blank lines", "\r\n   \r" + header, LineShape::kDatabase},
+      {"header with more after it", header + " 2024-06-01\n", LineShape::kDatabase},
+      {"header indented", " " + header + "\n", LineShape::kOther},
+      {"header after another line", "Orbits\n" + header + "\n", LineShape::kOther},
+      {"comet-file line after blank lines", "\r\n  \r" + kHaleBopp, LineShape::kCometFile},
+      {"database line cut by the end", "\n" + testkit::kCeres, LineShape::kDatabase},
+      {"database line after a heading", "Header\n" + testkit::kCeres + "\r\n", LineShape::kOther},
+      {"a block, then a database line", "(1) Ceres\r\n" + testkit::kCeres, LineShape::kOther},
+      {"blank lines only", "\n   \r\n", LineShape::kOther},
+      {"nothing", "", LineShape::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapeOfFirstLines(c.text), c.shape) << c.what;
+
+  // That line is whole once a line end follows it; blank lines before it do not count.
+  EXPECT_TRUE(HoldsFirstLine("\r\n  \n00001 3.34\r"));
+  EXPECT_FALSE(HoldsFirstLine("\r\n  \n00001 3.34"));
+  EXPECT_FALSE(HoldsFirstLine("\r\n  \n"));
+  EXPECT_FALSE(HoldsFirstLine(""));
 }
 
 }  // namespace

@@ -256,7 +256,11 @@ TEST(Readers, CometElsLinesShorterThan100CharactersArePassedOver) {
   Conversion c99 = kReader.ConvertBytes("heading\n\n" + kHaleBopp.substr(0, 99) + "\n");
   EXPECT_TRUE(c99.files.empty());
   EXPECT_EQ(c99.out, "");
-  EXPECT_EQ(c99.err, "");
+  // Without a line of 100 characters the file holds no comet at all, which is told.
+  EXPECT_EQ(c99.err,
+            "kelvane: CometEls.txt: no element sets found; it begins "
+            "\"heading\\x0A\\x0A    CJ9\"\n");
+  EXPECT_TRUE(c99.result.nothing_found);
   // 100 characters hold every number; the designation and the reference are missing.
   Conversion c100 = kReader.ConvertBytes(kHaleBopp.substr(0, 100) + "\n");
   EXPECT_EQ(c100.out, " Reading data for ... \n");
