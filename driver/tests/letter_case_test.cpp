@@ -45,9 +45,9 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Lost 1 object, as the directory ignores letter case: A0001 replaced by a0001; "
-              "--names unpacked keeps every object\n" +
-                  testkit::Summary("MPCORB.DAT", {.created = 2}));
+              "kelvane: MPCORB.DAT: lost 1 object, as the directory ignores letter case: A0001 "
+              "replaced by a0001; --names unpacked keeps every object\n" +
+                  testkit::Summary("MPCORB.DAT", {.created = 2, .failed = 1}));
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 3}));

@@ -517,7 +517,7 @@ TEST(Driver, NextRunRemovesTheStagingFileAKilledRunLeft) {
 // Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
 // 2007 TA158 and 2007 TA418) and one object twice: where the directory respects letter
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
-// told in one line before the summary, which counts the files that are there, and the run
+// told in one line before the summary, which counts them as failed, and the run
 // ends with status 1. The exact repeat is silent either way.
 TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   ScopedTempDir dir;
@@ -533,9 +533,9 @@ TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              " Lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
-              "K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
-                  testkit::Summary("MPCORB.DAT", {.created = 3, .unchanged = 1}));
+              "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 "
+              "replaced by a0001, K07TF8A by K07Tf8A; --names unpacked keeps every object\n" +
+                  testkit::Summary("MPCORB.DAT", {.created = 3, .unchanged = 1, .failed = 2}));
     EXPECT_EQ(ElmFiles(dir.path(), "MPCORB.DAT").size(), 3u);
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
