@@ -78,7 +78,7 @@ Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
 // database, read whole; else a message and nothing removed. False when it failed.
 bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const CommandLine& line,
-                const ReaderContext& context, ReaderTally& tally) {
+                const ReaderContext& context, DirectoryListing& listing, ReaderTally& tally) {
   Console& console = context.console;
   if (reader != Reader::kOrbitDatabase) {
     console.Warn(MessageLine(InputName(InFile), "nothing pruned",
@@ -91,8 +91,8 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
     return false;
   }
   const PruneOutcome outcome =
-      Prune(context.output, *context.written_names, tally.sets_written + tally.sets_skipped,
-            context.output_name, line.dry_run, console);
+      Prune(context.output, listing, *context.written_names,
+            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run, console);
   tally.files_pruned = outcome.pruned;
   return !outcome.failed;
 }
@@ -101,8 +101,10 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
 // a failure that ended it (and with --prune, what was pruned). A stop request goes on to
 // the caller. A prune that failed counts as a failure of the input (kInputFailed).
 // Returns: how far that failure reaches; nothing when the input was read to its end.
+// Given: listing, with --prune, of the output directory, started before the run.
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
-                                     ReaderContext context, ReaderTally& tally) {
+                                     ReaderContext context, DirectoryListing* listing,
+                                     ReaderTally& tally) {
   Console& console = context.console;
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
@@ -126,7 +128,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
-    if (!PruneAfter(reader, InFile, !ended, line, context, tally) && !ended) {
+    if (!PruneAfter(reader, InFile, !ended, line, context, *listing, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }
   }
@@ -255,14 +257,20 @@ int Convert(const CommandLine& line, Console& console) {
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
   std::optional<WrittenNames> written_names;
-  if (line.prune) written_names.emplace();
+  // The directory is listed for --prune while the run converts (it has one input).
+  std::optional<DirectoryListing> listing;
+  if (line.prune) {
+    written_names.emplace();
+    listing.emplace(*output);
+  }
   context.written_names = written_names ? &*written_names : nullptr;
   context.output_name = line.output ? std::string_view(*line.output) : std::string_view();
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
     context.input_refusal_said = refused[k];
     ReaderTally tally;
-    const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
+    const std::optional<EndReach> ended =
+        ConvertInput(line.inputs[k], line, context, listing ? &*listing : nullptr, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;

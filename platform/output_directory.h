@@ -110,11 +110,12 @@ class OutputDirectory {
   Result<> Replace(std::string_view from, std::string_view to);
 
   // Calls each with the name of every regular file in the directory, in the directory's
-  // order: never a link (on Windows a reparse point), a directory or anything else, which
-  // are not looked into. Names that are not UTF-8 are passed over.
-  // Returns: kOk, or kFailed when the directory cannot be read; each may have been called
-  //   for some names then.
-  Result<> ForEachRegularFile(const std::function<void(std::string_view name)>& each) const;
+  // order, until it returns false: never a link (on Windows a reparse point), a directory
+  // or anything else, which are not looked into. Names that are not UTF-8 are passed over.
+  // Safe on another thread while this one writes into the directory.
+  // Returns: kOk (also when each ended the listing), or kFailed when the directory cannot
+  //   be read; each may have been called for some names then.
+  Result<> ForEachRegularFile(const std::function<bool(std::string_view name)>& each) const;
 
   // Removes what stands at name, never a directory: on POSIX systems whatever else it is
   // (a link itself, never what it leads to); on Windows only a regular file.

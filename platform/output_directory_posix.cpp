@@ -238,7 +238,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
 }
 
 Result<> OutputDirectory::ForEachRegularFile(
-    const std::function<void(std::string_view name)>& each) const {
+    const std::function<bool(std::string_view name)>& each) const {
   // A descriptor of its own: closedir closes it, and the held one keeps its offset.
   const int fd = ::openat(held_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FailedBy(errno, false);
@@ -256,7 +256,7 @@ Result<> OutputDirectory::ForEachRegularFile(
       regular =
           ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     }
-    if (regular) each(entry->d_name);
+    if (regular && !each(entry->d_name)) break;
     errno = 0;
   }
   const int error = errno;

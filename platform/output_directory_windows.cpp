@@ -369,7 +369,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
 }
 
 Result<> OutputDirectory::ForEachRegularFile(
-    const std::function<void(std::string_view name)>& each) const {
+    const std::function<bool(std::string_view name)>& each) const {
   // The held handle may not list the directory: a handle of its own, by the held path.
   HANDLE listing = CreateFileW(held_->path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -377,7 +377,9 @@ Result<> OutputDirectory::ForEachRegularFile(
   // Room for some hundred entries a call, 8-byte aligned as the entries must be.
   std::vector<std::uint64_t> buffer(8 * 1024);
   const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
-  while (GetFileInformationByHandleEx(listing, FileFullDirectoryInfo, buffer.data(), bytes)) {
+  bool more = true;
+  while (more &&
+         GetFileInformationByHandleEx(listing, FileFullDirectoryInfo, buffer.data(), bytes)) {
     for (std::size_t at = 0;;) {
       const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(
           reinterpret_cast<const char*>(buffer.data()) + at);
@@ -386,7 +388,10 @@ Result<> OutputDirectory::ForEachRegularFile(
       if ((entry->FileAttributes & kNotRegular) == 0) {
         const std::string name =
             Narrow(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(WCHAR)));
-        if (!name.empty()) each(name);
+        if (!name.empty() && !each(name)) {
+          more = false;
+          break;
+        }
       }
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;
@@ -394,7 +399,7 @@ Result<> OutputDirectory::ForEachRegularFile(
   }
   const DWORD error = GetLastError();
   CloseHandle(listing);
-  if (error != ERROR_NO_MORE_FILES) return FailedBy(error);
+  if (more && error != ERROR_NO_MORE_FILES) return FailedBy(error);
   return Result<>::Ok();
 }
 

@@ -49,6 +49,11 @@ enum class Stop {
 //     file being written is always completed first.
 void CatchStopSignals();
 
+// Called first on a thread that helps the run: stop signals then go to the run's own
+// thread, whose waits they must end (no effect on Windows, where a console event wakes
+// the main thread itself).
+void LeaveStopSignalsToMainThread();
+
 // Whether a stop request has arrived and not been taken yet.
 bool StopRequested();
 

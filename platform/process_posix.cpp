@@ -62,6 +62,13 @@ void CatchStopSignals() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+void LeaveStopSignalsToMainThread() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
 bool StopRequested() { return g_stop != 0; }
 
 Stop TakeStop() {

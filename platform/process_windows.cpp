@@ -244,6 +244,8 @@ void CatchStopSignals() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+void LeaveStopSignalsToMainThread() {}
+
 bool StopRequested() { return StopPending(); }
 
 Stop TakeStop() { return static_cast<Stop>(g_stop.exchange(static_cast<int>(Stop::kNone))); }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "elements/elm_line.h"
 #include "platform/output_directory.h"
+#include "platform/process.h"
 #include "readers/designation_text.h"
 #include "readers/written_names.h"
 #include "text/ascii.h"
@@ -50,24 +52,57 @@ std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
   return designation;
 }
 
-PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
-                   std::string_view output_name, bool dry_run, Console& console) {
+DirectoryListing::DirectoryListing(const platform::OutputDirectory& output)
+    : thread_([this, &output] {
+        platform::LeaveStopSignalsToMainThread();
+        try {
+          std::vector<std::uint64_t> keys;
+          const platform::Result<> listed = output.ForEachRegularFile([&](std::string_view name) {
+            if (const std::optional<std::uint64_t> key = NameKey(name)) keys.push_back(*key);
+            return !stop_.load(std::memory_order_relaxed);
+          });
+          if (!listed.ok()) {
+            listed_ = platform::Result<std::vector<std::uint64_t>>::Failed(listed.reason);
+            return;
+          }
+          std::sort(keys.begin(), keys.end());
+          listed_.value = std::move(keys);
+        } catch (const std::bad_alloc&) {
+          listed_ = platform::Result<std::vector<std::uint64_t>>::Failed("not enough memory");
+        }
+      }) {}
+
+DirectoryListing::~DirectoryListing() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+platform::Result<std::vector<std::uint64_t>> DirectoryListing::Take() {
+  if (thread_.joinable()) thread_.join();
+  return std::move(listed_);
+}
+
+PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
+                   WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
+                   Console& console) {
   PruneOutcome outcome;
-  // Only names the run did not write are read; on a repeat run that is none. The count
-  // stops one past sets: beyond that nothing is removed.
-  std::vector<std::string> stale;
-  int found = 0;
-  const platform::Result<> listed = output.ForEachRegularFile([&](std::string_view name) {
-    if (name.size() > WrittenNames::kMaxName || written.Has(name)) return;
-    if (!IsMinorPlanetElmFile(output, name)) return;
-    ++found;
-    if (found <= sets) stale.emplace_back(name);
-  });
+  const platform::Result<std::vector<std::uint64_t>> listed = listing.Take();
   if (!listed.ok()) {
     console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
                              "the directory can not be read: " + listed.reason));
     outcome.failed = true;
     return outcome;
+  }
+  // Only names the run did not write are read; on a repeat run that is none. The count
+  // stops one past sets: beyond that nothing is removed. Keys sort as their names do.
+  written.Sort();
+  std::vector<std::string> stale;
+  int found = 0;
+  for (const std::uint64_t key : written.LeftOut(listed.value)) {
+    const std::string name = NameOfKey(key);
+    if (!IsMinorPlanetElmFile(output, name)) continue;
+    ++found;
+    if (found <= sets) stale.push_back(name);
   }
   if (found > sets) {
     console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
@@ -79,7 +114,6 @@ PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& writte
     outcome.failed = true;
     return outcome;
   }
-  std::sort(stale.begin(), stale.end());  // named in an order that is the same everywhere
   for (const std::string& name : stale) {
     if (dry_run) {
       console.Warn(MessageLine(FileInDirectory(output_name, name), "would be pruned"));

@@ -3,8 +3,14 @@
 // database run wrote and this one did not, so that the directory holds the objects of
 // this edition only.
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/result.h"
 
 namespace kelvane {
 
@@ -21,17 +27,43 @@ class OutputDirectory;
 // Returns: the designation of the line ("00433"); none for any other content.
 std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
 
+// The names of the regular files of a directory that may be a designation's file
+// (NameKey), listed on a thread of its own from the start of the run: on ext4 the system
+// takes some 0.4 s to list the 1.5 million files of the whole database, 6 % of a repeat
+// run, which pass while the run converts instead of after it. A file that the run writes
+// meanwhile may be listed or not; it is the run's own, which a prune leaves either way,
+// and every other file is listed.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const platform::OutputDirectory& output);
+  // Ends the listing early, if it still runs, and waits for it.
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // Waits for the listing to end. Returns: the keys of the names, sorted; or kFailed with
+  // the reason the directory could not be read. Once only.
+  platform::Result<std::vector<std::uint64_t>> Take();
+
+ private:
+  std::atomic<bool> stop_{false};
+  platform::Result<std::vector<std::uint64_t>> listed_;
+  std::thread thread_;
+};
+
 // What a prune came to.
 struct PruneOutcome {
   int pruned = 0;       // files removed, or with a dry run named to be removed
   bool failed = false;  // something was reported: the exit status is then 1
 };
 
-// Removes from output every regular file that written does not hold, whose content is a
-// minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed or the
-// unpacked designation on that line; names each on standard error, "kelvane: <file>:
-// pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is removed).
-// Given: written, the names the run wrote or counts as written; sets, the element sets
+// Removes from output every regular file of listing that written does not hold, whose
+// content is a minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed
+// or the unpacked designation on that line; names each on standard error, "kelvane:
+// <file>: pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is
+// removed), in the byte order of the names.
+// Given: listing, of output, started before the run; written, the names the run wrote or
+//        counts as written, all added (sorted here); sets, the element sets
 //        the run met (written or skipped); output_name, the directory as typed (-o),
 //        empty for the current one, which the messages give with each file.
 // Notes: 1. Links, directories, files with other content or another name (.ELM files, the
@@ -44,7 +76,8 @@ struct PruneOutcome {
 //           <reason>"), failed, and the other files are still pruned; a directory that
 //           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can
 //           not be read: <reason>").
-PruneOutcome Prune(platform::OutputDirectory& output, const WrittenNames& written, int sets,
-                   std::string_view output_name, bool dry_run, Console& console);
+PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
+                   WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
+                   Console& console);
 
 }  // namespace kelvane

@@ -1,60 +1,92 @@
 #include "readers/written_names.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "text/ascii.h"
 
 namespace kelvane {
 namespace {
 
-// Slots to begin with: a power of two, grown by doubling at three quarters full.
-constexpr std::size_t kFirstSlots = 1 << 16;
+constexpr std::uint64_t kBase = 65;
 
-// A 64-bit hash of name (1 to kMaxName characters), never 0: the name's bytes as two
-// words, each multiplied by an odd constant, then mixed so that the low bits (the slot)
-// depend on every byte.
-std::uint64_t KeyOf(std::string_view name) {
-  char bytes[16] = {};
-  std::memcpy(bytes, name.data(), name.size());
-  std::uint64_t low = 0, high = 0;
-  std::memcpy(&low, bytes, 8);
-  std::memcpy(&high, bytes + 8, 8);
-  std::uint64_t h = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ name.size();
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return h == 0 ? 1 : h;
+// The digit of c in a key, 1 to 64 in the order of the codes ('-', digits, capitals, '~'
+// after the small letters); 0 for a character no designation has.
+constexpr std::uint64_t DigitOf(char c) {
+  if (c == '-') return 1;
+  if (IsDigit(c)) return 2 + static_cast<std::uint64_t>(c - '0');
+  if (IsUpper(c)) return 12 + static_cast<std::uint64_t>(c - 'A');
+  if (IsLower(c)) return 38 + static_cast<std::uint64_t>(c - 'a');
+  if (c == '~') return 64;
+  return 0;
+}
+
+// DigitOf for every byte, looked up once for each character of the run's names.
+constexpr std::array<std::uint8_t, 256> kDigits = [] {
+  std::array<std::uint8_t, 256> digits{};
+  for (int b = 0; b < 256; ++b)
+    digits[b] = static_cast<std::uint8_t>(DigitOf(static_cast<char>(b)));
+  return digits;
+}();
+
+char CharOf(std::uint64_t digit) {
+  if (digit == 1) return '-';
+  if (digit < 12) return static_cast<char>('0' + (digit - 2));
+  if (digit < 38) return static_cast<char>('A' + (digit - 12));
+  if (digit < 64) return static_cast<char>('a' + (digit - 38));
+  return '~';
 }
 
 }  // namespace
 
-WrittenNames::WrittenNames() : slots_(kFirstSlots) {}
-
-std::size_t WrittenNames::Find(std::uint64_t key) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t k = static_cast<std::size_t>(key) & mask;
-  while (slots_[k] != 0 && slots_[k] != key) k = (k + 1) & mask;
-  return k;
+std::optional<std::uint64_t> NameKey(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameOfKey) return std::nullopt;
+  std::uint64_t key = 0;
+  for (std::size_t k = 0; k < kMaxNameOfKey; ++k) {
+    std::uint64_t digit = 0;
+    if (k < name.size()) {
+      digit = kDigits[static_cast<unsigned char>(name[k])];
+      if (digit == 0) return std::nullopt;
+    }
+    key = key * kBase + digit;  // 65^10 - 1 < 2^64
+  }
+  return key;
 }
 
-void WrittenNames::Grow() {
-  std::vector<std::uint64_t> old(slots_.size() * 2);
-  old.swap(slots_);
-  for (std::uint64_t key : old) {
-    if (key != 0) slots_[Find(key)] = key;
+std::string NameOfKey(std::uint64_t key) {
+  char digits[kMaxNameOfKey];
+  for (std::size_t k = kMaxNameOfKey; k-- > 0;) {
+    digits[k] = static_cast<char>(key % kBase);
+    key /= kBase;
   }
+  std::string name;
+  for (char digit : digits) {
+    if (digit == 0) break;
+    name.push_back(CharOf(static_cast<std::uint64_t>(digit)));
+  }
+  return name;
 }
 
 void WrittenNames::Add(std::string_view name) {
-  if (name.empty() || name.size() > kMaxName) return;
-  const std::uint64_t key = KeyOf(name);
-  std::uint64_t& slot = slots_[Find(key)];
-  if (slot != 0) return;
-  slot = key;
-  if (++used_ * 4 > slots_.size() * 3) Grow();
+  if (const std::optional<std::uint64_t> key = NameKey(name)) keys_.push_back(*key);
+}
+
+void WrittenNames::Sort() {
+  // The database comes in the order of its designations, mostly the order of the keys.
+  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
 }
 
 bool WrittenNames::Has(std::string_view name) const {
-  if (name.empty() || name.size() > kMaxName) return false;
-  return slots_[Find(KeyOf(name))] != 0;
+  const std::optional<std::uint64_t> key = NameKey(name);
+  return key && std::binary_search(keys_.begin(), keys_.end(), *key);
+}
+
+std::vector<std::uint64_t> WrittenNames::LeftOut(const std::vector<std::uint64_t>& listed) const {
+  std::vector<std::uint64_t> left;
+  std::set_difference(listed.begin(), listed.end(), keys_.begin(), keys_.end(),
+                      std::back_inserter(left));
+  return left;
 }
 
 }  // namespace kelvane

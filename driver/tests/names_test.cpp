@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_directory.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -62,16 +63,45 @@ TEST(Driver, UnpackedNamesHoldThePackedRunsLines) {
             static_cast<long>(packed.size()) + 1);  // and the lock file
 }
 
-// The four objects that share two files where letter case is ignored (Windows, macOS,
-// Wine) keep four files with unpacked names, status 0, on every system.
-TEST(Driver, UnpackedNamesKeepObjectsThatDifferInLetterCaseOnly) {
-  ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database({"A0001", "a0001", "K07TF8A", "K07Tf8A"}));
-  RunResult run = RunKelvane({"-q", "--names=unpacked", "MPCORB.DAT"}, std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 4}));
-  for (const char* name : {"100001", "360001", "2007TA158", "2007TA418"}) {
-    EXPECT_TRUE(fs::exists(dir.PathOf(name))) << name;
+// The four objects whose packed designations differ in letter case only: with unpacked
+// names they keep four files, status 0, on every system; with packed names, where the
+// directory ignores letter case (Windows, macOS, Wine), the two losses are told in one
+// line before the summary, which counts them as failed, status 1. The faults guarded: an
+// unpacked name that still shares a file, and a loss told in pieces or not at all.
+TEST(Driver, ObjectsThatDifferInLetterCaseOnlyUnderEitherNaming) {
+  const std::vector<std::string> packed = {"A0001", "a0001", "K07TF8A", "K07Tf8A"};
+  const struct {
+    const char* naming;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"unpacked", {"100001", "360001", "2007TA158", "2007TA418"}},
+      {"packed", packed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.naming);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database(packed));
+    const bool ignores_case =
+        platform::OutputDirectory::Open(dir.path()).value->LetterCaseOfNames() ==
+        platform::LetterCase::kIgnored;
+    RunResult run = RunKelvane({"-q", std::string("--names=") + c.naming, "MPCORB.DAT"},
+                               std::nullopt, dir.path());
+    if (ignores_case && c.naming == std::string("packed")) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(testkit::MaskedTimes(run.err),
+                "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: "
+                "A0001 replaced by a0001, K07TF8A by K07Tf8A; --names unpacked keeps every "
+                "object\n" +
+                    testkit::Summary("MPCORB.DAT", {.created = 2, .failed = 2}));
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 4}));
+    for (std::size_t k = 0; k < packed.size(); ++k) {  // each file its own object's line
+      EXPECT_EQ(ReadFileBytes(dir.PathOf(c.files[k])).substr(10, 10),
+                std::string(10 - packed[k].size(), ' ') + packed[k])
+          << c.files[k];
+    }
   }
 }
 

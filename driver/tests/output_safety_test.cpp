@@ -517,7 +517,7 @@ TEST(Driver, NextRunRemovesTheStagingFileAKilledRunLeft) {
 // Packed designations that differ in letter case only (100001 A0001 and 360001 a0001;
 // 2007 TA158 and 2007 TA418) and one object twice: where the directory respects letter
 // case they are four files; where it ignores case (Windows, macOS, FAT) the two losses are
-// told in one line before the summary, which counts the files that are there, and the run
+// told in one line before the summary, which counts them as failed, and the run
 // ends with status 1. The exact repeat is silent either way.
 TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   ScopedTempDir dir;

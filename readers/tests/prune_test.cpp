@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "readers/written_names.h"
 
@@ -45,17 +48,52 @@ TEST(Readers, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
   }
 }
 
-// Names are held exactly as written, through the table's growth: a name differing in
-// letter case only is another name.
+// Every character of a packed or an unpacked designation has its place in a key, the
+// name comes back whole from it, and keys sort as the names do byte by byte (prune names
+// its files in that order). The faults guarded: a character dropped or taken for another
+// (the case of a letter, '-' of a survey, '~'), a short name sorted after a longer one.
+TEST(Readers, NameKeysHoldDesignationsAndSortAsTheirNames) {
+  const std::vector<std::string> sorted = {"-",       "0",         "00001", "0000199999", "00433",
+                                           "1",       "2040P-L",   "A0001", "K07TF8A",    "K07Tf8A",
+                                           "PLS2040", "Z",         "a0001", "zzzzzzzzzz", "~",
+                                           "~0000",   "~~~~~~~~~~"};
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const std::optional<std::uint64_t> key = NameKey(sorted[k]);
+    ASSERT_TRUE(key) << sorted[k];
+    EXPECT_EQ(NameOfKey(*key), sorted[k]);
+    if (k > 0) {
+      EXPECT_LT(*NameKey(sorted[k - 1]), *key) << sorted[k - 1] << " " << sorted[k];
+    }
+  }
+  // No designation's file name: never a key.
+  for (const std::string_view name : {"", "12345678901", "C1995O1.ELM", ".kelvane-lock", "2007 TF8",
+                                      "C/1995O1", "a_b", "\xc3\xa9"}) {
+    EXPECT_FALSE(NameKey(name)) << name;
+  }
+}
+
+// Names are held exactly as written: a name differing in letter case only is another
+// name, and what the listing has beyond them is left out, in its order.
 TEST(Readers, WrittenNamesHoldEveryNameExactly) {
   WrittenNames names;
-  for (int n = 0; n < 100000; ++n) names.Add(std::to_string(n));
+  for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n));  // not in key order
   names.Add("A0001");
   names.Add("K07Tf8A");
+  names.Add("A0001");        // twice
   names.Add("12345678901");  // longer than any designation: not held
+  names.Sort();
   EXPECT_TRUE(names.Has("0") && names.Has("99999") && names.Has("A0001") && names.Has("K07Tf8A"));
   EXPECT_FALSE(names.Has("100000") || names.Has("a0001") || names.Has("K07TF8A"));
   EXPECT_FALSE(names.Has("12345678901") || names.Has(""));
+
+  std::vector<std::uint64_t> listed;
+  for (const char* name : {"0", "100000", "A0001", "K07TF8A", "K07Tf8A", "a0001"}) {
+    listed.push_back(*NameKey(name));
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> left;
+  for (std::uint64_t key : names.LeftOut(listed)) left.push_back(NameOfKey(key));
+  EXPECT_EQ(left, (std::vector<std::string>{"100000", "K07TF8A", "a0001"}));
 }
 
 }  // namespace
