@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.starts_with("\x1F\x8B")) return 0;  // decompressed: the gzip target covers that
   const std::string input = WriteInputFile("input.txt", bytes);
   ScriptedConsole console(answers);
-  RunToOrderlyEnd(console.console(), [&input](Console& c) {
+  RunToOrderlyEnd(console.console(), bytes, [&input](Console& c) {
     ReaderTally tally;
     ReadElems(input, ScratchContext(c), tally);
   });

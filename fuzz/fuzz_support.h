@@ -47,12 +47,13 @@ class ScriptedConsole {
 // opened (and locked) once per process.
 ReaderContext ScratchContext(Console& console);
 
-// Runs convert(console) and returns when the run ended in one of its orderly ways: the
-// reader returned, or it ended its input or the whole run (ConversionEnd). An input that
-// is not converted at all is a finding: a written input always opens, and no reader here
-// is chosen by the input's name.
+// Runs convert(console) on an input holding bytes and returns when the run ended in one of
+// its orderly ways: the reader returned, or it ended its input or the whole run
+// (ConversionEnd). An input that is not converted at all is a finding, unless its first
+// bytes are of a kind that no reader reads (a ZIP archive, UTF-16): a written input always
+// opens.
 template <typename Convert>
-void RunToOrderlyEnd(Console& console, Convert&& convert);
+void RunToOrderlyEnd(Console& console, std::string_view bytes, Convert&& convert);
 
 // Every entry of the scratch directory other than keep and the run's lock file must be a
 // regular file holding one complete ELM line (CheckElmLine); each is removed after the
@@ -60,11 +61,11 @@ void RunToOrderlyEnd(Console& console, Convert&& convert);
 void CheckAndRemoveElmFiles(std::string_view keep);
 
 template <typename Convert>
-void RunToOrderlyEnd(Console& console, Convert&& convert) {
+void RunToOrderlyEnd(Console& console, std::string_view bytes, Convert&& convert) {
   try {
     convert(console);
   } catch (const ConversionEnd& end) {
-    if (end.reach == EndReach::kInputNotConverted)
+    if (end.reach == EndReach::kInputNotConverted && !NoReaderReads(bytes))
       Finding("the input was not converted: " + std::string(end.report()));
   }
 }

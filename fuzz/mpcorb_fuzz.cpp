@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.starts_with("\x1F\x8B")) return 0;
   const std::string input = WriteInputFile("input.dat", bytes);
   ScriptedConsole console({});
-  RunToOrderlyEnd(console.console(), [&input](Console& c) {
+  RunToOrderlyEnd(console.console(), bytes, [&input](Console& c) {
     ReaderTally tally;
     ReadMPCOrb(input, ScratchContext(c), tally);
   });

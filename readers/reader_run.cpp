@@ -40,6 +40,14 @@ constexpr std::string_view kEmptyZip = "PK\x05\x06";
 constexpr std::string_view kUtf16LittleEndian = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndian = "\xFE\xFF";
 
+bool IsZipArchive(std::string_view first_bytes) {
+  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
+}
+
+bool IsUtf16(std::string_view first_bytes) {
+  return first_bytes.starts_with(kUtf16LittleEndian) || first_bytes.starts_with(kUtf16BigEndian);
+}
+
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
 // and backslash written \xHH, so that the line shows what the input holds and stays one
 // line of plain text.
@@ -112,16 +120,20 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
   const std::string_view start = file.Lookahead(kZipEntry.size());
-  if (start.starts_with(kZipEntry) || start.starts_with(kEmptyZip)) {
+  if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
         MessageLine(InputName(InFile), "a ZIP archive; unzip it first, or read MPCORB.DAT.gz"));
   }
-  if (start.starts_with(kUtf16LittleEndian) || start.starts_with(kUtf16BigEndian)) {
+  if (IsUtf16(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
         MessageLine(InputName(InFile), "the text is in UTF-16; save it as UTF-8 or ASCII"));
   }
+}
+
+bool NoReaderReads(std::string_view first_bytes) {
+  return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
 }
 
 void ReaderRun::Take(TextFile& file) {

@@ -86,6 +86,10 @@ struct ReaderTally {
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
+// Whether a text that begins with first_bytes is one that no reader reads: a ZIP archive
+// or a text in UTF-16 (OpenInput, note 2).
+bool NoReaderReads(std::string_view first_bytes);
+
 // Opens InFile (the name "-": standard input) into file as the input of a run with
 // context, and looks at its first bytes: an input that no reader reads is refused before
 // anything is converted from it.
