@@ -36,16 +36,13 @@ constexpr std::size_t kBytesQuoted = 16;
 constexpr std::string_view kZipEntry = "PK\x03\x04";
 constexpr std::string_view kEmptyZip = "PK\x05\x06";
 
-// The byte-order marks of UTF-16, little- and big-endian.
-constexpr std::string_view kUtf16LittleEndian = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndian = "\xFE\xFF";
-
 bool IsZipArchive(std::string_view first_bytes) {
   return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
 }
 
 bool IsUtf16(std::string_view first_bytes) {
-  return first_bytes.starts_with(kUtf16LittleEndian) || first_bytes.starts_with(kUtf16BigEndian);
+  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
+         first_bytes.starts_with(kUtf16BigEndianMark);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -133,6 +130,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
 }
 
 bool NoReaderReads(std::string_view first_bytes) {
+  if (first_bytes.starts_with(kUtf8Mark)) first_bytes.remove_prefix(kUtf8Mark.size());
   return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
 }
 

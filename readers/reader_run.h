@@ -86,8 +86,9 @@ struct ReaderTally {
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
-// Whether a text that begins with first_bytes is one that no reader reads: a ZIP archive
-// or a text in UTF-16 (OpenInput, note 2).
+// Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
+// archive or a text in UTF-16 (OpenInput, note 2), behind a UTF-8 byte-order mark too,
+// which the text file passes over.
 bool NoReaderReads(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with

@@ -107,25 +107,22 @@ bool TextFile::Fill() {
 }
 
 void TextFile::TakeByteOrderMark() {
-  constexpr std::string_view kUtf8 = "\xEF\xBB\xBF";
-  constexpr std::string_view kLittleEndian = "\xFF\xFE";
-  constexpr std::string_view kBigEndian = "\xFE\xFF";
   const auto start = [&] { return std::string_view(buffer_.get(), end_); };
   const auto could_become = [&](std::string_view mark) {
     return end_ < mark.size() && mark.starts_with(start());
   };
   // A pipe may hand out the mark in pieces: read on while the bytes could still be one.
-  while (!exhausted_ && (could_become(kUtf8) ||
-                         (utf16_ == Utf16::kDecoded &&
-                          (could_become(kLittleEndian) || could_become(kBigEndian))))) {
+  while (!exhausted_ && (could_become(kUtf8Mark) ||
+                         (utf16_ == Utf16::kDecoded && (could_become(kUtf16LittleEndianMark) ||
+                                                        could_become(kUtf16BigEndianMark))))) {
     const std::size_t n = source_->Read(buffer_.get() + end_, kByteBlockSize - end_);
     end_ += n;
     exhausted_ = n == 0;
   }
-  if (start().starts_with(kUtf8)) {
-    begin_ = kUtf8.size();
-  } else if (utf16_ == Utf16::kDecoded &&
-             (start().starts_with(kLittleEndian) || start().starts_with(kBigEndian))) {
+  if (start().starts_with(kUtf8Mark)) {
+    begin_ = kUtf8Mark.size();
+  } else if (utf16_ == Utf16::kDecoded && (start().starts_with(kUtf16LittleEndianMark) ||
+                                           start().starts_with(kUtf16BigEndianMark))) {
     source_ = DecodeUtf16(start().substr(2), std::move(source_), start()[0] == '\xFE');
     begin_ = end_ = 0;
     exhausted_ = false;

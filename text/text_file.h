@@ -27,6 +27,11 @@
 
 namespace kelvane {
 
+// The byte-order marks a text may begin with: UTF-8, and UTF-16 little- and big-endian.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+
 class ByteSource;
 
 class TextFile {
