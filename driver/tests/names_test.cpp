@@ -16,22 +16,16 @@ namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::DesignatedAs;
 using testkit::ReadFileBytes;
 using testkit::RunKelvane;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
-// Ceres's orbit line under another packed designation.
-std::string OrbitLine(const std::string& packed) {
-  std::string line = testkit::kCeres;
-  line.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-  return line + "\n";
-}
-
 std::string Database(const std::vector<std::string>& packed) {
   std::string text;
-  for (const std::string& p : packed) text += OrbitLine(p);
+  for (const std::string& p : packed) text += DesignatedAs(testkit::kCeres, p);
   return text;
 }
 

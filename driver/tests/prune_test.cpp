@@ -19,29 +19,21 @@ namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::DesignatedAs;
 using testkit::ReadFileBytes;
 using testkit::RunKelvane;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
-// An orbit line of Ceres's or Vesta's orbit under another packed designation.
-std::string OrbitLine(const std::string& orbit, const std::string& packed) {
-  std::string line = orbit;
-  line.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
-  return line + "\n";
-}
-
 // The first edition, and the second: K19A01B numbered as 101234 (A1234), K20B02C renamed
 // K20B02D, 00002 removed, 00433 kept, K24C03E new.
-const std::string kFirstEdition = OrbitLine(testkit::kCeres, "K19A01B") +
-                                  OrbitLine(testkit::kVesta, "K20B02C") +
-                                  OrbitLine(testkit::kCeres, "00002") +
-                                  OrbitLine(testkit::kVesta, "00433");
-const std::string kSecondEdition = OrbitLine(testkit::kCeres, "A1234") +
-                                   OrbitLine(testkit::kVesta, "K20B02D") +
-                                   OrbitLine(testkit::kVesta, "00433") +
-                                   OrbitLine(testkit::kCeres, "K24C03E");
+const std::string kFirstEdition =
+    DesignatedAs(testkit::kCeres, "K19A01B") + DesignatedAs(testkit::kVesta, "K20B02C") +
+    DesignatedAs(testkit::kCeres, "00002") + DesignatedAs(testkit::kVesta, "00433");
+const std::string kSecondEdition =
+    DesignatedAs(testkit::kCeres, "A1234") + DesignatedAs(testkit::kVesta, "K20B02D") +
+    DesignatedAs(testkit::kVesta, "00433") + DesignatedAs(testkit::kCeres, "K24C03E");
 
 // The regular files of dir and their bytes, the lock file aside.
 std::map<std::string, std::string> FilesOf(const std::string& dir) {
@@ -73,14 +65,14 @@ void Convert(const std::string& database, const std::string& dir,
 // that looks at the content alone, or at the name alone, and a link followed or removed.
 // Given: out, the path of the directory; dir, the test's directory.
 std::vector<std::string> PutOthers(const std::string& out, const ScopedTempDir& dir) {
-  Convert(OrbitLine(testkit::kCeres, "00002"), dir.PathOf("packed-00002"), {});
+  Convert(DesignatedAs(testkit::kCeres, "00002"), dir.PathOf("packed-00002"), {});
   const std::string stale = ReadFileBytes(dir.PathOf("packed-00002/00002"));
   WriteFileBytes(out + "/C1995O1.ELM", stale);
   WriteFileBytes(out + "/copy-of-00002", stale);
   WriteFileBytes(out + "/00009", "not an ELM line\r\n");
   fs::create_directory(out + "/K17A01A");
   std::vector<std::string> others = {"C1995O1.ELM", "copy-of-00002", "00009", "K17A01A"};
-  Convert(OrbitLine(testkit::kCeres, "00005"), dir.PathOf("linked"), {});
+  Convert(DesignatedAs(testkit::kCeres, "00005"), dir.PathOf("linked"), {});
   std::error_code no_link;
   fs::create_symlink(dir.PathOf("linked/00005"), out + "/00005", no_link);
   if (!no_link) others.push_back("00005");
@@ -144,7 +136,7 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
 // object is still in the database. The fault guarded: the file of a skipped set pruned
 // under the name of the naming in use.
 TEST(Driver, PruneKeepsTheFileOfASkippedSet) {
-  std::string no_motion = OrbitLine(testkit::kVesta, "00433");
+  std::string no_motion = DesignatedAs(testkit::kVesta, "00433");
   no_motion.replace(80, 11, "      0    ");  // columns 81-91
   for (const std::string names : {"packed", "unpacked"}) {
     SCOPED_TRACE(names);
@@ -152,9 +144,9 @@ TEST(Driver, PruneKeepsTheFileOfASkippedSet) {
     Convert(kFirstEdition, dir.PathOf("out"), {"--names", names});
     const std::string kept = dir.PathOf(names == "packed" ? "out/00433" : "out/433");
     const std::string before = ReadFileBytes(kept);
-    WriteFileBytes(dir.PathOf("MPCORB.DAT"), OrbitLine(testkit::kCeres, "K19A01B") + no_motion +
-                                     OrbitLine(testkit::kVesta, "K20B02C") +
-                                     OrbitLine(testkit::kCeres, "00002"));
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), DesignatedAs(testkit::kCeres, "K19A01B") + no_motion +
+                                                 DesignatedAs(testkit::kVesta, "K20B02C") +
+                                                 DesignatedAs(testkit::kCeres, "00002"));
     RunResult run = RunKelvane({"-q", "--prune", "--names", names, "-o", "out", "MPCORB.DAT"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 1) << run.err;  // for the skipped set
@@ -178,19 +170,35 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
   // A gzip header, then no deflate data: the input fails at its first read.
   const std::string damaged("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 17);
   const Case cases[] = {
-      {"a failed input", {"--prune"}, "MPCORB.DAT.gz", damaged, 1,
-       "kelvane: MPCORB.DAT.gz: nothing pruned: it was not read whole\n", ", 0 pruned"},
-      {"a part of the database", {"--prune"}, "MPCORB.DAT", OrbitLine(testkit::kVesta, "00433"),
+      {"a failed input",
+       {"--prune"},
+       "MPCORB.DAT.gz",
+       damaged,
+       1,
+       "kelvane: MPCORB.DAT.gz: nothing pruned: it was not read whole\n",
+       ", 0 pruned"},
+      {"a part of the database",
+       {"--prune"},
+       "MPCORB.DAT",
+       DesignatedAs(testkit::kVesta, "00433"),
        1,
        "kelvane: out: nothing pruned: 3 ELM files of objects not in the input outnumber its 1 "
        "element set; --prune expects the whole database\n",
        ", 0 pruned"},
-      {"a dry run", {"--prune", "--dry-run"}, "MPCORB.DAT", kSecondEdition, 0,
+      {"a dry run",
+       {"--prune", "--dry-run"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       0,
        "kelvane: out/00002: would be pruned\n"
        "kelvane: out/K19A01B: would be pruned\n"
        "kelvane: out/K20B02C: would be pruned\n",
        ", 3 to prune"},
-      {"--only", {"--prune", "--only", "00433"}, "MPCORB.DAT", kSecondEdition, 2,
+      {"--only",
+       {"--prune", "--only", "00433"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       2,
        "kelvane: --prune: needs the whole database and can not go with --only; kelvane "
        "--help lists the options\n",
        ""},
