@@ -2,7 +2,7 @@
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
 //   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
-//           [--prune [--dry-run]] [--] INPUT...
+//           [--prune [--dry-run] [--max-prune N|all]] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -15,6 +15,8 @@
 // 5. The switches /?, -? and /help as the first argument, and no argument at all, ask for
 //    the help text of earlier versions; anywhere else /? and /help are inputs.
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,10 @@ struct CommandLine {
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
   bool dry_run = false;                // --dry-run: with --prune, named and not removed
+  // --max-prune: with --prune, the most files of objects not in the input that may go
+  // (kNoPruneBound: --max-prune all); none given: a share of the objects read.
+  std::optional<std::uint64_t> max_prune;
+  static constexpr std::uint64_t kNoPruneBound = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::string> inputs;
 };
 
@@ -50,14 +56,15 @@ struct CommandLine {
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, no input, --prune with --only or with more than one input,
-//          --dry-run without --prune, or standard input without --format database or
+//          --dry-run or --max-prune without --prune, a --max-prune that is neither a
+//          count nor "all", or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The options that take a value, which may be the next argument: the parser knows no other,
 // and on Windows, where the program expands * and ? in its inputs itself, that argument is
 // left as typed.
-inline constexpr std::string_view kOptionsWithValue[] = {"-o", "--output", "--only", "--format",
-                                                      "--names"};
+inline constexpr std::string_view kOptionsWithValue[] = {"-o",      "--output", "--only",
+                                                      "--format", "--names",  "--max-prune"};
 
 }  // namespace kelvane

@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/help.h"
+#include "driver/out_of_memory.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
 #include "platform/input_file.h"
@@ -88,6 +91,15 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
   }
   if (!read_whole) {
     console.Warn(MessageLine(InputName(InFile), "nothing pruned", "it was not read whole"));
+    return false;
+  }
+  // An interrupted download reads to its end like a whole file; its objects after the
+  // cut are missing, not gone. Its last line tells it: cut inside, it has no line end or
+  // not the whole of an orbit line.
+  if (!tally.last_line_ended || !IsWholeDatabaseLine(tally.last_line)) {
+    console.Warn(MessageLine(InputName(InFile), "nothing pruned",
+                             "its last line is not a whole orbit line with its line end, so "
+                             "the database may be cut short (an interrupted download)"));
     return false;
   }
   const PruneOutcome outcome =
@@ -231,7 +243,8 @@ std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& 
 }
 
 // Converts every input in turn into the one output directory.
-int Convert(const CommandLine& line, Console& console) {
+// Given: current, set to the index of each input as its turn comes.
+int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
@@ -267,6 +280,8 @@ int Convert(const CommandLine& line, Console& console) {
   context.output_name = line.output ? std::string_view(*line.output) : std::string_view();
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
+    current = k;
+    SetOutOfMemorySubject(line.inputs[k]);
     context.input_refusal_said = refused[k];
     ReaderTally tally;
     const std::optional<EndReach> ended =
@@ -287,6 +302,29 @@ int Convert(const CommandLine& line, Console& console) {
     failed = true;
   }
   return failed ? kExitFailure : kExitOk;
+}
+
+// ConvertAll, and a run that runs out of memory (or of threads) ended as any other
+// failure: one line that names the input, and the exit status 1. Every ELM file written
+// is whole, as each is written in one call; what the run held is freed before the line.
+int Convert(const CommandLine& line, Console& console) {
+  std::size_t current = 0;
+  std::string_view reason;
+  std::string system_reason;
+  try {
+    return ConvertAll(line, console, current);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory";
+  } catch (const std::system_error& error) {
+    system_reason = error.code().message();
+    reason = system_reason;
+  }
+  const std::string_view subject =
+      current < line.inputs.size() ? std::string_view(line.inputs[current]) : kMemorySubject;
+  console.ClearStatus();
+  console.Warn(MessageLine(InputName(subject), "the run stops", reason));
+  OutOfMemoryTold();
+  return kExitFailure;
 }
 
 int Run(const CommandLine& line, Console& console) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <system_error>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,25 +54,36 @@ std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
   return designation;
 }
 
-DirectoryListing::DirectoryListing(const platform::OutputDirectory& output)
-    : thread_([this, &output] {
-        platform::LeaveStopSignalsToMainThread();
-        try {
-          std::vector<std::uint64_t> keys;
-          const platform::Result<> listed = output.ForEachRegularFile([&](std::string_view name) {
-            if (const std::optional<std::uint64_t> key = NameKey(name)) keys.push_back(*key);
-            return !stop_.load(std::memory_order_relaxed);
-          });
-          if (!listed.ok()) {
-            listed_ = platform::Result<std::vector<std::uint64_t>>::Failed(listed.reason);
-            return;
-          }
-          std::sort(keys.begin(), keys.end());
-          listed_.value = std::move(keys);
-        } catch (const std::bad_alloc&) {
-          listed_ = platform::Result<std::vector<std::uint64_t>>::Failed("not enough memory");
-        }
-      }) {}
+DirectoryListing::DirectoryListing(const platform::OutputDirectory& output) : output_(output) {
+  try {
+    thread_ = std::thread([this] {
+      platform::LeaveStopSignalsToMainThread();
+      List();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit, too little memory for its stack): the
+    // directory is listed when it is taken, after the run, as it was before the thread.
+    listed_inline_ = true;
+  }
+}
+
+void DirectoryListing::List() {
+  try {
+    std::vector<std::uint64_t> keys;
+    const platform::Result<> listed = output_.ForEachRegularFile([&](std::string_view name) {
+      if (const std::optional<std::uint64_t> key = NameKey(name)) keys.push_back(*key);
+      return !stop_.load(std::memory_order_relaxed);
+    });
+    if (!listed.ok()) {
+      listed_ = platform::Result<std::vector<std::uint64_t>>::Failed(listed.reason);
+      return;
+    }
+    std::sort(keys.begin(), keys.end());
+    listed_.value = std::move(keys);
+  } catch (const std::bad_alloc&) {
+    listed_ = platform::Result<std::vector<std::uint64_t>>::Failed("not enough memory");
+  }
+}
 
 DirectoryListing::~DirectoryListing() {
   stop_.store(true, std::memory_order_relaxed);
@@ -79,6 +92,7 @@ DirectoryListing::~DirectoryListing() {
 
 platform::Result<std::vector<std::uint64_t>> DirectoryListing::Take() {
   if (thread_.joinable()) thread_.join();
+  if (std::exchange(listed_inline_, false)) List();
   return std::move(listed_);
 }
 

@@ -32,7 +32,8 @@ std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
 // takes some 0.4 s to list the 1.5 million files of the whole database, 6 % of a repeat
 // run, which pass while the run converts instead of after it. A file that the run writes
 // meanwhile may be listed or not; it is the run's own, which a prune leaves either way,
-// and every other file is listed.
+// and every other file is listed. Where no thread can be started, the directory is listed
+// by Take instead.
 class DirectoryListing {
  public:
   explicit DirectoryListing(const platform::OutputDirectory& output);
@@ -46,7 +47,12 @@ class DirectoryListing {
   platform::Result<std::vector<std::uint64_t>> Take();
 
  private:
+  // Lists the directory into listed_.
+  void List();
+
+  const platform::OutputDirectory& output_;
   std::atomic<bool> stop_{false};
+  bool listed_inline_ = false;  // no thread started: Take lists
   platform::Result<std::vector<std::uint64_t>> listed_;
   std::thread thread_;
 };

@@ -70,6 +70,10 @@ struct ReaderTally {
   // The reader met no element set at all in the input read to its end (an empty file, a
   // web page saved under the input's name): told on standard error (ReaderRun::Finish).
   bool nothing_found = false;
+  // Of a one-line file read to its end (ReadOrbitLines): its last line that is not empty,
+  // and whether a line end followed it. A download cut short mostly ends inside a line.
+  std::string last_line;
+  bool last_line_ended = false;
 
   // True when an element set met was not written, or none was met: the exit status is
   // then 1.
@@ -208,18 +212,32 @@ class ReaderRun {
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
 //        ReaderRun::Selected for every line.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
+//        2. The last line that is not empty, and whether a line end followed it, go into
+//           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
-  LineText Line;
+  // Two lines in turn, so that the last one that is not empty is kept without a copy.
+  LineText lines[2];
+  std::size_t next = 0;
+  const LineText* last = nullptr;
+  bool last_ended = false;
   while (!file.AtEndOfText()) {
-    file.ReadRecordLine(Line);
+    LineText& Line = lines[next];
+    const bool ended = file.ReadRecordLine(Line);
     run.Tick();
+    if (!Line.empty()) {
+      last = &Line;
+      last_ended = ended;
+      next ^= 1;
+    }
     if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
   }
+  if (last != nullptr) tally.last_line.assign(last->view());
+  tally.last_line_ended = last_ended;
   run.Finish();
 }
 
