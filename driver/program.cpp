@@ -54,11 +54,13 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
   ReadElems(file, context, tally);
 }
 
-// The reader for an input that its name gives to the block reader: the database or comet
-// reader when the first lines are of that format, and the line that says so; the block
-// reader otherwise. A database under another name (NEA.txt, MPCORB (1).DAT) would
-// otherwise be asked about as element blocks, question after nonsense question.
-Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console) {
+// The reader for an input that its name gives to by_name: the database or comet reader
+// when the first lines are of that format, and the line that says so; by_name otherwise.
+// A database under another name (NEA.txt, MPCORB (1).DAT) would otherwise be asked about
+// as element blocks, question after nonsense question; a comet file saved as MPCORB.DAT
+// would give minor-planet files of meaningless elements.
+Reader ReaderByContent(TextFile& file, std::string_view InFile, Reader by_name,
+                       Console& console) {
   std::string_view text = file.Lookahead();
   while (!HoldsFirstLine(text)) {
     const std::size_t had = text.size();
@@ -67,15 +69,17 @@ Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console
   }
   switch (ShapeOfFirstLines(text)) {
     case LineShape::kDatabase:
+      if (by_name == Reader::kOrbitDatabase) break;
       console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
       return Reader::kOrbitDatabase;
     case LineShape::kCometFile:
+      if (by_name == Reader::kCometFile) break;
       console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
       return Reader::kCometFile;
     case LineShape::kOther:
       break;
   }
-  return Reader::kElementBlocks;
+  return by_name;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
@@ -102,10 +106,14 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
                              "the database may be cut short (an interrupted download)"));
     return false;
   }
-  const PruneOutcome outcome =
-      Prune(context.output, listing, *context.written_names,
-            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run, console);
+  PruneRules rules;
+  rules.unpacked_names = line.unpacked_names;
+  rules.max_prune = line.max_prune;
+  rules.dry_run = line.dry_run;
+  rules.output_name = context.output_name;
+  const PruneOutcome outcome = Prune(context.output, listing, *context.written_names, rules, console);
   tally.files_pruned = outcome.pruned;
+  tally.files_moved = outcome.moved;
   return !outcome.failed;
 }
 
@@ -127,9 +135,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     TextFile file;
     OpenInput(file, InFile, context);
     // Asked for, a reader reads whatever it is given.
-    if (!line.format && reader == Reader::kElementBlocks) {
-      reader = ReaderByContent(file, InFile, console);
-    }
+    if (!line.format) reader = ReaderByContent(file, InFile, reader, console);
     Read(reader, file, context, tally);
   } catch (const ConversionEnd& end) {
     if (!end.report().empty()) console.Warn(end.report());

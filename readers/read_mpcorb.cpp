@@ -109,13 +109,8 @@ class LineConverter {
     const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
 
     if (!Fill(texts)) {
-      // A set skipped counts as written for --prune, under either name: its object is
-      // still in the database.
-      run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other =
-              UnpackedDesignation(Elements.ShortName)) {
-        run_.KeepName(*other);
-      }
+      // The object of a set skipped is still in the database: --prune keeps its files.
+      run_.KeepName(FileName, /*written=*/false);
       return;
     }
     run_.Write(Elements, FileName);

@@ -204,18 +204,18 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) {
-  if (written_names_ != nullptr) written_names_->Add(name);
+void ReaderRun::KeepName(std::string_view name, bool written) {
+  if (written_names_ != nullptr) written_names_->Add(name, written);
 }
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
-  // A file that fails keeps its name too: the object is still in the input, and its
-  // earlier file is better than none.
-  KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
+  // A file that fails keeps its name too: the object is still in the input, and its
+  // earlier file, under either name, is better than none.
+  KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
       break;

@@ -62,6 +62,8 @@ struct ReaderTally {
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
   bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  int files_moved = 0;   // of --prune: files of objects written under their other name now,
+                         // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
@@ -148,10 +150,10 @@ class ReaderRun {
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
 
-  // With --prune, keeps name among the names written, so that its file is never pruned:
-  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
-  // skips.
-  void KeepName(std::string_view name);
+  // With --prune, keeps the file name of a set met, and whether its file was written, so
+  // that no file of an object still in the input is pruned: Write keeps the names it is
+  // given, written or failed; a reader keeps that of a set it skips (written false).
+  void KeepName(std::string_view name, bool written);
 
   // Warns on standard error that a set is not written, and counts it: "kelvane: <input>:
   // no ELM line for <designation>: <why>". unnamed stands for an empty designation ("the
