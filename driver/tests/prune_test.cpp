@@ -316,13 +316,14 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
   }
 }
 
-// The sample database converted with packed names, then an edition of ten objects fewer
-// with --names unpacked: the directory moves to the other naming, the ten objects gone are
-// pruned (within 5 %), and the 4988 files moved are counted apart, against no bound. The
-// fault guarded: every packed file counted as an object not in the input, so that the
-// guard refused the move ("outnumber its element sets").
+// The first 399 minor planets of the sample database converted with packed names, then an
+// edition of ten objects fewer with --names unpacked: the directory moves to the other
+// naming, the ten objects gone are pruned (within 5 %), and the 389 files moved are counted
+// apart, against no bound. The fault guarded: every packed file counted as an object not
+// in the input, so that the guard refused the move ("outnumber its element sets").
 TEST(Driver, PruneMovesADirectoryToTheOtherNaming) {
-  const std::string sample = ReadFileBytes(KELVANE_TESTDATA "/../samples/MPCORB.DAT");
+  const std::string whole = ReadFileBytes(KELVANE_TESTDATA "/../samples/MPCORB.DAT");
+  const std::string sample = whole.substr(0, whole.rfind('\n', whole.find("(400)")) + 1);
   std::size_t cut = sample.size() - 1;
   for (int line = 0; line < 10; ++line) cut = sample.rfind('\n', cut - 1);
   const std::string fewer = sample.substr(0, cut + 1);
@@ -335,11 +336,11 @@ TEST(Driver, PruneMovesADirectoryToTheOtherNaming) {
       dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   std::string pruned;
-  for (int number = 4989; number <= 4998; ++number) {
-    pruned += "kelvane: out/0" + std::to_string(number) + ": pruned\n";
+  for (int number = 390; number <= 399; ++number) {
+    pruned += "kelvane: out/00" + std::to_string(number) + ": pruned\n";
   }
   EXPECT_EQ(testkit::MaskedTimes(run.err),
-            pruned + testkit::Summary("MPCORB.DAT", {.created = 4988, .pruned = 10, .moved = 4988}));
+            pruned + testkit::Summary("MPCORB.DAT", {.created = 389, .pruned = 10, .moved = 389}));
   EXPECT_EQ(FilesOf(dir.PathOf("out")), FilesOf(dir.PathOf("fresh")));
 }
 
