@@ -54,7 +54,7 @@ struct Case {
 // directory out, so that a line taken wrongly shows as files written.
 TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
   const std::string ceres = "\n\n Reading data for (1)... \n";
-  const std::string one = Summary("MPCORB.DAT", {.created = 1});
+  const std::string one = Summary("MPCORB.DAT", {.created = 1, .met = 12});
   const std::string twelve = Summary("MPCORB.DAT", {.created = 12});
   const Case cases[] = {
       // Options after the input hold for it: nothing lands where it was not asked for.
