@@ -112,6 +112,14 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (!line.format && reader == Reader::kElementBlocks) {
       reader = ReaderByContent(file, InFile, console);
     }
+    // An element block's object is known only after its dialogue: there is nothing to
+    // choose by before the questions.
+    if (line.where && reader == Reader::kElementBlocks) {
+      throw ConversionEnd(EndReach::kInputNotConverted,
+                          MessageLine(InputName(InFile),
+                                      "--where chooses among database and comet-file lines, "
+                                      "not element blocks"));
+    }
     Read(reader, file, context, tally);
   } catch (const ConversionEnd& end) {
     if (!end.report().empty()) console.Warn(end.report());
@@ -222,12 +230,14 @@ int Convert(const CommandLine& line, Console& console) {
 
   ReaderContext context{console, *directory};
   context.selection = line.only ? &selection : nullptr;
+  context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
     context.input_refusal_said = refused[k];
     ReaderTally tally;
+    tally.choosing = line.only || line.where;
     const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
