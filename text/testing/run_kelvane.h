@@ -80,10 +80,12 @@ struct SetCounts {
   int failed = 0;
   std::optional<int> pruned = std::nullopt;
   int moved = 0;
+  // With --only or --where: every set met, of which the others were chosen.
+  std::optional<int> met = std::nullopt;
 };
 
 // The summary line of an input with its time masked as MaskedTimes does, line end
-// included: "kelvane: <input>: <n> sets: <created> new, <changed> changed,
+// included: "kelvane: <input>: <n> sets[, <chosen> chosen]: <created> new, <changed> changed,
 // <unchanged> unchanged, <skipped>
 // skipped, <failed> failed[, <pruned> pruned][, <moved> moved naming] in # s".
 std::string Summary(std::string_view input, const SetCounts& counts);

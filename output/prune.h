@@ -20,13 +20,6 @@ namespace platform {
 class OutputDirectory;
 }
 
-// The packed designation of a minor planet's ELM file, when its whole content is one
-// minor-planet ELM line: one line ended by CR LF, the comet flag 0 in column 21 and a
-// designation right-aligned in columns 11-20.
-// Given: content, the file's bytes.
-// Returns: the designation of the line ("00433"); none for any other content.
-std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
-
 // The names of the regular files of a directory that may be a designation's file
 // (NameKey), listed on a thread of its own from the start of the run: on ext4 the system
 // takes some 0.4 s to list the 1.5 million files of the whole database, 6 % of a repeat
@@ -77,9 +70,9 @@ struct PruneRules {
   std::string_view output_name;
 };
 
-// Removes from output every regular file of listing that written does not hold, whose
-// content is a minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed
-// or the unpacked designation on that line, unless the run met that object and could not
+// Removes from output every regular file of listing that written does not hold and that
+// may be pruned (output/own_files.h, MayPrune: a minor-planet ELM line under its packed or
+// unpacked designation), unless the run met that object and could not
 // write its file (its one good file stays); names each on standard error, "kelvane:
 // <file>: pruned" (with rules.dry_run "kelvane: <file>: would be pruned", and nothing is
 // removed), in the byte order of the names. The file of an object that the run wrote

@@ -1,20 +1,20 @@
-#include "readers/prune.h"
+#include "output/prune.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
-#include <string>
 #include <vector>
 
+#include "elements/designation_text.h"
 #include "elements/elm_line.h"
+#include "output/own_files.h"
+#include "output/written_names.h"
 #include "platform/output_directory.h"
 #include "platform/process.h"
-#include "readers/designation_text.h"
-#include "readers/written_names.h"
-#include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
 
@@ -24,8 +24,8 @@ namespace {
 
 using Designation = ShortString<10>;
 
-// The packed designation of the minor planet whose ELM line the file name holds, when
-// name is that designation, packed or unpacked; none for any other file.
+// The packed designation of the minor planet whose ELM line the file name holds, when it
+// may be pruned (MayPrune); none for any other file.
 std::optional<Designation> MinorPlanetOfFile(platform::OutputDirectory& output,
                                              std::string_view name) {
   platform::Result<std::unique_ptr<platform::OutputFile>> file = output.OpenForReading(name);
@@ -35,13 +35,9 @@ std::optional<Designation> MinorPlanetOfFile(platform::OutputDirectory& output,
   std::array<char, kMaxElmLine + 1> bytes;
   const platform::Result<std::size_t> read = file.value->ReadStart(bytes.data(), bytes.size());
   if (!read.ok()) return std::nullopt;
-  const std::optional<std::string_view> packed =
-      MinorPlanetOfElmFile(std::string_view(bytes.data(), read.value));
-  if (!packed || packed->size() > Designation::kMax) return std::nullopt;
-  if (name == *packed) return Designation(*packed);
-  const std::optional<Designation> unpacked = UnpackedDesignation(*packed);
-  if (unpacked && name == unpacked->view()) return Designation(*packed);
-  return std::nullopt;
+  const std::string_view content(bytes.data(), read.value);
+  if (!MayPrune(name, content)) return std::nullopt;
+  return Designation(*MinorPlanetOfElmFile(content));
 }
 
 // The share of the objects read that the files to remove may reach without --max-prune:
@@ -74,20 +70,6 @@ std::optional<std::string> BoundRefusal(std::size_t stale, std::size_t objects,
 }
 
 }  // namespace
-
-std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
-  if (content.size() <= kElmFlagColumn + 2 || !content.ends_with("\r\n")) return std::nullopt;
-  content.remove_suffix(2);
-  if (content.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-  if (content[kElmFlagColumn - 1] != '0') return std::nullopt;
-  std::string_view designation = content.substr(kElmNameWidth, kElmShortNameWidth);
-  designation.remove_prefix(std::min(designation.find_first_not_of(' '), designation.size()));
-  if (designation.empty()) return std::nullopt;
-  for (char c : designation) {
-    if (!IsLetterOrDigit(c) && c != '~') return std::nullopt;
-  }
-  return designation;
-}
 
 DirectoryListing::DirectoryListing(const platform::OutputDirectory& output) : output_(output) {
   try {
