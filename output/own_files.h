@@ -28,19 +28,21 @@ inline constexpr platform::OwnNames kDirectoryNames{kOwnFiles.lock, kOwnFiles.ca
                                                     kOwnFiles.case_probe_in_other_case};
 
 // The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
-// a hundred bytes, and a person who edited one may have added a little.
+// a hundred and sixty bytes, and a line grown in place before a power cut has NUL bytes
+// after it.
 inline constexpr std::size_t kMostElmBytes = 512;
 
 // Whether a file of content, all of its bytes, may be replaced by an ELM line: at most
 // kMostElmBytes, and empty, all NUL bytes (a crash gave it its size but not its data), or
-// at most one CR and one LF with `0` or `1` at the comet flag's column when it is that
-// long. So an edited line is replaced, a Makefile or README that an object's name meets
-// is not.
+// one line of the ELM shape (elements/elm_shape.h) with its CR LF, then only NUL bytes (a
+// longer line written in place whose bytes a power cut kept from the disk). So every file
+// Kelvane writes is replaced, whatever a crash left of it; a Makefile, a README, a one-line
+// note or token that an object's name meets is not, whatever its column 21 holds.
 bool MayReplace(std::string_view content);
 
 // The packed designation of a minor planet's ELM file, when its whole content is one
-// minor-planet ELM line: one line ended by CR LF, the comet flag 0 and a designation
-// right-aligned in the ShortName columns.
+// minor-planet ELM line: one line of the ELM shape ended by CR LF, the comet flag 0 and a
+// designation right-aligned in the ShortName columns.
 // Given: content, the file's bytes.
 // Returns: the designation of the line ("00433"); none for any other content.
 std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
