@@ -49,6 +49,16 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kCreated);
 }
 
+// Whether the directory takes a rename at all, after the staging file could not be renamed
+// into place for reason: the staging file, Kelvane's own, is renamed once within the
+// directory, and is gone afterwards either way. A name that refuses alone (another user's
+// file in a sticky directory) lets it; a file system that takes no rename fails alike.
+bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
+  const Result<> moved = dir.Replace(kOwnFiles.staging, kOwnFiles.staging_moved);
+  dir.Remove(kOwnFiles.staging_moved);
+  return moved.ok() || moved.reason != reason;
+}
+
 // A new file with the old file's mode (none: a new name) renamed over the old one, its
 // data flushed to the disk first when the directory syncs. A staging file left by a run
 // that was killed is replaced. done is what the write counts as when it succeeds.
@@ -71,10 +81,20 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::st
   if (written.ok() && dir.Syncing()) written = staging.value->Flush();
   if (written.ok()) written = staging.value->Close();
   staging.value.reset();
-  if (written.ok()) written = dir.Replace(kOwnFiles.staging, name);
   if (!written.ok()) {
     dir.Remove(kOwnFiles.staging);
     return Failure(Status::kCannotWrite, written);
+  }
+  written = dir.Replace(kOwnFiles.staging, name);
+  if (!written.ok()) {
+    WriteResult failed = Failure(Status::kCannotWrite, written);
+    if (failed.scope == WriteResult::Scope::kName && !RenamesWithin(dir, written.reason)) {
+      // Every later rename would fail alike: said once, and the run stops.
+      failed.scope = WriteResult::Scope::kDirectory;
+      failed.reason += "; the directory takes no rename, the run stops";
+    }
+    dir.Remove(kOwnFiles.staging);
+    return failed;
   }
   return Done(done);
 }
@@ -133,7 +153,10 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 
 }  // namespace
 
-void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kOwnFiles.staging); }
+void RemoveStagingFile(OutputDirectory& dir) {
+  dir.Remove(kOwnFiles.staging);
+  dir.Remove(kOwnFiles.staging_moved);
+}
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                          const platform::FileId* input) {

@@ -18,9 +18,13 @@ struct OwnFileNames {
   std::string_view case_probe;           // made and removed to learn the letter case of names
   std::string_view case_probe_in_other_case;  // the probe's name with its letters flipped
   std::string_view staging;              // a shorter line, written before it is renamed into place
+  // The staging file renamed once within the directory after a rename into place failed,
+  // to tell a directory that takes no rename from a name that refuses it.
+  std::string_view staging_moved;
 };
-inline constexpr OwnFileNames kOwnFiles{
-    ".kelvane-lock", ".kelvane-case-probe", ".KELVANE-CASE-PROBE", ".kelvane-staging"};
+inline constexpr OwnFileNames kOwnFiles{".kelvane-lock", ".kelvane-case-probe",
+                                        ".KELVANE-CASE-PROBE", ".kelvane-staging",
+                                        ".kelvane-staging-moved"};
 static_assert(kOwnFiles.case_probe.size() == kOwnFiles.case_probe_in_other_case.size());
 
 // The names that the output directory of the seam is opened with.
