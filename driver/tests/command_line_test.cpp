@@ -133,8 +133,9 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
     EXPECT_TRUE(run.out.starts_with("Usage: kelvane [OPTION]... INPUT...\n")) << run.out;
-    for (const char* item : {"--output DIR", "--only LIST", "--where EXPR", "EXPR := ", "--format KIND", "--quiet", "--sync",
-                             "--version", "Exit status", "gzip"}) {
+    for (const char* item : {"--output DIR", "--only LIST", "--where EXPR", "EXPR := ",
+                             "--format KIND", "--quiet", "--sync", "--version", "Exit status",
+                             "gzip"}) {
       EXPECT_NE(run.out.find(item), std::string::npos) << item;
     }
     EXPECT_EQ(run.err, "");

@@ -112,7 +112,8 @@ TEST(Driver, WhereChoosesTheLinesWhoseAnswerIsKnownByHand) {
       {{"--where", "H > 13"}, "01221 01862 02062 03753 C1942EA.ELM",
        "a blank H is missing, never the reader's default 14"},
       {{"--where", "H le 10"}, "00001 00004 1PH.ELM C1995O1.ELM", "the words, for cmd"},
-      {{"--where", "comet and q < 1"}, "1PH.ELM 2PE.ELM C1995O1.ELM", "q as the comet file gives it"},
+      {{"--where", "comet and q < 1"}, "1PH.ELM 2PE.ELM C1995O1.ELM",
+       "q as the comet file gives it"},
       {{"--where", "q < 0.7"}, "01862 03753 1PH.ELM 2PE.ELM", "a (1 - e) for the database"},
       {{"--where", "numbered and comet"}, "1PH.ELM 2PE.ELM", "periodic numbers"},
       {{"--where", "not numbered"}, "C1942EA.ELM C1995O1.ELM K19A01B", "provisional designations"},
@@ -142,7 +143,8 @@ TEST(Driver, WhereChoosesTheLinesWhoseAnswerIsKnownByHand) {
 TEST(Driver, WhereSummaryCountsTheSetsChosen) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), kDatabase);
-  const RunResult run = RunKelvane({"-q", "--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
+  const RunResult run =
+      RunKelvane({"-q", "--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", {.created = 5, .met = 8}));
   const RunResult again =
