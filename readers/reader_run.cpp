@@ -14,6 +14,7 @@
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -42,7 +43,7 @@ bool IsZipArchive(std::string_view first_bytes) {
 
 bool IsUtf16(std::string_view first_bytes) {
   return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark);
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -116,7 +117,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             ? std::string()
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
-  const std::string_view start = file.Lookahead(kZipEntry.size());
+  const std::string_view start = file.Lookahead(kUnmarkedUtf16Bytes);
   if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
@@ -149,7 +150,8 @@ void ReaderRun::Finish() {
   console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
-void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element,
+                              std::uint64_t line, std::string_view reason) {
   if (!quiet_) {
     console_.WriteLine();
     console_.WriteLine();
@@ -161,9 +163,11 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
     console_.WriteLine();
   }
   ++tally_.sets_failed;
+  std::string where = InputName(input_name_);
+  if (line > 0) where.append(": line ").append(std::to_string(line));
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);
-  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(where, what, reason));
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids) {

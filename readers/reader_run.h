@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,8 +88,8 @@ struct ReaderTally {
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
 // Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16 (OpenInput, note 2), behind a UTF-8 byte-order mark too,
-// which the text file passes over.
+// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
+// behind a UTF-8 byte-order mark too, which the text file passes over.
 bool NoReaderReads(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
@@ -100,8 +101,9 @@ bool NoReaderReads(std::string_view first_bytes);
 //        2. A ZIP archive (its first bytes "PK\x03\x04", or "PK\x05\x06" for an empty
 //           one) is told on standard error, "kelvane: <InFile>: a ZIP archive; unzip it
 //           first, or read MPCORB.DAT.gz"; a text in UTF-16 (a byte-order mark FF FE or
-//           FE FF at its start), "kelvane: <InFile>: the text is in UTF-16; save it as
-//           UTF-8 or ASCII". Standard output gets nothing for them.
+//           FE FF at its start, or none: IsUnmarkedUtf16), "kelvane: <InFile>: the text
+//           is in UTF-16; save it as UTF-8 or ASCII". Standard output gets nothing for
+//           them. A text with a few stray NUL bytes is read as any other.
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
 
@@ -126,10 +128,15 @@ class ReaderRun {
   void Finish();
 
   // The decoding-error report: on standard output two empty lines, "Error while decoding
-  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
-  // while decoding <Element> for <Name>". The set counts as failed, and the run ends
-  // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
-  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
+  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: line
+  // <line>: error while decoding <Element> for <Name>: <reason>" (without "line <line>: "
+  // when line is 0, without ": <reason>" when reason is empty). The set counts as failed,
+  // and the run ends (ConversionEnd, kRunEnds, the exit status 1). ELM files already
+  // written stay.
+  // Given: line, the 1-based number of the input line that does not decode, 0 for none;
+  //        reason, what that line should have held ("expected "q q.qqqqqq (2000.0)"").
+  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element,
+                                  std::uint64_t line = 0, std::string_view reason = {});
 
   // Whether the element set of ids is to be converted: always, without a selection.
   // Every reader asks it for every element set it meets, converted or not.

@@ -248,7 +248,8 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
   EXPECT_EQ(MaskedTimes(bad.err),
-            "kelvane: bad.txt: error while decoding Perihelion Time for (1)\n" +
+            "kelvane: bad.txt: line 2: error while decoding Perihelion Time for (1): expected "
+            "\"T yyyy Mon. dd.ddddd TT\" or \"M ddd.ddddd (2000.0)\"\n" +
                 Summary("bad.txt", {.failed = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
