@@ -28,6 +28,7 @@
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -141,6 +142,16 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
 // numbered minor planet take a few MiB; more is no list (a device, a wrong file).
 constexpr std::uint64_t kMaxListBytes = 16u << 20;
 
+// A line of a list file: its name without the blanks and tabs at its ends, unless the
+// line holds nothing else or is a comment (its first other character is "#", as in
+// crontabs and filter files).
+void AddListLine(std::string_view line, Selection& selection) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line[first] == '#') return;
+  selection.Add(line.substr(first, line.find_last_not_of(kBlanks) + 1 - first));
+}
+
 // The names of the list file, a line each by the line-reading rule (TextFile::ReadLine).
 // Returns: why the file is refused, empty when it is not: larger than kMaxListBytes, or a
 // NUL character in its text (decompressed, for a compressed list).
@@ -156,13 +167,13 @@ std::string_view AddListFile(TextFile& list, Selection& selection) {
     after_cr = c == '\r';
     if (lf_of_cr_lf) continue;
     if (c == '\r' || c == '\n') {
-      selection.Add(name);
+      AddListLine(name, selection);
       name.clear();
     } else if (name.size() < kMaxLine) {
       name.push_back(c);
     }
   }
-  selection.Add(name);
+  AddListLine(name, selection);
   return {};
 }
 
@@ -176,6 +187,13 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
     // A list as PowerShell's ">" writes it, in UTF-16, is read as its text.
     if (!list.Open(path, TextFile::Utf16::kDecoded)) {
       console.Warn(MessageLine(path, "can not open the list of names", list.open_failure()));
+      return false;
+    }
+    // Without a mark UTF-16 cannot be told from bytes by its text alone.
+    if (IsUnmarkedUtf16(list.Lookahead(kUnmarkedUtf16Bytes))) {
+      console.Warn(MessageLine(path, "can not use the list of names",
+                               "the text is in UTF-16 without a byte-order mark; save it as "
+                               "UTF-8 or ASCII"));
       return false;
     }
     if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {

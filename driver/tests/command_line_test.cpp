@@ -405,6 +405,9 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
   WriteFileBytes(dir.PathOf("with-nul.txt"), std::string("Eros\n2019 AB1\0\n", 15));
   WriteFileBytes(dir.PathOf("large.txt"), std::string(16 << 20, '\n') + "Eros\n");
   WriteFileBytes(dir.PathOf("just-16-mib.txt"), std::string((16 << 20) - 5, '\n') + "Eros\n");
+  // As "iconv -t utf-16le" writes it; with a byte-order mark it is read as its text.
+  WriteFileBytes(dir.PathOf("utf-16.txt"),
+                 testkit::Utf16(u"Eros\r\n2019 AB1\r\n", false).substr(2));
   std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", "kelvane: missing.txt: can not open the list of names: " +
                            std::string(testkit::kNoSuchFile) + "\n"},
@@ -414,6 +417,9 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
        "kelvane: with-nul.txt: can not use the list of names: it holds a NUL character\n"},
       {"@large.txt",
        "kelvane: large.txt: can not use the list of names: it is larger than 16 MiB\n"},
+      {"@utf-16.txt",
+       "kelvane: utf-16.txt: can not use the list of names: the text is in UTF-16 without a "
+       "byte-order mark; save it as UTF-8 or ASCII\n"},
   };
   if (kPosixShell) {
     refused.emplace_back(
@@ -427,13 +433,32 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
     EXPECT_EQ(run.err, err);
   }
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt",
-                                  "names.gz", "with-nul.txt", "large.txt", "just-16-mib.txt"}),
+                                  "names.gz", "with-nul.txt", "large.txt", "just-16-mib.txt",
+                                  "utf-16.txt"}),
             Files{});
   // 16 MiB exactly is still a list.
   RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
                                  std::nullopt, dir.path());
   EXPECT_EQ(largest.status, 0) << largest.err;
   EXPECT_TRUE(fs::exists(dir.PathOf("00433")));
+}
+
+// A list file may hold comments, lines whose first character other than blanks and tabs is
+// "#", and blank lines: none of them is a name, so none is reported unmatched.
+TEST(Driver, OnlyListTakesCommentsAndBlankLines) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("watch.txt"),
+                 "# my observing list\r\n\r\nEros\r\n   # Hale-Bopp, for later\r\n \t#1P\r\n"
+                 "  \t \r\n2019 AB1\r\n#");
+  fs::create_directory(dir.PathOf("out"));
+  RunResult run = RunKelvane({"--only", "@watch.txt", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                             std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(MaskedTimes(run.err),
+            Summary("MPCORB.DAT", {.created = 2}) + Summary("CometEls.txt", {}));
+  EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"00433", "K19A01B"}));
 }
 
 // The block reader asks its questions only for the blocks selected, named in any form
@@ -923,6 +948,7 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
       std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00", 12) + std::string(8, '\0');
   const std::u16string units = u"(1) Ceres\r\nEpoch 2010 July 23.0 TT = JDT 2455400.5\r\n";
   const std::string ceres = testkit::kCeres + "\n";
+  const std::u16string ceres_units(ceres.begin(), ceres.end());
   const std::string no_motion = WithColumns(testkit::kCeres, 81, 91, "x") + "\n";
   using Inputs = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -1039,6 +1065,29 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        "\n\n",
        "kelvane: CometEls.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
        {}},
+      // As "iconv -t utf-16le" writes it: every second byte of the first 32 is NUL.
+      {"the database in UTF-16 without a byte-order mark",
+       {},
+       {{"MPCORB.DAT", testkit::Utf16(ceres_units, false).substr(2)}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.DAT: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      {"a block file in UTF-16 big-endian without a byte-order mark",
+       {},
+       {{"orbits.txt", testkit::Utf16(u"(1) Ceres\r\nEpoch", true).substr(2)}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      // NUL bytes alone are no UTF-16: the line of them is passed over as before.
+      {"a database that begins with a line of NUL bytes",
+       {},
+       {{"MPCORB.DAT", std::string(40, '\0') + "\n" + ceres}},
+       0,
+       "\n\n Reading data for (1)... \n",
+       Summary("MPCORB.DAT", {.created = 1}),
+       {"00001"}},
       {"a refused input, then one converted",
        {},
        {{"MPCORB.ZIP", zip}, {"MPCORB.DAT", ceres}},
