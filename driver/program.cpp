@@ -210,6 +210,26 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
   return true;
 }
 
+// After the inputs: the names of --only that matched a comet and a minor planet, which
+// were both converted, and those that matched nothing, with the near forms of objects met.
+void ReportSelection(const Selection& selection, Console& console) {
+  for (const std::string& name : selection.OfBothKinds()) {
+    console.Warn(MessageLine("--only", "the name \"" + name +
+                                           "\" matches a comet and a minor planet; both are "
+                                           "converted"));
+  }
+  for (const std::string& name : selection.Unmatched()) {
+    const std::vector<std::string> near = selection.NearForms(name);
+    std::string hint;
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      hint.append(k == 0 ? "did you mean " : k + 1 < near.size() ? ", " : " or ");
+      hint.append(near[k]);
+    }
+    if (!hint.empty()) hint.push_back('?');
+    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\"", hint));
+  }
+}
+
 // Opens and locks the output directory, DIR of -o or the current one: two runs writing
 // into one directory would tear each other's files. Null after a message.
 std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
@@ -300,10 +320,8 @@ int Convert(const CommandLine& line, Console& console) {
       failed = true;
     }
   }
-  for (const std::string& name : selection.Unmatched()) {
-    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
-    failed = true;
-  }
+  ReportSelection(selection, console);
+  if (!selection.Unmatched().empty()) failed = true;
   return failed ? kExitFailure : kExitOk;
 }
 

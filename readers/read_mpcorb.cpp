@@ -97,7 +97,8 @@ class LineConverter {
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
-    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth),
+                        ObjectKind::kMinorPlanet};
     if (!run_.Selected(ids)) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);

@@ -364,6 +364,73 @@ TEST(Driver, OnlyConvertsTheObjectsNamedInEveryForm) {
   }
 }
 
+// Names as people copy them from web pages, catalogues and old lists, each against the
+// real lines of the sample database and comet file: the objects they mean and no other.
+// The compact designations keep their meaning beside the minor planets (2019), (2026) and
+// (2040) of the database; a name of a comet and a minor planet converts both and says so,
+// also quiet, with status 0; an unmatched name is given the forms of the objects met that
+// differ from it in letter case, blanks or punctuation only.
+TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
+  ScopedTempDir dir;
+  const std::string ceres = LineWith(kSamples + "MPCORB.DAT", "(1) Ceres");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"),
+                 SelectionDatabase() +
+                     WithColumns(WithColumns(ceres, 1, 7, "K07Tf8A"), 166, 194, " 2007 TA418") +
+                     "\n" + WithColumns(WithColumns(ceres, 1, 7, "PLS2040"), 166, 194, " 2040 P-L") +
+                     "\n");
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  const std::string halley_both =
+      "kelvane: --only: the name \"Halley\" matches a comet and a minor planet; both are "
+      "converted\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string err;  // after the two summary lines
+  };
+  const Case cases[] = {
+      {"Hale\xE2\x80\x93" "Bopp", {"C1995O1.ELM"}, ""},  // en dash
+      {"Hale\xE2\x80\x94" "Bopp", {"C1995O1.ELM"}, ""},  // em dash
+      {"29P/Schwassmann\xE2\x80\x93Wachmann", {"29PS.ELM"}, ""},
+      {"Comet Hale-Bopp", {"C1995O1.ELM"}, ""},
+      {"comet 1P/Halley", {"1PH.ELM"}, ""},
+      {"Comet Halley", {"1PH.ELM"}, ""},  // a comet only, not (2688) Halley
+      {"C/1995 O1 Hale-Bopp", {"C1995O1.ELM"}, ""},
+      {"1P/Halley (1982 U1)", {"1PH.ELM"}, ""},
+      {"(433) Eros (1898 DQ)", {"00433"}, ""},
+      {"Vesta (4)", {"00004"}, ""},
+      {"433Eros", {"00433"}, ""},
+      {"2688Halley", {"02688"}, ""},
+      {"Halley", {"02688", "1PH.ELM"}, halley_both},
+      // Digits before capitals stay a designation.
+      {"2040P-L", {"PLS2040"}, ""},
+      {"2019AB1", {"K19A01B"}, ""},
+      {"K07Tf8A", {"K07Tf8A"}, ""},
+      {"2026CA620", {}, "kelvane: --only: no object matched the name \"2026CA620\"\n"},
+      {"433EROS", {}, "kelvane: --only: no object matched the name \"433EROS\"\n"},
+      // Near forms: letter case in a packed designation, punctuation anywhere.
+      {"k07tf8a", {},
+       "kelvane: --only: no object matched the name \"k07tf8a\": did you mean K07Tf8A?\n"},
+      {"C1995O1", {},
+       "kelvane: --only: no object matched the name \"C1995O1\": did you mean C/1995 O1?\n"},
+      {"hale_bopp", {},
+       "kelvane: --only: no object matched the name \"hale_bopp\": did you mean Hale-Bopp?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directory(dir.PathOf("out"));
+    RunResult run = RunKelvane({"-q", "--only", c.name, "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                               std::nullopt, dir.path());
+    EXPECT_EQ(run.status, c.files.empty() ? 1 : 0);
+    std::size_t comets = 0;
+    for (const std::string& file : c.files) comets += file.ends_with(".ELM") ? 1 : 0;
+    EXPECT_EQ(MaskedTimes(run.err),
+              Summary("MPCORB.DAT", {.created = static_cast<int>(c.files.size() - comets)}) +
+                  Summary("CometEls.txt", {.created = static_cast<int>(comets)}) + c.err);
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
+    fs::remove_all(dir.PathOf("out"));
+  }
+}
+
 // A name that matches nothing is reported at the end, and the status is 1; the names of
 // a list file are taken a line each.
 TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
