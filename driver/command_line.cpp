@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <utility>
+#include <variant>
 
 namespace kelvane {
 
@@ -40,6 +41,17 @@ constexpr Option kOptions[] = {
     {'\0', "only", "a list of names",
      [](CommandLine& line, std::string_view list) -> std::optional<std::string> {
        line.only = std::string(list);
+       return std::nullopt;
+     }},
+    {'\0', "where", "an expression",
+     [](CommandLine& line, std::string_view text) -> std::optional<std::string> {
+       std::variant<where::Expression, std::string> parsed = where::Expression::Parse(text);
+       if (std::string* refusal = std::get_if<std::string>(&parsed)) {
+         std::string message("--where '");
+         return message.append(text).append("': ").append(*refusal);
+       }
+       if (!line.where) line.where.emplace();
+       line.where->AndWith(std::get<where::Expression>(parsed));
        return std::nullopt;
      }},
     {'\0', "format", "a format",
@@ -156,6 +168,18 @@ const Option* LongOption(std::string_view name, std::string& refusal) {
     }
   }
   return nullptr;
+}
+
+// The refusal of a Windows argument that holds a double quote at quote: cmd's quoting
+// turns \" into a quote that stays in the text, so "C:\My Orbits\" -q reaches the
+// program as the one argument C:\My Orbits" -q.
+std::string QuoteSlip(std::string_view arg, std::size_t quote) {
+  std::string message(arg);
+  message.append(": holds a double quote: a \\ before a closing quote keeps the quote");
+  if (quote > 0) {
+    message.append("; write \"").append(arg.substr(0, quote)).append("\" without the last \\");
+  }
+  return message;
 }
 
 CommandLine Refused(std::string message) {
@@ -286,11 +310,20 @@ std::vector<std::string> OptionsWithValue() {
   return spellings;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty() || IsEarlierHelpSwitch(args[0])) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, CommandHabits habits) {
+  const bool windows = habits == CommandHabits::kWindows;
+  if (args.empty() || IsEarlierHelpSwitch(args[0]) ||
+      (windows && std::find(args.begin(), args.end(), "/?") != args.end())) {
     CommandLine line;
     line.action = CommandLine::Action::kEarlierHelp;
     return line;
+  }
+  if (windows) {
+    for (const std::string& arg : args) {
+      if (const std::size_t quote = arg.find('"'); quote != arg.npos) {
+        return Refused(QuoteSlip(arg, quote));
+      }
+    }
   }
   return Parser(args).Parse();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
-//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
-//           [--prune [--dry-run]] [--] INPUT...
+//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
+//           [--names KIND] [--prune [--dry-run]] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -17,7 +17,8 @@
 //    an option is refused with that option named ("did you mean --output?").
 // 5. --help and --version act when they are met: what follows them is not looked at.
 // 6. The switches /?, -? and /help as the first argument, and no argument at all, ask for
-//    the help text of earlier versions; anywhere else /? and /help are inputs.
+//    the help text of earlier versions; anywhere else /? and /help are inputs, except
+//    under the Windows habits (CommandHabits).
 
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "driver/reader_choice.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -42,6 +44,8 @@ struct CommandLine {
   bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
+  // --where, each parsed as it is met; several are all required.
+  std::optional<where::Expression> where;
   std::optional<Reader> format;        // --format: the reader for every input
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
@@ -49,14 +53,35 @@ struct CommandLine {
   std::vector<std::string> inputs;
 };
 
-// Given: args, the arguments after the program name.
+// The habits of the command line of the system the program runs on.
+enum class CommandHabits {
+  kPosix,
+  // No Windows file name is "/?" or holds a double quote. So "/?" anywhere on the line
+  // asks for the help text of earlier versions, as it does of Windows programs; and an
+  // argument that holds a quote is a slip of the quoting, where a \ before a closing quote
+  // keeps the quote ("C:\My Orbits\" runs on into the arguments after it).
+  kWindows,
+};
+
+#ifdef _WIN32
+inline constexpr CommandHabits kSystemHabits = CommandHabits::kWindows;
+#else
+inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
+#endif
+
+// Given: args, the arguments after the program name; habits, those of the system.
 // Returns: what the command line asks for; kRefused with a message for an unknown option
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
-//          format or naming, no input, --prune with --only or with more than one input,
+//          format or naming, an expression of --where that does not parse (the message
+//          quotes it and names the place), no input, --prune with --only or with more than one input,
 //          --dry-run without --prune, or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+//          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
+//          for an argument that holds a double quote, with the hint to write the part
+//          before the quote without its last \.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             CommandHabits habits = kSystemHabits);
 
 // Every spelling of the options that take a value, which may be the next argument: "-o",
 // "--output" and each prefix that the parser takes for it ("--ou", "--out", ...). The parser

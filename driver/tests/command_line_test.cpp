@@ -133,7 +133,7 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
     EXPECT_TRUE(run.out.starts_with("Usage: kelvane [OPTION]... INPUT...\n")) << run.out;
-    for (const char* item : {"--output DIR", "--only LIST", "--format KIND", "--quiet", "--sync",
+    for (const char* item : {"--output DIR", "--only LIST", "--where EXPR", "EXPR := ", "--format KIND", "--quiet", "--sync",
                              "--version", "Exit status", "gzip"}) {
       EXPECT_NE(run.out.find(item), std::string::npos) << item;
     }
@@ -250,7 +250,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   EXPECT_EQ(MaskedTimes(bad.err),
             "kelvane: bad.txt: line 2: error while decoding Perihelion Time for (1): expected "
             "\"T yyyy Mon. dd.ddddd TT\" or \"M ddd.ddddd (2000.0)\"\n" +
-                Summary("bad.txt", {.failed = 1}));
+                Summary("bad.txt", {.failed = 1, .met = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(dir,
@@ -260,7 +260,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
             "\n\n Reading data for (1)... \n"
             "kelvane: 00001: can not write the ELM file: "
             "File too large\n" +
-                Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n");
+                Summary("MPCORB.DAT", {.failed = 1, .met = 1}) + "status 1\n");
   EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
@@ -424,8 +424,10 @@ TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
     std::size_t comets = 0;
     for (const std::string& file : c.files) comets += file.ends_with(".ELM") ? 1 : 0;
     EXPECT_EQ(MaskedTimes(run.err),
-              Summary("MPCORB.DAT", {.created = static_cast<int>(c.files.size() - comets)}) +
-                  Summary("CometEls.txt", {.created = static_cast<int>(comets)}) + c.err);
+              Summary("MPCORB.DAT",
+                      {.created = static_cast<int>(c.files.size() - comets), .met = 5002}) +
+                  Summary("CometEls.txt", {.created = static_cast<int>(comets), .met = 955}) +
+                  c.err);
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
     fs::remove_all(dir.PathOf("out"));
   }
@@ -457,7 +459,8 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
         RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
                    dir.path());
     EXPECT_EQ(run.status, 1) << c.only;
-    EXPECT_TRUE(MaskedTimes(run.err).ends_with(Summary("CometEls.txt", {.created = c.comets}) +
+    EXPECT_TRUE(MaskedTimes(run.err).ends_with(
+                    Summary("CometEls.txt", {.created = c.comets, .met = 955}) +
                                                "kelvane: --only: no object matched the name \"" +
                                                c.unmatched + "\"\n"))
         << MaskedTimes(run.err);
@@ -524,7 +527,8 @@ TEST(Driver, OnlyListTakesCommentsAndBlankLines) {
                              std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(MaskedTimes(run.err),
-            Summary("MPCORB.DAT", {.created = 2}) + Summary("CometEls.txt", {}));
+            Summary("MPCORB.DAT", {.created = 2, .met = 5000}) +
+                Summary("CometEls.txt", {.met = 955}));
   EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"00433", "K19A01B"}));
 }
 
@@ -669,8 +673,8 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2}) +
-                                 Summary("CometEls.txt", {.created = 1}) +
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2, .met = 5000}) +
+                                 Summary("CometEls.txt", {.created = 1, .met = 955}) +
                                  "kelvane: --only: no object matched the name \"\xC4\x8C"
                                  "apek\"\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
@@ -1086,7 +1090,8 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        {{"MPCORB.DAT", ceres}},
        1,
        "\n\n",
-       Summary("MPCORB.DAT", {}) + "kelvane: --only: no object matched the name \"Zzyzx\"\n",
+       Summary("MPCORB.DAT", {.met = 1}) +
+           "kelvane: --only: no object matched the name \"Zzyzx\"\n",
        {}},
       {"a database whose one set is skipped",
        {},
