@@ -30,6 +30,19 @@ std::optional<Reader> FormatNamed(std::string_view kind) {
   return std::nullopt;
 }
 
+// The bound of --max-prune: "all", or a count in decimal digits.
+std::optional<std::uint64_t> PruneBoundNamed(std::string_view bound) {
+  if (bound == "all") return CommandLine::kNoPruneBound;
+  // Ten digits are more files than any directory holds; more digits are no count.
+  if (bound.empty() || bound.size() > 10) return std::nullopt;
+  std::uint64_t count = 0;
+  for (char c : bound) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return count;
+}
+
 // Every option: one row each. An option whose apply sets an action other than kConvert
 // ends the parse when it is met.
 constexpr Option kOptions[] = {
@@ -74,6 +87,13 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
        line.prune = true;
        return std::nullopt;
+     }},
+    {'\0', "max-prune", "a count of files or all",
+     [](CommandLine& line, std::string_view bound) -> std::optional<std::string> {
+       line.max_prune = PruneBoundNamed(bound);
+       if (line.max_prune) return std::nullopt;
+       return "--max-prune: \"" + std::string(bound) +
+              "\" is no bound: it is a count of files (0 or more) or all";
      }},
     {'\0', "dry-run", "",
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
@@ -271,6 +291,7 @@ class Parser {
   CommandLine Checked() {
     if (line_.inputs.empty()) return Refused("no input file named");
     if (line_.dry_run && !line_.prune) return Refused("--dry-run: goes only with --prune");
+    if (line_.max_prune && !line_.prune) return Refused("--max-prune: goes only with --prune");
     if (line_.prune && line_.only) {
       return Refused("--prune: needs the whole database and can not go with --only");
     }

@@ -2,7 +2,7 @@
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
 //   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
-//           [--names KIND] [--prune [--dry-run]] [--] INPUT...
+//           [--names KIND] [--prune [--dry-run] [--max-prune N|all]] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -20,6 +20,8 @@
 //    the help text of earlier versions; anywhere else /? and /help are inputs, except
 //    under the Windows habits (CommandHabits).
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,10 @@ struct CommandLine {
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
   bool dry_run = false;                // --dry-run: with --prune, named and not removed
+  // --max-prune: with --prune, the most files of objects not in the input that may go
+  // (kNoPruneBound: --max-prune all); none given: a share of the objects read.
+  std::optional<std::uint64_t> max_prune;
+  static constexpr std::uint64_t kNoPruneBound = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::string> inputs;
 };
 
@@ -75,7 +81,8 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, an expression of --where that does not parse (the message
 //          quotes it and names the place), no input, --prune with --only or with more than one input,
-//          --dry-run without --prune, or standard input without --format database or
+//          --dry-run or --max-prune without --prune, a --max-prune that is neither a
+//          count nor "all", or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
 //          for an argument that holds a double quote, with the hint to write the part

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/out_of_memory.h"
 #include "driver/program.h"
 #include "platform/process.h"
 #include "text/console.h"
 
 int main(int argc, char** argv) {
+  kelvane::PrepareForOutOfMemory();
   kelvane::platform::OpenClosedStandardStreams();
   kelvane::platform::CatchStopSignals();
   kelvane::Console console(0, 1, 2);

@@ -9,7 +9,7 @@
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
@@ -101,13 +101,8 @@ class LineConverter {
     const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
 
     if (!Fill(texts)) {
-      // A set skipped counts as written for --prune, under either name: its object is
-      // still in the database.
-      run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other =
-              UnpackedDesignation(Elements.ShortName)) {
-        run_.KeepName(*other);
-      }
+      // The object of a set skipped is still in the database: --prune keeps its files.
+      run_.KeepName(FileName, /*written=*/false);
       return;
     }
     run_.Write(Elements, FileName);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/name_spellings.h"
 #include "text/ascii.h"
 #include "text/routines.h"

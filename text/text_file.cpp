@@ -177,17 +177,18 @@ std::size_t TextFile::ReadLineInto(char* out, std::size_t n) {
   }
 }
 
-void TextFile::ReadRecordLine(LineText& line) {
+bool TextFile::ReadRecordLine(LineText& line) {
   line.clear();
   while (Fill()) {
     std::size_t stop = std::min(Find(kCR, cr_at_), Find(kLF, lf_at_));
     line.append(std::string_view(buffer_.get() + begin_, stop - begin_));
     if (stop < end_) {
       begin_ = stop + 1;
-      return;
+      return true;
     }
     begin_ = end_;
   }
+  return false;
 }
 
 bool TextFile::AtEndOfText() { return !Fill() || buffer_[begin_] == kCtrlZ; }

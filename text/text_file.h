@@ -72,10 +72,12 @@ class TextFile {
   // of its own); every other byte, Ctrl-Z inside the text included, is taken while the
   // line holds fewer than kMaxLine characters and dropped after that. The end of the
   // bytes ends the line too.
+  // Returns: true when a CR or LF ended the line; false when the end of the bytes did (a
+  //   file cut inside its last line).
   // Throws ConversionEnd when the file cannot be read further.
   // Note: built for the database's 1.5 million lines; the buffer is searched block-wise
   // for the line breaks, not byte by byte.
-  void ReadRecordLine(LineText& line);
+  bool ReadRecordLine(LineText& line);
 
   // End-of-text test: no byte left, or the next byte is Ctrl-Z. Consumes nothing.
   // Throws ConversionEnd when the file cannot be read further.

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -76,7 +76,7 @@ Files ElmFiles(const std::string& dir, const std::vector<std::string>& inputs = 
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != platform::kLockFileName &&
+    if (entry.is_regular_file() && name != kOwnFiles.lock &&
         std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
       files[name] = ReadFileBytes(entry.path().string());
     }
@@ -930,7 +930,7 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
-// A database or comet file that its name gives to the block reader is converted as it would
+// A database or comet file that its name gives to another reader is converted as it would
 // be under its own name, after one line that says so: the same standard output, files and
 // summary (under the name given). Asked for by --format, a reader reads whatever it is given.
 TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
@@ -947,6 +947,11 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
       {"MPCORB (1).DAT", ReadFileBytes(kTwelve + ".gz"), "MPCORB.DAT", "the orbit database"},
       {"AllCometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
        "the comet file"},
+      // Saved under the other's name: a comet file read as the database gave minor-planet
+      // files of meaningless elements.
+      {"MPCORB.DAT", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+       "the comet file"},
+      {"CometEls.txt", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " holding " + c.what);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/testing/native_only.h"
 #include "text/testing/posix_only.h"
 #include <filesystem>
 #include <sys/stat.h>
@@ -327,6 +328,59 @@ TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
         << c.input;
     EXPECT_EQ(Outputs(dir, c.input), Files{}) << c.input;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVANE_SANITIZED 1
+#endif
+#endif
+
+// Runs under a limit of their address space (ulimit -v): one whose --prune cannot start
+// the thread that lists the directory (its stack alone is 8 MiB) lists it after the
+// conversion instead; one whose list of names for --only does not fit ends with one line
+// and the status 1. Never an abort (status 134, no summary), and the ELM files left are
+// whole. The fault guarded: std::system_error and std::bad_alloc ending the run uncaught.
+TEST(Driver, RunOutOfMemoryEndsWithOneLine) {
+  KELVANE_POSIX_ONLY("ulimit -v in a POSIX shell");
+  KELVANE_NATIVE_ONLY();
+#ifdef KELVANE_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#else
+  std::string names;  // 12 MB of names, which the selection holds many times over
+  for (int k = 0; k < 1'500'000; ++k) names.append(std::to_string(10'000'000 + k)).push_back('\n');
+  struct Case {
+    const char* options;
+    int kib;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--prune --max-prune all", 12000, 0,
+       testkit::Summary("MPCORB.DAT", {.created = 2, .pruned = 0})},
+      {"--only @names.txt", 40000, 1,
+       "kelvane: MPCORB.DAT: the run stops: not enough memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), kCeres + "\n" + kVesta + "\n");
+    WriteFileBytes(dir.PathOf("names.txt"), names);
+    std::filesystem::create_directory(dir.PathOf("out"));
+    const RunResult run = testkit::RunCommand(
+        {"sh", "-c", "ulimit -v $1 && exec \"$2\" -q $3 -o out MPCORB.DAT", "sh",
+         std::to_string(c.kib), KELVANE_EXE, c.options},
+        std::nullopt, dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(testkit::MaskedTimes(run.err), c.err);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("out"))) {
+      if (entry.path().filename() == ".kelvane-lock") continue;
+      EXPECT_TRUE(ReadFileBytes(entry.path().string()).ends_with("\r\n")) << entry.path();
+    }
+  }
+#endif
 }
 
 }  // namespace

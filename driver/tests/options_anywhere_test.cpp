@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 
@@ -32,7 +32,7 @@ std::size_t ElmCount(const std::string& dir) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != platform::kLockFileName) {
+    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != kOwnFiles.lock) {
       ++count;
     }
   }
@@ -143,6 +143,16 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
        "no input"},
       {{"MPCORB.DAT", "--dry-run"}, 2, "", true,
        "kelvane: --dry-run: goes only with --prune" + kSeeHelp, 0, 0, "--dry-run without --prune"},
+      {{"MPCORB.DAT", "--max-prune", "10"}, 2, "", true,
+       "kelvane: --max-prune: goes only with --prune" + kSeeHelp, 0, 0,
+       "--max-prune without --prune"},
+      {{"MPCORB.DAT", "--prune", "--max-prune=5%"}, 2, "", true,
+       "kelvane: --max-prune: \"5%\" is no bound: it is a count of files (0 or more) or all" +
+           kSeeHelp,
+       0, 0, "a bound that is no count"},
+      {{"MPCORB.DAT", "--prune", "--max-prune"}, 2, "", true,
+       "kelvane: --max-prune: needs a count of files or all" + kSeeHelp, 0, 0,
+       "--max-prune without its bound"},
       {{"MPCORB.DAT", "--prune", "MPCORB.DAT"}, 2, "", true,
        "kelvane: --prune: takes exactly one input, the orbit database" + kSeeHelp, 0, 0,
        "--prune with two inputs"},
