@@ -3,17 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "elements/elm_file.h"
 #include "elements/ephem_calc.h"
-#include "readers/case_ledger.h"
+#include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -42,7 +41,7 @@ bool IsZipArchive(std::string_view first_bytes) {
 
 bool IsUtf16(std::string_view first_bytes) {
   return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark);
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -84,23 +83,14 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
-      output_(context.output),
-      case_ledger_(context.case_ledger),
-      case_unsure_(context.case_unsure),
+      directory_(context.directory),
       selection_(context.selection),
       where_(context.where),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
-      written_names_(context.written_names),
-      output_name_(context.output_name),
       tally_(tally),
       start_(Clock::now()),
-      last_status_(start_) {
-  // A staging file that a killed run left behind goes before the input's first ELM file.
-  // Here rather than in the ELM writer, which keeps nothing from one file to the next; once
-  // an input, it costs one system call.
-  RemoveStagingFile(output_);
-}
+      last_status_(start_) {}
 
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
@@ -117,7 +107,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             ? std::string()
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
-  const std::string_view start = file.Lookahead(kZipEntry.size());
+  const std::string_view start = file.Lookahead(kUnmarkedUtf16Bytes);
   if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
@@ -136,7 +126,7 @@ bool NoReaderReads(std::string_view first_bytes) {
 }
 
 void ReaderRun::Take(TextFile& file) {
-  input_ = file.id();
+  directory_.BeginInput(file.id());
   file_ = &file;
   input_name_ = file.path();
   first_bytes_ = file.Lookahead(kBytesQuoted).substr(0, kBytesQuoted);
@@ -150,7 +140,8 @@ void ReaderRun::Finish() {
   console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
-void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element,
+                              std::uint64_t line, std::string_view reason) {
   if (!quiet_) {
     console_.WriteLine();
     console_.WriteLine();
@@ -162,9 +153,11 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
     console_.WriteLine();
   }
   ++tally_.sets_failed;
+  std::string where = InputName(input_name_);
+  if (line > 0) where.append(": line ").append(std::to_string(line));
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);
-  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(where, what, reason));
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
@@ -208,18 +201,18 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) {
-  if (written_names_ != nullptr) written_names_->Add(name);
+void ReaderRun::KeepName(std::string_view name, bool written) {
+  directory_.KeepName(name, written);
 }
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
+  const WriteResult written = Elements.Write(FileName, directory_);
   // A file that fails keeps its name too: the object is still in the input, and its
-  // earlier file is better than none.
-  KeepName(FileName);
-  const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
+  // earlier file, under either name, is better than none.
+  KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
       break;
@@ -230,7 +223,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       ++tally_.files_unchanged;
       break;
     case WriteResult::Status::kCannotCreate:
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(
             EndReach::kRunEnds,
             FileFailed("create", FileName,
@@ -241,7 +234,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
     case WriteResult::Status::kCannotWrite:
       // A file that the system refuses for its own sake (another user's in a sticky
       // directory, one held open by another program) costs that file only.
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
       }
       console_.Warn(FileFailed("write", FileName, written.reason));
@@ -252,15 +245,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
-  if (case_ledger_ == nullptr || FileName.empty()) return;
-  std::optional<std::string> lost = case_ledger_->Record(FileName);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_.IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_.IdOf(FileName);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
   if (tally_.first_losses.size() < kLossesNamed) {
     tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
@@ -272,7 +257,7 @@ std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileNa
                                   std::string_view reason) {
   ++tally_.files_failed;
   std::string failed("can not ");
-  return MessageLine(FileInDirectory(output_name_, FileName),
+  return MessageLine(FileInDirectory(directory_.path(), FileName),
                      failed.append(what).append(" the ELM file"), reason);
 }
 

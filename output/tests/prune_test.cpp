@@ -1,7 +1,7 @@
 // The two parts of --prune that the program's own runs reach only in few forms: which
 // file contents count as a minor planet's ELM file, and the set of names written.
 
-#include "readers/prune.h"
+#include "output/prune.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "readers/written_names.h"
+#include "output/own_files.h"
+#include "output/written_names.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +24,7 @@ const std::string kLine =
 
 // Only a file holding exactly one minor-planet ELM line gives a designation. The faults
 // guarded: a comet's file, a file with a second line or no CR LF, taken for one.
-TEST(Readers, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
+TEST(Output, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
   std::string comet = kLine;
   comet[20] = '1';
   std::string provisional = kLine;
@@ -52,7 +53,7 @@ TEST(Readers, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
 // name comes back whole from it, and keys sort as the names do byte by byte (prune names
 // its files in that order). The faults guarded: a character dropped or taken for another
 // (the case of a letter, '-' of a survey, '~'), a short name sorted after a longer one.
-TEST(Readers, NameKeysHoldDesignationsAndSortAsTheirNames) {
+TEST(Output, NameKeysHoldDesignationsAndSortAsTheirNames) {
   const std::vector<std::string> sorted = {"-",       "0",         "00001", "0000199999", "00433",
                                            "1",       "2040P-L",   "A0001", "K07TF8A",    "K07Tf8A",
                                            "PLS2040", "Z",         "a0001", "zzzzzzzzzz", "~",
@@ -72,22 +73,33 @@ TEST(Readers, NameKeysHoldDesignationsAndSortAsTheirNames) {
   }
 }
 
-// Names are held exactly as written: a name differing in letter case only is another
-// name, and what the listing has beyond them is left out, in its order.
-TEST(Readers, WrittenNamesHoldEveryNameExactly) {
+// Names are held exactly as written, once each: a name differing in letter case only is
+// another name, a name met twice is one object (written when either set was), and what
+// the listing has beyond them is left out, in its order. The faults guarded: the sets of
+// a database read with a repeated part counted as objects, a name whose second set failed
+// taken for one without a file.
+TEST(Output, WrittenNamesHoldEveryNameExactly) {
+  using Met = WrittenNames::Met;
   WrittenNames names;
-  for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n));  // not in key order
-  names.Add("A0001");
-  names.Add("K07Tf8A");
-  names.Add("A0001");        // twice
-  names.Add("12345678901");  // longer than any designation: not held
+  for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n), true);  // not in key order
+  names.Add("A0001", false);
+  names.Add("K07Tf8A", true);
+  names.Add("A0001", true);          // twice: written the second time
+  names.Add("K07Tf8A", false);       // twice: failed the second time
+  names.Add("K19A01B", false);       // skipped
+  names.Add("12345678901", true);    // longer than any designation: not held
   names.Sort();
-  EXPECT_TRUE(names.Has("0") && names.Has("99999") && names.Has("A0001") && names.Has("K07Tf8A"));
-  EXPECT_FALSE(names.Has("100000") || names.Has("a0001") || names.Has("K07TF8A"));
-  EXPECT_FALSE(names.Has("12345678901") || names.Has(""));
+  EXPECT_EQ(names.Count(), 100003u);
+  const std::pair<const char*, Met> found[] = {
+      {"0", Met::kWritten},         {"99999", Met::kWritten},  {"A0001", Met::kWritten},
+      {"K07Tf8A", Met::kWritten},   {"K19A01B", Met::kNotWritten},
+      {"100000", Met::kNot},        {"a0001", Met::kNot},      {"K07TF8A", Met::kNot},
+      {"12345678901", Met::kNot},   {"", Met::kNot},
+  };
+  for (const auto& [name, met] : found) EXPECT_EQ(names.Find(name), met) << name;
 
   std::vector<std::uint64_t> listed;
-  for (const char* name : {"0", "100000", "A0001", "K07TF8A", "K07Tf8A", "a0001"}) {
+  for (const char* name : {"0", "100000", "A0001", "K07TF8A", "K07Tf8A", "K19A01B", "a0001"}) {
     listed.push_back(*NameKey(name));
   }
   std::sort(listed.begin(), listed.end());
