@@ -263,15 +263,25 @@ TEST(Driver, PruneWhereLeavesExactlyTheNewEditionsSelection) {
 }
 
 // A first --prune --where over a directory of the whole database would remove nearly
-// every file: the guard, counted against the objects chosen, keeps them all.
-TEST(Driver, PruneWhereOverTheWholeDatabaseIsRefused) {
+// every file: the guard, counted against the objects chosen, keeps them all and names
+// --max-prune, which lets them go.
+TEST(Driver, PruneWhereOverTheWholeDatabaseIsRefusedUnlessMaxPruneLetsGo) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), kDatabase);
   ASSERT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
   const RunResult run =
       RunKelvane({"-q", "--prune", "--where", "pha", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with(
+      "kelvane: .: nothing pruned: 7 ELM files of objects not chosen outnumber its 1 object "
+      "chosen; --max-prune 7 lets them go\n"))
+      << run.err;
   EXPECT_EQ(FilesIn(dir.path()), "00001 00004 00433 01221 01862 02062 03753 K19A01B");
+  const RunResult let_go = RunKelvane(
+      {"-q", "--prune", "--max-prune", "7", "--where", "pha", "MPCORB.DAT"}, std::nullopt,
+      dir.path());
+  EXPECT_EQ(let_go.status, 0) << let_go.err;
+  EXPECT_EQ(FilesIn(dir.path()), "01862");
 }
 
 }  // namespace
