@@ -35,11 +35,11 @@ using FieldTexts = std::array<std::string_view, kColumns.size()>;
 
 constexpr std::size_t kMaxDesignation = 10;
 
-// Today's packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
+// The packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
 // from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
 // characters; provisional designations with a cycle count of 360 and more hold a
-// lower-case letter.
-bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~'; }
+// lower-case letter, those of cycle 620 and more begin with "_".
+bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~' || c == '_'; }
 
 bool IsReadableDesignationChar(char c) {
   return c == ' ' || c == '(' || IsDigit(c) || IsUpper(c);
@@ -54,10 +54,24 @@ void TakePackedDesignation(std::string_view field, ShortString<kMaxDesignation>&
 }
 
 // A numbered object, "(433) Eros", gives "(433)"; a provisional one, "2011 HP", its
-// designation and the blanks after it up to 10 characters.
+// designation and the blanks after it up to 10 characters. A designation longer than 10
+// characters, "2026 CZ6190", is stored without its blank, "2026CZ6190": cut at the tenth
+// character it would read as another object's designation, "2026 CZ619".
 void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation>& Name) {
   Name.clear();
-  for (char c : WithoutLeadingBlanks(field)) {
+  field = WithoutLeadingBlanks(field);
+  // The designation proper ends at its second blank.
+  std::size_t end = 0;
+  for (int blanks = 0; end < field.size() && IsReadableDesignationChar(field[end]); ++end) {
+    if (field[end] == ' ' && ++blanks == 2) break;
+  }
+  if (end > kMaxDesignation && field.front() != '(') {
+    for (char c : field.substr(0, end)) {
+      if (c != ' ') Name.push_back(c);
+    }
+    return;
+  }
+  for (char c : field) {
     if (Name.full() || !IsReadableDesignationChar(c)) break;
     Name.push_back(c);
   }
@@ -104,15 +118,15 @@ class LineConverter {
 
     // Write right-aligns ShortName in place, so the name is taken before. A designation
     // that does not unpack keeps its packed name.
-    std::optional<ShortString<kMaxDesignation>> unpacked;
+    std::optional<ShortString<12>> unpacked;
     if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
-    const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
+    const ShortString<12> FileName = unpacked.value_or(Elements.ShortName.view());
 
     if (!Fill(texts)) {
       // A set skipped counts as written for --prune, under either name: its object is
       // still in the database.
       run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other =
+      if (std::optional<ShortString<12>> other =
               UnpackedDesignation(Elements.ShortName)) {
         run_.KeepName(*other);
       }

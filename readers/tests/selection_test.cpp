@@ -238,7 +238,7 @@ TEST(Readers, UnpackedDesignationOfEachKind) {
       {"K07Tf8", {}},           {"", {}},
   };
   for (const Case& c : cases) {
-    const std::optional<ShortString<10>> unpacked = UnpackedDesignation(c.packed);
+    const std::optional<ShortString<12>> unpacked = UnpackedDesignation(c.packed);
     ASSERT_EQ(unpacked.has_value(), c.unpacked.has_value()) << c.packed;
     if (unpacked) {
       EXPECT_EQ(unpacked->view(), *c.unpacked) << c.packed;
