@@ -484,6 +484,15 @@ std::optional<std::uint32_t> UnpackedNumber(std::string_view packed) {
   return static_cast<std::uint32_t>(high) * 10000 + value;
 }
 
+ShortString<64> UnpackedCometFileName(std::string_view designation) {
+  ShortString<64> name;
+  for (char c : designation) {
+    if (IsUpper(c) || IsDigit(c) || c == '-') name.push_back(c);
+  }
+  name.append(".ELM");
+  return name;
+}
+
 std::optional<std::uint32_t> WrittenNumber(std::string_view text) {
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     text = text.substr(1, text.size() - 2);

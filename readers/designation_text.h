@@ -110,6 +110,15 @@ std::optional<DesignationText> PackedDesignation(std::string_view readable);
 //           A899 CA), as files of earlier versions are named.
 std::optional<ShortString<12>> UnpackedDesignation(std::string_view packed);
 
+// The ELM file name of a comet under --names unpacked: its designation without blanks and
+// without the "/", then ".ELM".
+// Given: designation, without the comet's name: "C/1995 O1", "P/2032 YT4130", "73P-B".
+// Returns: "C1995O1.ELM", "P2032YT4130.ELM", "73P-B.ELM"; ".ELM" for an empty designation.
+// Note: only capitals, digits and "-" are kept (a designation holds no other character
+//       but the blank and "/"), so that no two names differ in letter case only and none
+//       holds a character that a file system refuses.
+ShortString<64> UnpackedCometFileName(std::string_view designation);
+
 // The number written in decimal digits alone, or in parentheses: "433", "(433)". None
 // for any other text, and for a number beyond the packed forms' range.
 std::optional<std::uint32_t> WrittenNumber(std::string_view text);

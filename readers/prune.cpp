@@ -94,7 +94,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     return outcome;
   }
   // Only names the run did not write are read; on a repeat run that is none. The count
-  // stops one past sets: beyond that nothing is removed. Keys sort as their names do.
+  // stops one past sets: beyond that nothing is removed.
   written.Sort();
   std::vector<std::string> stale;
   int found = 0;
@@ -114,6 +114,8 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     outcome.failed = true;
     return outcome;
   }
+  // Keys sort as their names do up to 10 characters; the longer unpacked names follow.
+  std::sort(stale.begin(), stale.end());
   for (const std::string& name : stale) {
     if (dry_run) {
       console.Warn(MessageLine(FileInDirectory(output_name, name), "would be pruned"));

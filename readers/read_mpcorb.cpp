@@ -14,6 +14,7 @@
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "text/ascii.h"
 #include "text/routines.h"
 #include "text/short_string.h"
@@ -132,7 +133,11 @@ class LineConverter {
       }
       return;
     }
-    run_.Write(Elements, FileName);
+    // Packed names are the objects' own; an unpacked name may be another object's packed
+    // one ("433" of a line damaged so, and 433 Eros).
+    const ShortString<kMaxDesignation> packed = Elements.ShortName;
+    const ObjectOfFile object{packed, packed};
+    run_.Write(Elements, FileName, run_.unpacked_names() ? &object : nullptr);
   }
 
  private:
