@@ -1,6 +1,6 @@
 #include "readers/shared_names.h"
 
-#include "readers/written_names.h"
+#include "output/written_names.h"
 
 namespace kelvane {
 namespace {

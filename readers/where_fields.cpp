@@ -5,7 +5,7 @@
 
 #include "calendar/julian_date.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "text/routines.h"
 
