@@ -103,7 +103,8 @@ class LineConverter {
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
-    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth),
+                        ObjectKind::kMinorPlanet};
     if (!run_.Selected(ids, Chosen(texts))) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
@@ -115,13 +116,8 @@ class LineConverter {
     const ShortString<12> FileName = unpacked.value_or(Elements.ShortName.view());
 
     if (!Fill(texts)) {
-      // A set skipped counts as written for --prune, under either name: its object is
-      // still in the database.
-      run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<12>> other =
-              UnpackedDesignation(Elements.ShortName)) {
-        run_.KeepName(*other);
-      }
+      // The object of a set skipped is still in the database: --prune keeps its files.
+      run_.KeepName(FileName, /*written=*/false);
       return;
     }
     // Packed names are the objects' own; an unpacked name may be another object's packed

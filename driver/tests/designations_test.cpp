@@ -135,8 +135,10 @@ TEST(Driver, SurveyEraObjectNumberedSincePruned) {
                   .status,
               0);
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database(next));
-    const RunResult run = RunKelvane({"-q", "--prune", "--names", naming, "MPCORB.DAT"},
-                                     std::nullopt, dir.path());
+    // Two of seven objects gone pass the prune's bound only when it is given.
+    const RunResult run = RunKelvane(
+        {"-q", "--prune", "--max-prune", "2", "--names", naming, "MPCORB.DAT"}, std::nullopt,
+        dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string first = unpacked ? "2026CA620" : "_QC0000";
     const std::string second = unpacked ? "2026CL591673" : "_QCzzzz";
