@@ -143,6 +143,11 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
+  if (tally.files_shared > 0) {
+    // --names unpacked gives the database and the comet file a name for every object.
+    const bool renames = reader == Reader::kOrbitDatabase || reader == Reader::kCometFile;
+    console.Warn(SharedNameLosses(InFile, tally, renames && !line.unpacked_names));
+  }
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;

@@ -76,8 +76,8 @@ void ElmDirectory::KeepName(std::string_view name, bool written) {
 }
 
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
+  // Only database names can meet this way: the block and comet readers' names keep
+  // capitals, digits and "-" only (MakeFileName, UnpackedCometFileName).
   if (!case_ledger_ || name.empty()) return std::nullopt;
   std::optional<std::string> lost = case_ledger_->Record(name);
   if (lost && case_unsure_) {

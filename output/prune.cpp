@@ -22,7 +22,7 @@ namespace kelvane {
 
 namespace {
 
-using Designation = ShortString<10>;
+using Designation = ShortString<12>;  // packed, or unpacked up to 12 characters
 
 // The packed designation of the minor planet whose ELM line the file name holds, when it
 // may be pruned (MayPrune); none for any other file.
@@ -123,8 +123,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     outcome.failed = true;
     return outcome;
   }
-  // Only names the run did not write are read; on a repeat run that is none. Keys sort as
-  // their names do.
+  // Only names the run did not write are read; on a repeat run that is none.
   written.Sort();
   std::vector<std::uint64_t> stale;  // files of objects not in the input
   std::vector<std::uint64_t> moved;  // files of objects this run wrote under the other name
@@ -151,6 +150,9 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     outcome.failed = true;
     return outcome;
   }
+  // Keys sort as their names do up to 10 characters; the longer unpacked names follow.
+  std::sort(stale.begin(), stale.end(),
+            [](std::uint64_t a, std::uint64_t b) { return NameOfKey(a) < NameOfKey(b); });
   for (const std::uint64_t key : stale) {
     const std::string name = NameOfKey(key);
     const std::string file = FileInDirectory(rules.output_name, name);
