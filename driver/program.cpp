@@ -29,6 +29,7 @@
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -142,6 +143,11 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
+  if (tally.files_shared > 0) {
+    // --names unpacked gives the database and the comet file a name for every object.
+    const bool renames = reader == Reader::kOrbitDatabase || reader == Reader::kCometFile;
+    console.Warn(SharedNameLosses(InFile, tally, renames && !line.unpacked_names));
+  }
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
@@ -158,6 +164,16 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
 // numbered minor planet take a few MiB; more is no list (a device, a wrong file).
 constexpr std::uint64_t kMaxListBytes = 16u << 20;
 
+// A line of a list file: its name without the blanks and tabs at its ends, unless the
+// line holds nothing else or is a comment (its first other character is "#", as in
+// crontabs and filter files).
+void AddListLine(std::string_view line, Selection& selection) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line[first] == '#') return;
+  selection.Add(line.substr(first, line.find_last_not_of(kBlanks) + 1 - first));
+}
+
 // The names of the list file, a line each by the line-reading rule (TextFile::ReadLine).
 // Returns: why the file is refused, empty when it is not: larger than kMaxListBytes, or a
 // NUL character in its text (decompressed, for a compressed list).
@@ -173,13 +189,13 @@ std::string_view AddListFile(TextFile& list, Selection& selection) {
     after_cr = c == '\r';
     if (lf_of_cr_lf) continue;
     if (c == '\r' || c == '\n') {
-      selection.Add(name);
+      AddListLine(name, selection);
       name.clear();
     } else if (name.size() < kMaxLine) {
       name.push_back(c);
     }
   }
-  selection.Add(name);
+  AddListLine(name, selection);
   return {};
 }
 
@@ -195,6 +211,13 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
       console.Warn(MessageLine(path, "can not open the list of names", list.open_failure()));
       return false;
     }
+    // Without a mark UTF-16 cannot be told from bytes by its text alone.
+    if (IsUnmarkedUtf16(list.Lookahead(kUnmarkedUtf16Bytes))) {
+      console.Warn(MessageLine(path, "can not use the list of names",
+                               "the text is in UTF-16 without a byte-order mark; save it as "
+                               "UTF-8 or ASCII"));
+      return false;
+    }
     if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {
       console.Warn(MessageLine(path, "can not use the list of names", refused));
       return false;
@@ -207,6 +230,26 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
     return false;
   }
   return true;
+}
+
+// After the inputs: the names of --only that matched a comet and a minor planet, which
+// were both converted, and those that matched nothing, with the near forms of objects met.
+void ReportSelection(const Selection& selection, Console& console) {
+  for (const std::string& name : selection.OfBothKinds()) {
+    console.Warn(MessageLine("--only", "the name \"" + name +
+                                           "\" matches a comet and a minor planet; both are "
+                                           "converted"));
+  }
+  for (const std::string& name : selection.Unmatched()) {
+    const std::vector<std::string> near = selection.NearForms(name);
+    std::string hint;
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      hint.append(k == 0 ? "did you mean " : k + 1 < near.size() ? ", " : " or ");
+      hint.append(near[k]);
+    }
+    if (!hint.empty()) hint.push_back('?');
+    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\"", hint));
+  }
 }
 
 // Looks every input up before the first ELM file is written, so that one that cannot be
@@ -242,6 +285,7 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
   options.dry_run = line.dry_run;
   options.max_prune = line.max_prune;
   options.unpacked_names = line.unpacked_names;
+  options.chosen = line.where.has_value();
   std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
   if (!directory) return kExitFailure;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
@@ -264,10 +308,8 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
     if (ended == EndReach::kRunEnds) return kExitFailure;
   }
   if (!directory->Finish()) failed = true;
-  for (const std::string& name : selection.Unmatched()) {
-    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
-    failed = true;
-  }
+  ReportSelection(selection, console);
+  if (!selection.Unmatched().empty()) failed = true;
   return failed ? kExitFailure : kExitOk;
 }
 

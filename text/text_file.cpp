@@ -68,6 +68,7 @@ void TextFile::Close() {
   utf16_ = Utf16::kAsBytes;
   path_.clear();
   file_size_ = 0;
+  lines_read_ = 0;
 }
 
 std::uint64_t TextFile::FileBytesRead() const { return source_ ? source_->FileBytesRead() : 0; }
@@ -139,6 +140,7 @@ std::size_t TextFile::Find(char c, std::size_t& at) {
 }
 
 std::size_t TextFile::ReadLineInto(char* out, std::size_t n) {
+  if (!AtEndOfText()) ++lines_read_;
   // Take characters up to the line end, a Ctrl-Z or n of them.
   std::size_t taken = 0;
   bool stopped = false;

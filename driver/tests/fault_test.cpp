@@ -116,8 +116,8 @@ TEST(Driver, RandomBytesAsBlockFileEndInTheDecodingMessage) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("\n\n"));
   const std::string err = testkit::MaskedTimes(run.err);
-  EXPECT_TRUE(err.starts_with("kelvane: blocks.txt: error while decoding Perihelion Time for "))
-      << err;
+  EXPECT_TRUE(err.starts_with("kelvane: blocks.txt: line ")) << err;
+  EXPECT_NE(err.find(": error while decoding Perihelion Time for "), std::string::npos) << err;
   EXPECT_TRUE(err.ends_with(testkit::Summary("blocks.txt", {.failed = 1}))) << err;
   EXPECT_EQ(Outputs(dir, "blocks.txt"), Files{});
 }
@@ -168,9 +168,10 @@ TEST(Driver, NulBytesAndOverlongLinesChangeNothingAroundThem) {
 
 // A file that ends inside a block: the block's lines come back empty, so the element
 // after the last line present does not decode; the earlier block's file stays whole.
+// Standard error names the line after the last one and what it should have held.
 TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
   struct Case {
-    std::string what, blocks, answers, message;
+    std::string what, blocks, answers, message, err;
     Files files;
   };
   const Case cases[] = {
@@ -178,15 +179,20 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
        Block(kMinorPlanet) + "\r\n" + Block(kComet, 3),
        std::string(kMinorPlanetAnswers) + "1995 O1\n",
        "Error while decoding Argument of Perihelion for C/1995O1",
+       "line 13: error while decoding Argument of Perihelion for C/1995O1: the text ends "
+       "before \"Peri. ddd.ddddd\"",
        {"1.ELM"}},
       {"minor planet cut after its e line",
        Block(kComet) + "\r\n" + Block(kMinorPlanet, 6),
        std::string(kCometAnswers) + "1\n",
        "Error while decoding Magnitude for (1)",
+       "line 15: error while decoding Magnitude for (1): the text ends before \"H hh.hh G "
+       "g.gg\"",
        {"C1995O1.ELM"}},
       {"name line alone at the end",
        Block(kComet) + "\r\n" + "(1) Ceres\r\n",
        std::string(kCometAnswers),
+       "",
        "",
        {"C1995O1.ELM"}},
   };
@@ -201,12 +207,10 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
       EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", {.created = 1}));
       EXPECT_EQ(run.status, 0) << c.what;
     } else {
-      // The message on standard output as it always was, and once more with the
-      // input's name on standard error, where the set counts as failed.
-      std::string reported = c.message;
-      reported[0] = 'e';
+      // The message on standard output as it always was, and on standard error with the
+      // input's name and the line, where the set counts as failed.
       EXPECT_EQ(testkit::MaskedTimes(run.err),
-                "kelvane: blocks.txt: " + reported + "\n" +
+                "kelvane: blocks.txt: " + c.err + "\n" +
                     testkit::Summary("blocks.txt", {.created = 1, .failed = 1}))
           << c.what;
       EXPECT_EQ(run.status, 1) << c.what;
