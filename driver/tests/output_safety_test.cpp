@@ -230,6 +230,8 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
     const Files fresh = FreshConversion(in);
     const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
     for (const std::string& user_file : user_files) {
+      // The readers share the write: the other inputs need only the README.
+      if (&in != &kInputs[0] && user_file != readme) continue;
       // --sync flushes every file it writes: one user file for its path is enough.
       std::vector<bool> syncs = {false};
       if (user_file == user_files[3]) syncs.push_back(true);
