@@ -8,6 +8,7 @@
 #include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "readers/shared_names.h"
+#include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -49,13 +50,11 @@ bool IsUtf16(std::string_view first_bytes) {
 // and backslash written \xHH, so that the line shows what the input holds and stays one
 // line of plain text.
 std::string Quoted(std::string_view bytes) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string quoted("\"");
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte >= 127 || c == '"' || c == '\\') {
-      quoted.append("\\x").push_back(kHex[byte >> 4]);
-      quoted.push_back(kHex[byte & 0xF]);
+      AppendHexEscape(quoted, c);
     } else {
       quoted.push_back(c);
     }

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/utf16_bytes.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -78,13 +78,7 @@ std::vector<std::string> Names(const Files& files) {
   return names;
 }
 
-// line with columns first..last (1-based, inclusive) replaced by text, blank-filled.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
+using testkit::WithColumns;
 
 // The first line of the file at path that holds text.
 std::string LineWith(const std::string& path, std::string_view text) {

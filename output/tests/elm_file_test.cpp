@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
@@ -18,7 +18,7 @@
 
 #include "output/own_files.h"
 #include "platform/input_file.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
