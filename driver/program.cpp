@@ -9,6 +9,7 @@
 
 #include "driver/command_line.h"
 #include "driver/help.h"
+#include "driver/own_window.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
 #include "platform/input_file.h"
@@ -230,8 +231,9 @@ std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& 
   return refused;
 }
 
-// Converts every input in turn into the one output directory.
-int Convert(const CommandLine& line, Console& console) {
+// Converts every input in turn into the one output directory; opened receives it as given
+// once it is open.
+int Convert(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
@@ -242,6 +244,7 @@ int Convert(const CommandLine& line, Console& console) {
   }
   std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
   if (!output) return kExitFailure;
+  opened = line.output.value_or("");
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
   output->SetSyncing(line.sync);
 
@@ -289,7 +292,7 @@ int Convert(const CommandLine& line, Console& console) {
   return failed ? kExitFailure : kExitOk;
 }
 
-int Run(const CommandLine& line, Console& console) {
+int Run(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
   switch (line.action) {
     case CommandLine::Action::kEarlierHelp:
       console.WriteLine();
@@ -311,17 +314,19 @@ int Run(const CommandLine& line, Console& console) {
     case CommandLine::Action::kConvert:
       break;
   }
-  return Convert(line, console);
+  return Convert(line, console, opened);
 }
 
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, Console& console) {
   try {
-    const int status = Run(ParseCommandLine(args), console);
+    std::optional<std::string> opened;  // the output directory, once a conversion opened it
+    const int status = Run(ParseCommandLine(args), console, opened);
     console.ClearStatus();
     console.Flush();
     console.ActOnStop();  // a request that came during the last write
+    if (platform::HasConsoleOfItsOwn()) HoldWindowUntilEnter(console, opened);
     return status;
   } catch (const ConversionEnd& end) {
     // Standard output holds nothing here: an end comes either before the first output

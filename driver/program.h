@@ -13,5 +13,8 @@ class Console;
 // Returns the exit status: 0 when every element set met was written (and for the help
 // texts and the version), 1 for any failure, 255 after a keyboard break. After a
 // termination request the process ends by its signal instead.
+// Notes:
+//  1. In a console window of its own (started from Explorer), the run ends by waiting for
+//     Enter, after naming the output directory (driver/own_window.h).
 int RunProgram(const std::vector<std::string>& args, Console& console);
 }  // namespace kelvane

@@ -22,6 +22,18 @@ namespace kelvane::platform {
 std::vector<std::string> Arguments(int argc, char** argv,
                                    std::span<const std::string_view> options_with_value = {});
 
+// path as a full path from the root, for a user to find it: against the current directory
+// when it is relative; "" is the current directory. path itself when the system cannot
+// tell.
+std::string FullPath(const std::string& path);
+
+// Whether the process has a console window of its own, which closes as it ends: on
+// Windows, a console that no other process shares, as Explorer gives a console program it
+// starts (a double-click, a file dropped on it), with neither standard input nor standard
+// output a file. False when a shell shares the console (cmd, a .cmd file), without a
+// console, and on other systems, where a terminal outlives the program.
+bool HasConsoleOfItsOwn();
+
 // Points each of the standard streams 0, 1 and 2 that is closed at start at the null
 // device, so that no file opened later takes a standard stream's place (a closed standard
 // input would otherwise make the input file the source of the answers).

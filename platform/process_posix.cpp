@@ -94,6 +94,17 @@ void EndByTerminationSignal() {
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
+std::string FullPath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string directory(PATH_MAX, '\0');
+  if (::getcwd(directory.data(), directory.size()) == nullptr) return path;
+  directory.resize(directory.find('\0'));
+  if (path.empty() || path == ".") return directory;
+  return directory + (directory.ends_with('/') ? "" : "/") + path;
+}
+
+bool HasConsoleOfItsOwn() { return false; }
+
 bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
 
 std::size_t TerminalColumns(int stream) {

@@ -255,6 +255,27 @@ void EndByTerminationSignal() { ExitProcess(1); }
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
+std::string FullPath(const std::string& path) {
+  const std::optional<std::wstring> wide = Widen(path.empty() ? "." : path);
+  if (!wide) return path;
+  const DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length =
+      needed == 0 ? 0 : GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return Narrow(full);
+}
+
+bool HasConsoleOfItsOwn() {
+  // Two entries: one more than a console of its own holds.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  // Output into a file is read there, not in the window; input from a file types no Enter.
+  return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_DISK &&
+         GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK;
+}
+
 bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
 
 std::size_t TerminalColumns(int stream) {
