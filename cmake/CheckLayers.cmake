@@ -11,11 +11,12 @@ set(allowed_platform "")
 set(allowed_text platform)
 set(allowed_calendar "")
 set(allowed_elements text platform)
-set(allowed_readers elements calendar text platform)
-set(allowed_driver readers text platform)
+set(allowed_where calendar text platform)
+set(allowed_readers elements where calendar text platform)
+set(allowed_driver readers where text platform)
 # The test kit that every module's tests share.
 set(allowed_text/testing text platform)
-set(rooms platform text calendar elements readers driver)
+set(rooms platform text calendar elements where readers driver)
 # The tests of a room may include what the room may, the room itself, their own tests/
 # folder and the test kit.
 

@@ -119,6 +119,14 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (!line.format && reader == Reader::kElementBlocks) {
       reader = ReaderByContent(file, InFile, console);
     }
+    // An element block's object is known only after its dialogue: there is nothing to
+    // choose by before the questions.
+    if (line.where && reader == Reader::kElementBlocks) {
+      throw ConversionEnd(EndReach::kInputNotConverted,
+                          MessageLine(InputName(InFile),
+                                      "--where chooses among database and comet-file lines, "
+                                      "not element blocks"));
+    }
     Read(reader, file, context, tally);
   } catch (const ConversionEnd& end) {
     if (!end.report().empty()) console.Warn(end.report());
@@ -257,6 +265,7 @@ int Convert(const CommandLine& line, Console& console, std::optional<std::string
   context.case_ledger = ledger ? &*ledger : nullptr;
   context.case_unsure = letter_case == platform::LetterCase::kUnknown;
   context.selection = line.only ? &selection : nullptr;
+  context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
   std::optional<WrittenNames> written_names;
@@ -272,6 +281,7 @@ int Convert(const CommandLine& line, Console& console, std::optional<std::string
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
     context.input_refusal_said = refused[k];
     ReaderTally tally;
+    tally.choosing = line.only || line.where;
     const std::optional<EndReach> ended =
         ConvertInput(line.inputs[k], line, context, listing ? &*listing : nullptr, tally);
     if (ended || tally.failed()) failed = true;

@@ -88,6 +88,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       case_ledger_(context.case_ledger),
       case_unsure_(context.case_unsure),
       selection_(context.selection),
+      where_(context.where),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
       written_names_(context.written_names),
@@ -166,9 +167,12 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
   throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
 }
 
-bool ReaderRun::Selected(const ObjectIds& ids) {
+bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
   set_met_ = true;
-  return selection_ == nullptr || selection_->Selects(ids);
+  ++tally_.sets_met;
+  // Asked even for a set that --where passed over, so that its names count as matched.
+  const bool named = selection_ == nullptr || selection_->Selects(ids);
+  return named && chosen;
 }
 
 void ReaderRun::Tick() {

@@ -27,6 +27,9 @@ class Selection;
 class WrittenNames;
 struct ObjectIds;
 struct OrbitType;
+namespace where {
+class Expression;
+}
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
@@ -36,7 +39,9 @@ struct ReaderContext {
   // With the ledger: whether the directory ignores letter case is not known, so a name met
   // before in another case is a loss only when both names open one file.
   bool case_unsure = false;
-  Selection* selection = nullptr;      // the objects to convert; null: every one
+  Selection* selection = nullptr;      // the objects to convert by name (--only); null: every one
+  // The objects to convert by what they are (--where); null: every one.
+  const where::Expression* where = nullptr;
   bool quiet = false;                  // no progress lines on standard output
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
@@ -53,6 +58,8 @@ struct ReaderContext {
 
 // What one reader run came to, counted as it goes into the caller's tally.
 struct ReaderTally {
+  int sets_met = 0;         // element sets met in the input, chosen or passed over
+  bool choosing = false;    // --only or --where asked: the summary tells the sets chosen
   int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
   int files_changed = 0;    // of them: ELM files that held another line, now this one
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
@@ -131,9 +138,16 @@ class ReaderRun {
   // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
   [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
 
-  // Whether the element set of ids is to be converted: always, without a selection.
-  // Every reader asks it for every element set it meets, converted or not.
-  bool Selected(const ObjectIds& ids);
+  // The expression of --where, which the reader runs over the fields of every element set
+  // it meets; null without one.
+  const where::Expression* where() const { return where_; }
+
+  // Whether the element set of ids is to be converted: named by --only, when it is given,
+  // and chosen (chosen: by --where, as the reader found). Every reader asks it for every
+  // element set it meets, converted or not.
+  // Note: a name of --only that names the set counts as matched, also when --where has
+  //       passed the set over.
+  bool Selected(const ObjectIds& ids, bool chosen = true);
 
   // Called for every line or block read: redraws the status line, when the console
   // shows one, at most every tenth of a second.
@@ -184,6 +198,7 @@ class ReaderRun {
   CaseLedger* case_ledger_;
   bool case_unsure_;
   Selection* selection_;
+  const where::Expression* where_;
   bool quiet_;
   bool unpacked_names_;
   WrittenNames* written_names_;
