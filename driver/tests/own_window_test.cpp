@@ -41,10 +41,17 @@ class OwnConsoleRun {
     }
     SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-    // The console host that the new console starts inherits what the program inherits:
-    // this process's own streams would keep CTest waiting on them after the test ends.
-    for (DWORD own : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-      SetHandleInformation(GetStdHandle(own), HANDLE_FLAG_INHERIT, 0);
+    // The console host of the new console, and the desktop that Wine starts for it and
+    // keeps for later consoles, take this process's standard streams: CTest's pipes would
+    // be held open long after the test. They get the null device instead.
+    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ |
+                              FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    constexpr DWORD kOwn[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE own[3];
+    for (int k = 0; k < 3; ++k) {
+      own[k] = GetStdHandle(kOwn[k]);
+      SetHandleInformation(own[k], HANDLE_FLAG_INHERIT, 0);
+      SetStdHandle(kOwn[k], null);
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -58,6 +65,8 @@ class OwnConsoleRun {
     const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                                         CREATE_NEW_CONSOLE, nullptr, directory.c_str(),
                                         &startup, &process);
+    for (int k = 0; k < 3; ++k) SetStdHandle(kOwn[k], own[k]);
+    CloseHandle(null);
     CloseHandle(child_in);
     CloseHandle(child_out);
     if (!started) throw std::runtime_error("cannot start " + command_line);
