@@ -2,33 +2,35 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/help.h"
+#include "driver/out_of_memory.h"
 #include "driver/own_window.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
+#include "output/elm_directory.h"
+#include "output/prune.h"
 #include "platform/input_file.h"
-#include "platform/output_directory.h"
 #include "platform/process.h"
-#include "readers/case_ledger.h"
 #include "readers/line_shape.h"
-#include "readers/prune.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
 #include "readers/reader_run.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -52,11 +54,13 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
   ReadElems(file, context, tally);
 }
 
-// The reader for an input that its name gives to the block reader: the database or comet
-// reader when the first lines are of that format, and the line that says so; the block
-// reader otherwise. A database under another name (NEA.txt, MPCORB (1).DAT) would
-// otherwise be asked about as element blocks, question after nonsense question.
-Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console) {
+// The reader for an input that its name gives to by_name: the database or comet reader
+// when the first lines are of that format, and the line that says so; by_name otherwise.
+// A database under another name (NEA.txt, MPCORB (1).DAT) would otherwise be asked about
+// as element blocks, question after nonsense question; a comet file saved as MPCORB.DAT
+// would give minor-planet files of meaningless elements.
+Reader ReaderByContent(TextFile& file, std::string_view InFile, Reader by_name,
+                       Console& console) {
   std::string_view text = file.Lookahead();
   while (!HoldsFirstLine(text)) {
     const std::size_t had = text.size();
@@ -65,21 +69,23 @@ Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console
   }
   switch (ShapeOfFirstLines(text)) {
     case LineShape::kDatabase:
+      if (by_name == Reader::kOrbitDatabase) break;
       console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
       return Reader::kOrbitDatabase;
     case LineShape::kCometFile:
+      if (by_name == Reader::kCometFile) break;
       console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
       return Reader::kCometFile;
     case LineShape::kOther:
       break;
   }
-  return Reader::kElementBlocks;
+  return by_name;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
 // database, read whole; else a message and nothing removed. False when it failed.
-bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const CommandLine& line,
-                const ReaderContext& context, DirectoryListing& listing, ReaderTally& tally) {
+bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole,
+                const ReaderContext& context, ReaderTally& tally) {
   Console& console = context.console;
   if (reader != Reader::kOrbitDatabase) {
     console.Warn(MessageLine(InputName(InFile), "nothing pruned",
@@ -91,10 +97,18 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
     console.Warn(MessageLine(InputName(InFile), "nothing pruned", "it was not read whole"));
     return false;
   }
-  const PruneOutcome outcome =
-      Prune(context.output, listing, *context.written_names,
-            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run, console);
+  // An interrupted download reads to its end like a whole file; its objects after the
+  // cut are missing, not gone. Its last line tells it: cut inside, it has no line end or
+  // not the whole of an orbit line.
+  if (!tally.last_line_ended || !IsWholeDatabaseLine(tally.last_line)) {
+    console.Warn(MessageLine(InputName(InFile), "nothing pruned",
+                             "its last line is not a whole orbit line with its line end, so "
+                             "the database may be cut short (an interrupted download)"));
+    return false;
+  }
+  const PruneOutcome outcome = context.directory.Prune();
   tally.files_pruned = outcome.pruned;
+  tally.files_moved = outcome.moved;
   return !outcome.failed;
 }
 
@@ -102,10 +116,8 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
 // a failure that ended it (and with --prune, what was pruned). A stop request goes on to
 // the caller. A prune that failed counts as a failure of the input (kInputFailed).
 // Returns: how far that failure reaches; nothing when the input was read to its end.
-// Given: listing, with --prune, of the output directory, started before the run.
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
-                                     ReaderContext context, DirectoryListing* listing,
-                                     ReaderTally& tally) {
+                                     ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
@@ -116,9 +128,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     TextFile file;
     OpenInput(file, InFile, context);
     // Asked for, a reader reads whatever it is given.
-    if (!line.format && reader == Reader::kElementBlocks) {
-      reader = ReaderByContent(file, InFile, console);
-    }
+    if (!line.format) reader = ReaderByContent(file, InFile, reader, console);
     // An element block's object is known only after its dialogue: there is nothing to
     // choose by before the questions.
     if (line.where && reader == Reader::kElementBlocks) {
@@ -134,10 +144,15 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
+  if (tally.files_shared > 0) {
+    // --names unpacked gives the database and the comet file a name for every object.
+    const bool renames = reader == Reader::kOrbitDatabase || reader == Reader::kCometFile;
+    console.Warn(SharedNameLosses(InFile, tally, renames && !line.unpacked_names));
+  }
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
-    if (!PruneAfter(reader, InFile, !ended, line, context, *listing, tally) && !ended) {
+    if (!PruneAfter(reader, InFile, !ended, context, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }
   }
@@ -149,6 +164,16 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
 // The most bytes of text a list of names for --only holds (16 MiB): the names of every
 // numbered minor planet take a few MiB; more is no list (a device, a wrong file).
 constexpr std::uint64_t kMaxListBytes = 16u << 20;
+
+// A line of a list file: its name without the blanks and tabs at its ends, unless the
+// line holds nothing else or is a comment (its first other character is "#", as in
+// crontabs and filter files).
+void AddListLine(std::string_view line, Selection& selection) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line[first] == '#') return;
+  selection.Add(line.substr(first, line.find_last_not_of(kBlanks) + 1 - first));
+}
 
 // The names of the list file, a line each by the line-reading rule (TextFile::ReadLine).
 // Returns: why the file is refused, empty when it is not: larger than kMaxListBytes, or a
@@ -165,13 +190,13 @@ std::string_view AddListFile(TextFile& list, Selection& selection) {
     after_cr = c == '\r';
     if (lf_of_cr_lf) continue;
     if (c == '\r' || c == '\n') {
-      selection.Add(name);
+      AddListLine(name, selection);
       name.clear();
     } else if (name.size() < kMaxLine) {
       name.push_back(c);
     }
   }
-  selection.Add(name);
+  AddListLine(name, selection);
   return {};
 }
 
@@ -185,6 +210,13 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
     // A list as PowerShell's ">" writes it, in UTF-16, is read as its text.
     if (!list.Open(path, TextFile::Utf16::kDecoded)) {
       console.Warn(MessageLine(path, "can not open the list of names", list.open_failure()));
+      return false;
+    }
+    // Without a mark UTF-16 cannot be told from bytes by its text alone.
+    if (IsUnmarkedUtf16(list.Lookahead(kUnmarkedUtf16Bytes))) {
+      console.Warn(MessageLine(path, "can not use the list of names",
+                               "the text is in UTF-16 without a byte-order mark; save it as "
+                               "UTF-8 or ASCII"));
       return false;
     }
     if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {
@@ -201,27 +233,24 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
   return true;
 }
 
-// Opens and locks the output directory, DIR of -o or the current one: two runs writing
-// into one directory would tear each other's files. Null after a message.
-std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
-                                                      Console& console) {
-  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      platform::OutputDirectory::Open(line.output.value_or(""));
-  if (opened.ok()) return std::move(opened.value);
-  const std::string where = DirectoryName(line.output.value_or(""));
-  if (opened.refusal == platform::Refusal::kLocked) {
-    std::string holder;  // " (process 1234 on host orion)"
-    if (!opened.reason.empty()) holder.append(" (").append(opened.reason).append(")");
-    console.Warn(MessageLine(where, "nothing written",
-                             "another run of Kelvane" + holder + " is writing into it"));
-  } else if (opened.scope == platform::Scope::kName) {
-    console.Warn(MessageLine(where, "nothing written",
-                             "its lock file " + std::string(platform::kLockFileName) +
-                                 " can not be taken: " + opened.reason));
-  } else {
-    console.Warn(MessageLine(where, "can not open the output directory", opened.reason));
+// After the inputs: the names of --only that matched a comet and a minor planet, which
+// were both converted, and those that matched nothing, with the near forms of objects met.
+void ReportSelection(const Selection& selection, Console& console) {
+  for (const std::string& name : selection.OfBothKinds()) {
+    console.Warn(MessageLine("--only", "the name \"" + name +
+                                           "\" matches a comet and a minor planet; both are "
+                                           "converted"));
   }
-  return nullptr;
+  for (const std::string& name : selection.Unmatched()) {
+    const std::vector<std::string> near = selection.NearForms(name);
+    std::string hint;
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      hint.append(k == 0 ? "did you mean " : k + 1 < near.size() ? ", " : " or ");
+      hint.append(near[k]);
+    }
+    if (!hint.empty()) hint.push_back('?');
+    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\"", hint));
+  }
 }
 
 // Looks every input up before the first ELM file is written, so that one that cannot be
@@ -241,7 +270,9 @@ std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& 
 
 // Converts every input in turn into the one output directory; opened receives it as given
 // once it is open.
-int Convert(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
+// Given: current, set to the index of each input as its turn comes.
+int ConvertAll(const CommandLine& line, Console& console, std::size_t& current,
+               std::optional<std::string>& opened) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
@@ -250,56 +281,63 @@ int Convert(const CommandLine& line, Console& console, std::optional<std::string
     console.WriteLine();
     console.WriteLine();
   }
-  std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
-  if (!output) return kExitFailure;
-  opened = line.output.value_or("");
+  ElmDirectoryOptions options;
+  options.path = line.output.value_or("");
+  options.sync = line.sync;
+  options.prune = line.prune;
+  options.dry_run = line.dry_run;
+  options.max_prune = line.max_prune;
+  options.unpacked_names = line.unpacked_names;
+  options.chosen = line.where.has_value();
+  std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
+  if (!directory) return kExitFailure;
+  opened = options.path;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
-  output->SetSyncing(line.sync);
 
-  // Where the directory ignores letter case, or may, every file name of the run is kept,
-  // so that no object is lost to another silently.
-  const platform::LetterCase letter_case = output->LetterCaseOfNames();
-  std::optional<CaseLedger> ledger;
-  if (letter_case != platform::LetterCase::kCounts) ledger.emplace();
-  ReaderContext context{console, *output};
-  context.case_ledger = ledger ? &*ledger : nullptr;
-  context.case_unsure = letter_case == platform::LetterCase::kUnknown;
+  ReaderContext context{console, *directory};
   context.selection = line.only ? &selection : nullptr;
   context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
-  std::optional<WrittenNames> written_names;
-  // The directory is listed for --prune while the run converts (it has one input).
-  std::optional<DirectoryListing> listing;
-  if (line.prune) {
-    written_names.emplace();
-    listing.emplace(*output);
-  }
-  context.written_names = written_names ? &*written_names : nullptr;
-  context.output_name = line.output ? std::string_view(*line.output) : std::string_view();
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
+    current = k;
+    SetOutOfMemorySubject(line.inputs[k]);
     context.input_refusal_said = refused[k];
     ReaderTally tally;
     tally.choosing = line.only || line.where;
-    const std::optional<EndReach> ended =
-        ConvertInput(line.inputs[k], line, context, listing ? &*listing : nullptr, tally);
+    const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;
   }
-  if (line.sync) {
-    if (const platform::Result<> synced = output->Sync(); !synced.ok()) {
-      console.Warn(MessageLine(DirectoryName(line.output.value_or("")),
-                               "can not flush the ELM files to the disk", synced.reason));
-      failed = true;
-    }
-  }
-  for (const std::string& name : selection.Unmatched()) {
-    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
-    failed = true;
-  }
+  if (!directory->Finish()) failed = true;
+  ReportSelection(selection, console);
+  if (!selection.Unmatched().empty()) failed = true;
   return failed ? kExitFailure : kExitOk;
+}
+
+// ConvertAll, and a run that runs out of memory (or of threads) ended as any other
+// failure: one line that names the input, and the exit status 1. Every ELM file written
+// is whole, as each is written in one call; what the run held is freed before the line.
+int Convert(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
+  std::size_t current = 0;
+  std::string_view reason;
+  std::string system_reason;
+  try {
+    return ConvertAll(line, console, current, opened);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory";
+  } catch (const std::system_error& error) {
+    system_reason = error.code().message();
+    reason = system_reason;
+  }
+  const std::string_view subject =
+      current < line.inputs.size() ? std::string_view(line.inputs[current]) : kMemorySubject;
+  console.ClearStatus();
+  console.Warn(MessageLine(InputName(subject), "the run stops", reason));
+  OutOfMemoryTold();
+  return kExitFailure;
 }
 
 int Run(const CommandLine& line, Console& console, std::optional<std::string>& opened) {

@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
-#include "elements/elm_file.h"
 #include "elements/ephem_calc.h"
-#include "readers/case_ledger.h"
+#include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
+#include "readers/shared_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -42,7 +42,7 @@ bool IsZipArchive(std::string_view first_bytes) {
 
 bool IsUtf16(std::string_view first_bytes) {
   return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark);
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -66,41 +66,58 @@ std::string Quoted(std::string_view bytes) {
 
 }  // namespace
 
-std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
+namespace {
+
+// "kelvane: <input>: lost <n> objects<how>: <lost> replaced by <holder>, <lost> by
+// <holder>, ... and <m> more", with pointer "; --names unpacked keeps every object".
+std::string LossLine(std::string_view input, int lost_count,
+                     const std::vector<std::pair<std::string, std::string>>& first,
+                     std::string_view how, bool pointer) {
   std::string line("lost ");
-  line.append(std::to_string(tally.files_lost));
-  line.append(tally.files_lost == 1 ? " object" : " objects");
-  line.append(", as the directory ignores letter case: ");
-  for (std::size_t k = 0; k < tally.first_losses.size(); ++k) {
-    const auto& [lost, holder] = tally.first_losses[k];
+  line.append(std::to_string(lost_count));
+  line.append(lost_count == 1 ? " object" : " objects");
+  line.append(how).append(": ");
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const auto& [lost, holder] = first[k];
     line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
     line.append(holder);
   }
-  const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
+  const int more = lost_count - static_cast<int>(first.size());
   if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
-  line.append("; --names unpacked keeps every object");
+  if (pointer) line.append("; --names unpacked keeps every object");
   return MessageLine(InputName(input), line);
+}
+
+// Counts one loss, keeping the first pairs for the line that tells them.
+void CountLoss(int& count, std::vector<std::pair<std::string, std::string>>& first,
+               std::string lost, std::string holder) {
+  if (first.size() < kLossesNamed) first.emplace_back(std::move(lost), std::move(holder));
+  ++count;
+}
+
+}  // namespace
+
+std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
+  return LossLine(input, tally.files_lost, tally.first_losses,
+                  ", as the directory ignores letter case", true);
+}
+
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer) {
+  return LossLine(input, tally.files_shared, tally.first_shared,
+                  tally.files_shared == 1 ? " to a shared file name" : " to shared file names",
+                  pointer);
 }
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
-      output_(context.output),
-      case_ledger_(context.case_ledger),
-      case_unsure_(context.case_unsure),
+      directory_(context.directory),
       selection_(context.selection),
       where_(context.where),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
-      written_names_(context.written_names),
-      output_name_(context.output_name),
       tally_(tally),
       start_(Clock::now()),
-      last_status_(start_) {
-  // A staging file that a killed run left behind goes before the input's first ELM file.
-  // Here rather than in the ELM writer, which keeps nothing from one file to the next; once
-  // an input, it costs one system call.
-  RemoveStagingFile(output_);
-}
+      last_status_(start_) {}
 
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
@@ -117,7 +134,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             ? std::string()
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
-  const std::string_view start = file.Lookahead(kZipEntry.size());
+  const std::string_view start = file.Lookahead(kUnmarkedUtf16Bytes);
   if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
@@ -136,7 +153,7 @@ bool NoReaderReads(std::string_view first_bytes) {
 }
 
 void ReaderRun::Take(TextFile& file) {
-  input_ = file.id();
+  directory_.BeginInput(file.id());
   file_ = &file;
   input_name_ = file.path();
   first_bytes_ = file.Lookahead(kBytesQuoted).substr(0, kBytesQuoted);
@@ -150,7 +167,8 @@ void ReaderRun::Finish() {
   console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
-void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element,
+                              std::uint64_t line, std::string_view reason) {
   if (!quiet_) {
     console_.WriteLine();
     console_.WriteLine();
@@ -162,9 +180,11 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
     console_.WriteLine();
   }
   ++tally_.sets_failed;
+  std::string where = InputName(input_name_);
+  if (line > 0) where.append(": line ").append(std::to_string(line));
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);
-  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(where, what, reason));
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
@@ -208,18 +228,19 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) {
-  if (written_names_ != nullptr) written_names_->Add(name);
+void ReaderRun::KeepName(std::string_view name, bool written) {
+  directory_.KeepName(name, written);
 }
 
-void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
+                      const ObjectOfFile* object) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
+  const WriteResult written = Elements.Write(FileName, directory_);
   // A file that fails keeps its name too: the object is still in the input, and its
-  // earlier file is better than none.
-  KeepName(FileName);
-  const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
+  // earlier file, under either name, is better than none.
+  KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
       break;
@@ -230,7 +251,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       ++tally_.files_unchanged;
       break;
     case WriteResult::Status::kCannotCreate:
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(
             EndReach::kRunEnds,
             FileFailed("create", FileName,
@@ -241,7 +262,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
     case WriteResult::Status::kCannotWrite:
       // A file that the system refuses for its own sake (another user's in a sticky
       // directory, one held open by another program) costs that file only.
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
       }
       console_.Warn(FileFailed("write", FileName, written.reason));
@@ -249,30 +270,29 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   }
   ++tally_.sets_written;
   NoteName(FileName);
+  if (object != nullptr && !FileName.empty()) NoteObject(FileName, *object);
+}
+
+void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
+  if (!shared_names_) shared_names_ = std::make_unique<SharedNames>();
+  std::optional<std::string> lost = shared_names_->Record(FileName, object);
+  if (!lost) return;
+  std::string file(FileName);
+  CountLoss(tally_.files_shared, tally_.first_shared, file.append(" of ").append(*lost),
+            std::string(object.shown));
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
-  if (case_ledger_ == nullptr || FileName.empty()) return;
-  std::optional<std::string> lost = case_ledger_->Record(FileName);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_.IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_.IdOf(FileName);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
-  if (tally_.first_losses.size() < kLossesNamed) {
-    tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
-  }
-  ++tally_.files_lost;
+  CountLoss(tally_.files_lost, tally_.first_losses, std::move(*lost), std::string(FileName));
 }
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
                                   std::string_view reason) {
   ++tally_.files_failed;
   std::string failed("can not ");
-  return MessageLine(FileInDirectory(output_name_, FileName),
+  return MessageLine(FileInDirectory(directory_.path(), FileName),
                      failed.append(what).append(" the ELM file"), reason);
 }
 

@@ -10,21 +10,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
 namespace kelvane {
 
-class CaseLedger;
 class Console;
+class ElmDirectory;
+struct ObjectOfFile;
 class Selection;
-class WrittenNames;
+class SharedNames;
 struct ObjectIds;
 struct OrbitType;
 namespace where {
@@ -33,12 +35,7 @@ class Expression;
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
-  platform::OutputDirectory& output;   // where the ELM files go, locked for the run
-  CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
-                                       // letter case; null when it respects it
-  // With the ledger: whether the directory ignores letter case is not known, so a name met
-  // before in another case is a loss only when both names open one file.
-  bool case_unsure = false;
+  ElmDirectory& directory;             // where the ELM files go, locked for the run
   Selection* selection = nullptr;      // the objects to convert by name (--only); null: every one
   // The objects to convert by what they are (--where); null: every one.
   const where::Expression* where = nullptr;
@@ -46,11 +43,6 @@ struct ReaderContext {
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
-  // With --prune: the names the run writes or counts as written; null without it.
-  WrittenNames* written_names = nullptr;
-  // The output directory as typed (-o); empty for the current one. Messages name a file
-  // of it by this path.
-  std::string_view output_name = {};
   // The input could not be read when it was looked up before the run, and standard error
   // has said so: an open that fails says it on standard output only.
   bool input_refusal_said = false;
@@ -69,20 +61,31 @@ struct ReaderTally {
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
   bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  int files_moved = 0;   // of --prune: files of objects written under their other name now,
+                         // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
   // holds its file now.
   std::vector<std::pair<std::string, std::string>> first_losses;
+  int files_shared = 0;  // ELM files of the input replaced by another object's of the
+                         // same name (SharedNames)
+  // The first of them, for the one line that tells them: the file and the object lost
+  // ("P2032YT4.ELM of P/2032 YT4130"), the object that holds the file now.
+  std::vector<std::pair<std::string, std::string>> first_shared;
   // The reader met no element set at all in the input read to its end (an empty file, a
   // web page saved under the input's name): told on standard error (ReaderRun::Finish).
   bool nothing_found = false;
+  // Of a one-line file read to its end (ReadOrbitLines): its last line that is not empty,
+  // and whether a line end followed it. A download cut short mostly ends inside a line.
+  std::string last_line;
+  bool last_line_ended = false;
 
   // True when an element set met was not written, or none was met: the exit status is
   // then 1.
   bool failed() const {
     return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0 ||
-           nothing_found;
+           files_shared > 0 || nothing_found;
   }
 };
 
@@ -93,9 +96,17 @@ struct ReaderTally {
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
+// The one line that tells an input's objects lost to a shared file name, on standard
+// error before its summary, in the same form: "kelvane: <input>: lost <n> object to a
+// shared file name: P2032YT4.ELM of P/2032 YT4130 replaced by P/2032 YT4131" ("<n>
+// objects to shared file names" for more; at most the first three named), then, with
+// pointer, "; --names unpacked keeps every object".
+// Given: tally, with files_shared above 0.
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
+
 // Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16 (OpenInput, note 2), behind a UTF-8 byte-order mark too,
-// which the text file passes over.
+// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
+// behind a UTF-8 byte-order mark too, which the text file passes over.
 bool NoReaderReads(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
@@ -107,8 +118,9 @@ bool NoReaderReads(std::string_view first_bytes);
 //        2. A ZIP archive (its first bytes "PK\x03\x04", or "PK\x05\x06" for an empty
 //           one) is told on standard error, "kelvane: <InFile>: a ZIP archive; unzip it
 //           first, or read MPCORB.DAT.gz"; a text in UTF-16 (a byte-order mark FF FE or
-//           FE FF at its start), "kelvane: <InFile>: the text is in UTF-16; save it as
-//           UTF-8 or ASCII". Standard output gets nothing for them.
+//           FE FF at its start, or none: IsUnmarkedUtf16), "kelvane: <InFile>: the text
+//           is in UTF-16; save it as UTF-8 or ASCII". Standard output gets nothing for
+//           them. A text with a few stray NUL bytes is read as any other.
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
 
@@ -122,7 +134,7 @@ class ReaderRun {
   bool unpacked_names() const { return unpacked_names_; }
 
   // Takes file, opened by OpenInput and not read from yet, as the run's input: no ELM
-  // file may overwrite it, the status line tells how much of it is read, and its first
+  // file may overwrite it (ElmDirectory::BeginInput), the status line tells how much of it is read, and its first
   // bytes are kept for Finish.
   void Take(TextFile& file);
 
@@ -133,10 +145,15 @@ class ReaderRun {
   void Finish();
 
   // The decoding-error report: on standard output two empty lines, "Error while decoding
-  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
-  // while decoding <Element> for <Name>". The set counts as failed, and the run ends
-  // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
-  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
+  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: line
+  // <line>: error while decoding <Element> for <Name>: <reason>" (without "line <line>: "
+  // when line is 0, without ": <reason>" when reason is empty). The set counts as failed,
+  // and the run ends (ConversionEnd, kRunEnds, the exit status 1). ELM files already
+  // written stay.
+  // Given: line, the 1-based number of the input line that does not decode, 0 for none;
+  //        reason, what that line should have held ("expected "q q.qqqqqq (2000.0)"").
+  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element,
+                                  std::uint64_t line = 0, std::string_view reason = {});
 
   // The expression of --where, which the reader runs over the fields of every element set
   // it meets; null without one.
@@ -158,10 +175,10 @@ class ReaderRun {
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
 
-  // With --prune, keeps name among the names written, so that its file is never pruned:
-  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
-  // skips.
-  void KeepName(std::string_view name);
+  // With --prune, keeps the file name of a set met, and whether its file was written, so
+  // that no file of an object still in the input is pruned: Write keeps the names it is
+  // given, written or failed; a reader keeps that of a set it skips (written false).
+  void KeepName(std::string_view name, bool written);
 
   // Warns on standard error that a set is not written, and counts it: "kelvane: <input>:
   // no ELM line for <designation>: <why>". unnamed stands for an empty designation ("the
@@ -173,19 +190,25 @@ class ReaderRun {
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
-  // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
+  // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
   //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
   //           file that cannot be written, "kelvane: <file>: can not write the ELM file:
   //           <reason>".
-  void Write(OrbitType& Elements, std::string_view FileName);
+  //        2. With object, a file that another object of the input wrote before is counted
+  //           as lost (SharedNames, ReaderTally::files_shared); without it no two objects
+  //           of the reader share a name.
+  void Write(OrbitType& Elements, std::string_view FileName,
+             const ObjectOfFile* object = nullptr);
 
  private:
-  // Records FileName in the case ledger; counts a loss, keeping the first pairs, when it
-  // has replaced the file of an earlier object whose name differs in letter case only
-  // (with case_unsure: when the earlier name now opens FileName's file).
+  // Counts a loss, keeping the first pairs, when FileName's file has replaced that of an
+  // earlier object whose name differs in letter case only (ElmDirectory::Replaced).
   void NoteName(std::string_view FileName);
+  // Counts a loss, keeping the first pairs, when FileName's file held another object of
+  // the input (SharedNames).
+  void NoteObject(std::string_view FileName, const ObjectOfFile& object);
   using Clock = std::chrono::steady_clock;
 
   // Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM
@@ -194,20 +217,16 @@ class ReaderRun {
                          std::string_view reason);
 
   Console& console_;
-  platform::OutputDirectory& output_;
-  CaseLedger* case_ledger_;
-  bool case_unsure_;
+  ElmDirectory& directory_;
   Selection* selection_;
   const where::Expression* where_;
   bool quiet_;
   bool unpacked_names_;
-  WrittenNames* written_names_;
-  std::string_view output_name_;
-  const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed
   std::string first_bytes_;  // the input's first bytes, for Finish
+  std::unique_ptr<SharedNames> shared_names_;  // made at the first object told
   bool set_met_ = false;     // Selected was asked
   Clock::time_point start_;
   Clock::time_point last_status_;
@@ -223,18 +242,32 @@ class ReaderRun {
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
 //        ReaderRun::Selected for every line.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
+//        2. The last line that is not empty, and whether a line end followed it, go into
+//           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
-  LineText Line;
+  // Two lines in turn, so that the last one that is not empty is kept without a copy.
+  LineText lines[2];
+  std::size_t next = 0;
+  const LineText* last = nullptr;
+  bool last_ended = false;
   while (!file.AtEndOfText()) {
-    file.ReadRecordLine(Line);
+    LineText& Line = lines[next];
+    const bool ended = file.ReadRecordLine(Line);
     run.Tick();
+    if (!Line.empty()) {
+      last = &Line;
+      last_ended = ended;
+      next ^= 1;
+    }
     if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
   }
+  if (last != nullptr) tally.last_line.assign(last->view());
+  tally.last_line_ended = last_ended;
   run.Finish();
 }
 
