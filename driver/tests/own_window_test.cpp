@@ -1,8 +1,10 @@
 // kelvane.exe in a console window of its own, as Explorer starts it (a double-click, a
 // file dropped on it), against a run from cmd. Under Wine, as far as it allows: the
-// program is started with a new console (CREATE_NEW_CONSOLE), which no other process
-// shares; its standard streams are pipes, so the test reads what the window would show
-// and types the Enter.
+// program is started with a new console that no other process shares, one without a
+// window (CREATE_NO_WINDOW; a console with a window makes Wine start a desktop process,
+// which takes this test's standard error along and keeps CTest waiting on it); its
+// standard streams are pipes, so the test reads what the window would show and types the
+// Enter.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -41,17 +43,9 @@ class OwnConsoleRun {
     }
     SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-    // The console host of the new console, and the desktop that Wine starts for it and
-    // keeps for later consoles, take this process's standard streams: CTest's pipes would
-    // be held open long after the test. They get the null device instead.
-    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ |
-                              FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    constexpr DWORD kOwn[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    HANDLE own[3];
-    for (int k = 0; k < 3; ++k) {
-      own[k] = GetStdHandle(kOwn[k]);
-      SetHandleInformation(own[k], HANDLE_FLAG_INHERIT, 0);
-      SetStdHandle(kOwn[k], null);
+    // The program inherits the pipes alone, never CTest's of this process.
+    for (DWORD own : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      SetHandleInformation(GetStdHandle(own), HANDLE_FLAG_INHERIT, 0);
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -63,10 +57,8 @@ class OwnConsoleRun {
     const std::wstring directory = *platform::Widen(cwd);
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NEW_CONSOLE, nullptr, directory.c_str(),
+                                        CREATE_NO_WINDOW, nullptr, directory.c_str(),
                                         &startup, &process);
-    for (int k = 0; k < 3; ++k) SetStdHandle(kOwn[k], own[k]);
-    CloseHandle(null);
     CloseHandle(child_in);
     CloseHandle(child_out);
     if (!started) throw std::runtime_error("cannot start " + command_line);
