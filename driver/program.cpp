@@ -37,7 +37,6 @@ namespace {
 constexpr int kExitOk = 0;        // every element set met was written
 constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
 constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
-constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
 void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTally& tally) {
   switch (reader) {
@@ -330,8 +329,13 @@ int RunProgram(const std::vector<std::string>& args, Console& console) {
     if (!end.report().empty()) console.Warn(end.report());
     return kExitFailure;
   } catch (const RunStopped&) {
-    if (console.EndAtStop() == platform::Stop::kTerminate) platform::EndByTerminationSignal();
-    return kExitBreak;
+    // Ended by the signal (on Windows by status 255 for Ctrl-C), so that a shell's loop
+    // stops too.
+    const platform::Stop stop = console.EndAtStop();
+    if (stop != platform::Stop::kNone) platform::EndByStop(stop);
+    return kExitFailure;
+  } catch (const StandardOutputClosed&) {
+    platform::EndByClosedPipe();
   }
 }
 

@@ -138,6 +138,7 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
     case Refusal::kNone:
     case Refusal::kLocked:
     case Refusal::kAbsent:
+    case Refusal::kClosedPipe:
       break;
   }
   return Failure(Status::kCannotCreate, opened);

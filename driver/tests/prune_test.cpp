@@ -245,7 +245,7 @@ TEST(Driver, StoppedRunPrunesNothing) {
        "sleep 1; kill -INT $k; wait $k; s=$?; kill $w; exit $s",
        "sh", KELVANE_EXE},
       std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.status, testkit::kBreakStatus);
   const std::string err = ReadFileBytes(dir.PathOf("err.txt"));
   EXPECT_EQ(err.find("pruned\n"), std::string::npos) << err;
   // The second edition's files are written as they come; none of the first goes.
