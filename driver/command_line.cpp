@@ -70,6 +70,11 @@ constexpr Option kOptions[] = {
        line.quiet = true;
        return std::nullopt;
      }},
+    {'v', "verbose", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.verbose = true;
+       return std::nullopt;
+     }},
     {'\0', "sync", "",
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
        line.sync = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
-//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
+//   kelvane [-qv] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
 //           [--prune [--dry-run]] [--] INPUT...
 //
 // Notes:
@@ -35,6 +35,7 @@ struct CommandLine {
   Action action = Action::kConvert;
   std::string refusal;
   bool quiet = false;                  // -q, --quiet
+  bool verbose = false;                // -v, --verbose: each file written named
   bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given

@@ -91,7 +91,8 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
   }
   const PruneOutcome outcome =
       Prune(context.output, listing, *context.written_names,
-            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run, console);
+            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run,
+            line.verbose, console);
   tally.files_pruned = outcome.pruned;
   return !outcome.failed;
 }
@@ -105,6 +106,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
                                      ReaderContext context, DirectoryListing* listing,
                                      ReaderTally& tally) {
   Console& console = context.console;
+  const int warnings_before = console.warnings();
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
@@ -132,7 +134,12 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     }
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  console.Warn(SummaryLine(InFile, tally, took.count()));
+  // Quiet, a conversion that went well says nothing: a daily run from cron mails nothing.
+  // A dry run's summary is what it was asked for.
+  const bool went_well = !ended && !tally.failed() && console.warnings() == warnings_before;
+  if (!line.quiet || !went_well || line.dry_run) {
+    console.Warn(SummaryLine(InFile, tally, took.count()));
+  }
   return ended;
 }
 
@@ -254,6 +261,7 @@ int Convert(const CommandLine& line, Console& console) {
   context.case_unsure = letter_case == platform::LetterCase::kUnknown;
   context.selection = line.only ? &selection : nullptr;
   context.quiet = line.quiet;
+  context.verbose = line.verbose;
   context.unpacked_names = line.unpacked_names;
   std::optional<WrittenNames> written_names;
   // The directory is listed for --prune while the run converts (it has one input).

@@ -84,7 +84,7 @@ platform::Result<std::vector<std::uint64_t>> DirectoryListing::Take() {
 
 PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
                    WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
-                   Console& console) {
+                   bool verbose, Console& console) {
   PruneOutcome outcome;
   const platform::Result<std::vector<std::uint64_t>> listed = listing.Take();
   if (!listed.ok()) {
@@ -116,7 +116,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
   }
   for (const std::string& name : stale) {
     if (dry_run) {
-      console.Warn(MessageLine(FileInDirectory(output_name, name), "would be pruned"));
+      console.Note(MessageLine(FileInDirectory(output_name, name), "would be pruned"));
       ++outcome.pruned;
       continue;
     }
@@ -127,7 +127,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
       outcome.failed = true;
       continue;
     }
-    console.Warn(MessageLine(FileInDirectory(output_name, name), "pruned"));
+    if (verbose) console.Note(MessageLine(FileInDirectory(output_name, name), "pruned"));
     ++outcome.pruned;
   }
   return outcome;

@@ -59,9 +59,9 @@ struct PruneOutcome {
 
 // Removes from output every regular file of listing that written does not hold, whose
 // content is a minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed
-// or the unpacked designation on that line; names each on standard error, "kelvane:
-// <file>: pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is
-// removed), in the byte order of the names.
+// or the unpacked designation on that line; with verbose names each on standard error,
+// "kelvane: <file>: pruned", in the byte order of the names. With dry_run nothing is
+// removed, and each is named, "kelvane: <file>: would be pruned".
 // Given: listing, of output, started before the run; written, the names the run wrote or
 //        counts as written, all added (sorted here); sets, the element sets
 //        the run met (written or skipped); output_name, the directory as typed (-o),
@@ -78,6 +78,6 @@ struct PruneOutcome {
 //           not be read: <reason>").
 PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
                    WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
-                   Console& console);
+                   bool verbose, Console& console);
 
 }  // namespace kelvane

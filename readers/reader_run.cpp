@@ -89,6 +89,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       case_unsure_(context.case_unsure),
       selection_(context.selection),
       quiet_(context.quiet),
+      verbose_(context.verbose),
       unpacked_names_(context.unpacked_names),
       written_names_(context.written_names),
       output_name_(context.output_name),
@@ -218,9 +219,13 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
   switch (written.status) {
     case WriteResult::Status::kCreated:
+      if (verbose_ && !FileName.empty()) {
+        console_.Note(MessageLine(FileInDirectory(output_name_, FileName), "new"));
+      }
       break;
     case WriteResult::Status::kChanged:
       ++tally_.files_changed;
+      if (verbose_) console_.Note(MessageLine(FileInDirectory(output_name_, FileName), "changed"));
       break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;

@@ -38,6 +38,9 @@ struct ReaderContext {
   bool case_unsure = false;
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
+  // Each ELM file written is named on standard error (-v): "kelvane: <file>: new" or
+  // "changed"; an unchanged one is not.
+  bool verbose = false;
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
@@ -159,6 +162,7 @@ class ReaderRun {
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
+  // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed".
   // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
@@ -185,6 +189,7 @@ class ReaderRun {
   bool case_unsure_;
   Selection* selection_;
   bool quiet_;
+  bool verbose_;
   bool unpacked_names_;
   WrittenNames* written_names_;
   std::string_view output_name_;

@@ -142,6 +142,11 @@ void Console::Flush() {
 }
 
 void Console::Warn(std::string_view message) {
+  ++warnings_;
+  Note(message);
+}
+
+void Console::Note(std::string_view message) {
   Flush();
   std::string line = Shown(message, err_is_terminal_);
   line += '\n';

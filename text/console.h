@@ -65,6 +65,11 @@ class Console {
   // a line end to standard error. Does not act on a keyboard break, so it is safe in a
   // handler that reports a failure.
   void Warn(std::string_view message);
+  // How many messages Warn has written so far.
+  int warnings() const { return warnings_; }
+  // A line that tells what the run did (a file written, pruned: -v), written as Warn
+  // writes a message but not counted among the warnings.
+  void Note(std::string_view line);
 
   // The status line: one line on standard error, drawn over itself with a carriage
   // return, for a run whose progress would otherwise go unseen. It is used when standard
@@ -127,6 +132,7 @@ class Console {
   bool out_shows_keys_;  // a terminal that shows "^C" itself
   bool err_shows_keys_;
   bool status_used_ = false;
+  int warnings_ = 0;
   std::size_t status_shown_ = 0;  // characters of the status line on the terminal
   long long last_flush_ns_ = 0;
   std::string out_;

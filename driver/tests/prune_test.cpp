@@ -84,20 +84,24 @@ std::vector<std::string> PutOthers(const std::string& out, const ScopedTempDir& 
 TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
   struct Case {
     std::string first_names, second_names;
-    std::string pruned;  // the lines of standard error before the summary
-    int count;
+    std::string named;  // -v: the files written, then those pruned
   };
   // The lines that name each file pruned from out.
-  auto pruned = [](std::initializer_list<const char*> names) {
+  auto named = [](std::initializer_list<const char*> written,
+                  std::initializer_list<const char*> pruned) {
     std::string lines;
-    for (const char* name : names) lines.append("kelvane: out/").append(name).append(": pruned\n");
+    for (const char* name : written) lines.append("kelvane: out/").append(name).append(": new\n");
+    for (const char* name : pruned) lines.append("kelvane: out/").append(name).append(": pruned\n");
     return lines;
   };
   const Case cases[] = {
-      {"packed", "packed", pruned({"00002", "K19A01B", "K20B02C"}), 3},
+      {"packed", "packed",
+       named({"A1234", "K20B02D", "K24C03E"}, {"00002", "K19A01B", "K20B02C"})},
       // A directory moves from one naming to the other without leftovers.
-      {"packed", "unpacked", pruned({"00002", "00433", "K19A01B", "K20B02C"}), 4},
-      {"unpacked", "packed", pruned({"2", "2019AB1", "2020BC2", "433"}), 4},
+      {"packed", "unpacked",
+       named({"101234", "2020BD2", "433", "2024CE3"}, {"00002", "00433", "K19A01B", "K20B02C"})},
+      {"unpacked", "packed",
+       named({"A1234", "K20B02D", "00433", "K24C03E"}, {"2", "2019AB1", "2020BC2", "433"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_names + " then " + c.second_names);
@@ -108,15 +112,12 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     std::map<std::string, std::string> before = FilesOf(dir.PathOf("out"));
 
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), kSecondEdition);
-    RunResult run = RunKelvane({"-q", "--prune", "--names", c.second_names, "-o", "out",
+    // -q -v: the files written and pruned named, and no summary after a run that went well.
+    RunResult run = RunKelvane({"-qv", "--prune", "--names", c.second_names, "-o", "out",
                                 "MPCORB.DAT"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    const int unchanged = c.first_names == c.second_names ? 1 : 0;  // 00433 or 433
-    EXPECT_EQ(testkit::MaskedTimes(run.err),
-              c.pruned + testkit::Summary("MPCORB.DAT", {.created = 4 - unchanged,
-                                                         .unchanged = unchanged,
-                                                         .pruned = c.count}));
+    EXPECT_EQ(run.err, c.named);
 
     std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
     for (const std::string& other : others) {

@@ -1,8 +1,10 @@
-// What a shell and a script see of a run: Ctrl-C at a terminal stops the shell's loop
-// around it, and a pipe whose reader has gone ends it at once and quietly.
+// What a shell and a script see of a run: what -q and -v leave on standard error, Ctrl-C
+// at a terminal stopping the shell's loop around it, and a pipe whose reader has gone
+// ending it at once and quietly.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,81 @@ using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
+namespace fs = std::filesystem;
+
 const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
+const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
+
+// A daily run over the directory out, which holds the twelve objects' files of an earlier
+// run and what each row changes there: -q says nothing when all went well, and the
+// summary with the failure when one failed; -v names every file written and pruned; a
+// prune without -v is counted, not named file by file. The faults guarded: the summary
+// and a line per pruned file on every quiet run (cron mails each day), and a quiet run
+// that hides the summary of a failure.
+TEST(Driver, QuietAndVerboseRunsSayWhatADailyRunNeeds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    const char* changed;  // a file of out given another ELM line first
+    const char* planted;  // a directory put at an object's name
+    const char* stale;    // an object's file put under another designation's name
+    int status;
+    std::string err;  // times masked
+  };
+  const std::string summary = "kelvane: MPCORB.DAT: 12 sets: ";
+  const Case cases[] = {
+      {"-q, the edition unchanged", {"-q"}, nullptr, nullptr, nullptr, 0, ""},
+      {"-q with a stale file pruned", {"-q"}, nullptr, nullptr, "K19A01B", 0, ""},
+      {"-q with one failure",
+       {"-q"},
+       nullptr,
+       "00005",
+       nullptr,
+       1,
+       "kelvane: out/00005: can not create the ELM file: it is a directory\n" + summary +
+           "0 new, 0 changed, 11 unchanged, 0 skipped, 1 failed, 0 pruned in # s\n"},
+      {"a prune counted in the summary, not named", {}, nullptr, nullptr, "K19A01B", 0,
+       summary + "0 new, 0 changed, 12 unchanged, 0 skipped, 0 failed, 1 pruned in # s\n"},
+      {"-v names what changed, what is new and what is pruned",
+       {"-v"},
+       "00003",
+       nullptr,
+       "K19A01B",
+       0,
+       "kelvane: out/00003: changed\nkelvane: out/K19A01B: pruned\n" + summary +
+           "0 new, 1 changed, 11 unchanged, 0 skipped, 0 failed, 1 pruned in # s\n"},
+      {"-q -v: the named files alone", {"-q", "-v"}, "00003", nullptr, nullptr, 0,
+       "kelvane: out/00003: changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
+    fs::create_directory(dir.PathOf("out"));
+    ASSERT_EQ(testkit::RunKelvane({"-q", "-o", "out", "MPCORB.DAT"}, std::nullopt, dir.path())
+                  .status,
+              0);
+    const std::string line_of_00002 = ReadFileBytes(dir.PathOf("out/00002"));
+    if (c.changed) WriteFileBytes(dir.PathOf("out/") + c.changed, line_of_00002);
+    if (c.planted) {
+      fs::remove(dir.PathOf("out/") + c.planted);
+      fs::create_directory(dir.PathOf("out/") + c.planted);
+    }
+    if (c.stale) {
+      std::string line = line_of_00002;  // its designation field, columns 11-20
+      line.replace(10, 10, std::string(10 - std::string(c.stale).size(), ' ') + c.stale);
+      WriteFileBytes(dir.PathOf("out/") + c.stale, line);
+    }
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--prune", "-o", "out", "MPCORB.DAT"});
+    const RunResult run = testkit::RunKelvane(args, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(testkit::MaskedTimes(run.err), c.err);
+    if (c.stale) {
+      EXPECT_FALSE(fs::exists(dir.PathOf("out/") + c.stale)) << "pruned";
+    }
+  }
+}
 
 // The lines that a terminal shows for the bytes shown: a carriage return goes back to the
 // start of the line, whose characters later ones overwrite; blanks at a line's end
