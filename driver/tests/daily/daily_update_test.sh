@@ -24,8 +24,8 @@ for tool in curl python3 gzip; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/deps.sh names it)"
 done
 
-# The script: the first sh block after the heading "## A daily update".
-awk '/^## A daily update/ { section = 1 } section && /^```$/ && inside { exit }
+# The script: the first sh block after the heading "## Daily use".
+awk '/^## Daily use/ { section = 1 } section && /^```$/ && inside { exit }
      inside { print } section && /^```sh$/ { inside = 1 }' "$readme" > "$work/daily"
 grep -q 'kelvane -q --prune' "$work/daily" || fail "no daily update script in $readme"
 
