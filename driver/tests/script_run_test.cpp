@@ -100,6 +100,7 @@ TEST(Driver, QuietAndVerboseRunsSayWhatADailyRunNeeds) {
   }
 }
 
+#ifndef _WIN32
 // The lines that a terminal shows for the bytes shown: a carriage return goes back to the
 // start of the line, whose characters later ones overwrite; blanks at a line's end
 // dropped.
@@ -130,6 +131,7 @@ std::size_t Count(const std::string& shown, const std::string& text) {
   }
   return count;
 }
+#endif
 
 // Ctrl-C typed at the terminal of a bash loop that runs kelvane stops the loop, as it stops
 // one of other tools: bash goes on to the next run of a child that exits with a status of

@@ -398,7 +398,11 @@ class FifoWriter {
 
   // A reader that stops at the damage closes the FIFO early: the writer must then see
   // EPIPE rather than die of SIGPIPE.
-  static void Prepare() { std::signal(SIGPIPE, SIG_IGN); }
+  static void Prepare() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+  }
 
  private:
   std::thread thread_;
