@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <variant>
 
 namespace kelvane {
 
@@ -38,6 +39,17 @@ constexpr Option kOptions[] = {
     {'\0', "only", "a list of names",
      [](CommandLine& line, std::string_view list) -> std::optional<std::string> {
        line.only = std::string(list);
+       return std::nullopt;
+     }},
+    {'\0', "where", "an expression",
+     [](CommandLine& line, std::string_view text) -> std::optional<std::string> {
+       std::variant<where::Expression, std::string> parsed = where::Expression::Parse(text);
+       if (std::string* refusal = std::get_if<std::string>(&parsed)) {
+         std::string message("--where '");
+         return message.append(text).append("': ").append(*refusal);
+       }
+       if (!line.where) line.where.emplace();
+       line.where->AndWith(std::get<where::Expression>(parsed));
        return std::nullopt;
      }},
     {'\0', "format", "a format",

@@ -1,8 +1,8 @@
 #pragma once
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
-//   kelvane [-qv] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
-//           [--prune [--dry-run]] [--] INPUT...
+//   kelvane [-qv] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
+//           [--names KIND] [--prune [--dry-run]] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "driver/reader_choice.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -40,6 +41,8 @@ struct CommandLine {
   bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
+  // --where, each parsed as it is met; several are all required.
+  std::optional<where::Expression> where;
   std::optional<Reader> format;        // --format: the reader for every input
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
@@ -67,7 +70,8 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 // Returns: what the command line asks for; kRefused with a message for an unknown option
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
-//          format or naming, no input, --prune with --only or with more than one input,
+//          format or naming, an expression of --where that does not parse (the message
+//          quotes it and names the place), no input, --prune with --only or with more than one input,
 //          --dry-run without --prune, or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
@@ -79,7 +83,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
 // The options that take a value, which may be the next argument: the parser knows no other,
 // and on Windows, where the program expands * and ? in its inputs itself, that argument is
 // left as typed.
-inline constexpr std::string_view kOptionsWithValue[] = {"-o", "--output", "--only", "--format",
-                                                      "--names"};
+inline constexpr std::string_view kOptionsWithValue[] = {"-o",       "--output", "--only",
+                                                      "--where",  "--format", "--names"};
 
 }  // namespace kelvane

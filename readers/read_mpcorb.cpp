@@ -9,14 +9,16 @@
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/where_fields.h"
 #include "text/ascii.h"
 #include "text/routines.h"
 #include "text/short_string.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -31,7 +33,7 @@ using mpcorb::ColumnOf;
 using mpcorb::Field;
 using mpcorb::kColumns;
 
-using FieldTexts = std::array<std::string_view, kColumns.size()>;
+using FieldTexts = DatabaseTexts;
 
 constexpr std::size_t kMaxDesignation = 10;
 
@@ -66,17 +68,6 @@ void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation
 
 static_assert(ColumnOf(Field::kEpoch).last - ColumnOf(Field::kEpoch).first + 1 == 5);
 
-// Julian Date of a packed epoch such as K205V (2020 May 31). Century letter I, J, K: 18,
-// 19, 20; month letters A..C: 10..12; day letters A..V: 10..31 (ToNum's letter values).
-// packed: the epoch's five columns, which every orbit line holds.
-double DecodeEpoch(std::string_view packed) {
-  double year_in_century = NumberOr0(packed.substr(1, 2));
-  double y = (Extended(year_in_century) + Extended(100 * int{ToNum(packed[0])})).ToDouble();
-  float m = ToNum(packed[3]);
-  float d = ToNum(packed[4]);
-  return JulianDate(static_cast<float>(y), m, d, 0, 0);
-}
-
 // An angle field in radians; a refused text counts as 0.
 double AngleOf(std::string_view degrees) { return Radians(NumberOr0(degrees)); }
 
@@ -98,7 +89,7 @@ class LineConverter {
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
     const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
-    if (!run_.Selected(ids)) return;
+    if (!run_.Selected(ids, Chosen(texts))) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
@@ -122,6 +113,15 @@ class LineConverter {
   }
 
  private:
+  // Whether --where, if given, chooses the line: only its fields are taken, and a line
+  // passed over is never formatted.
+  bool Chosen(const FieldTexts& texts) {
+    const where::Expression* where = run_.where();
+    if (where == nullptr) return true;
+    FillDatabaseFields(texts, Elements.ShortName, where->needs(), fields_);
+    return where->Chooses(fields_);
+  }
+
   // Fills the record from the cut fields; false (with a warning) when the line gives no
   // usable orbit.
   bool Fill(const FieldTexts& texts) {
@@ -135,7 +135,7 @@ class LineConverter {
       Elements.kmag = 0.15f;
     }
 
-    Elements.JDEpoch = DecodeEpoch(Text(texts, Field::kEpoch));
+    Elements.JDEpoch = DatabaseEpoch(Text(texts, Field::kEpoch));
 
     double M = NumberOr0(Text(texts, Field::kMeanAnomaly));
     double n = 0;
@@ -172,6 +172,7 @@ class LineConverter {
 
   ReaderRun& run_;
   OrbitType Elements;  // one record for the run
+  where::ObjectFields fields_;
 };
 
 }  // namespace

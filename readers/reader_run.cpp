@@ -3,12 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "elements/elm_file.h"
 #include "elements/ephem_calc.h"
-#include "readers/case_ledger.h"
+#include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -84,23 +82,15 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
-      output_(context.output),
-      case_ledger_(context.case_ledger),
-      case_unsure_(context.case_unsure),
+      directory_(context.directory),
       selection_(context.selection),
+      where_(context.where),
       quiet_(context.quiet),
       verbose_(context.verbose),
       unpacked_names_(context.unpacked_names),
-      written_names_(context.written_names),
-      output_name_(context.output_name),
       tally_(tally),
       start_(Clock::now()),
-      last_status_(start_) {
-  // A staging file that a killed run left behind goes before the input's first ELM file.
-  // Here rather than in the ELM writer, which keeps nothing from one file to the next; once
-  // an input, it costs one system call.
-  RemoveStagingFile(output_);
-}
+      last_status_(start_) {}
 
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
@@ -136,7 +126,7 @@ bool NoReaderReads(std::string_view first_bytes) {
 }
 
 void ReaderRun::Take(TextFile& file) {
-  input_ = file.id();
+  directory_.BeginInput(file.id());
   file_ = &file;
   input_name_ = file.path();
   first_bytes_ = file.Lookahead(kBytesQuoted).substr(0, kBytesQuoted);
@@ -167,9 +157,12 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
   throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
 }
 
-bool ReaderRun::Selected(const ObjectIds& ids) {
+bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
   set_met_ = true;
-  return selection_ == nullptr || selection_->Selects(ids);
+  ++tally_.sets_met;
+  // Asked even for a set that --where passed over, so that its names count as matched.
+  const bool named = selection_ == nullptr || selection_->Selects(ids);
+  return named && chosen;
 }
 
 void ReaderRun::Tick() {
@@ -205,9 +198,7 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) {
-  if (written_names_ != nullptr) written_names_->Add(name);
-}
+void ReaderRun::KeepName(std::string_view name) { directory_.KeepName(name); }
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
@@ -216,22 +207,22 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // A file that fails keeps its name too: the object is still in the input, and its
   // earlier file is better than none.
   KeepName(FileName);
-  const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
+  const WriteResult written = Elements.Write(FileName, directory_);
   switch (written.status) {
     case WriteResult::Status::kCreated:
       if (verbose_ && !FileName.empty()) {
-        console_.Note(MessageLine(FileInDirectory(output_name_, FileName), "new"));
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName), "new"));
       }
       break;
     case WriteResult::Status::kChanged:
       ++tally_.files_changed;
-      if (verbose_) console_.Note(MessageLine(FileInDirectory(output_name_, FileName), "changed"));
+      if (verbose_) console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName), "changed"));
       break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;
       break;
     case WriteResult::Status::kCannotCreate:
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(
             EndReach::kRunEnds,
             FileFailed("create", FileName,
@@ -242,7 +233,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
     case WriteResult::Status::kCannotWrite:
       // A file that the system refuses for its own sake (another user's in a sticky
       // directory, one held open by another program) costs that file only.
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
       }
       console_.Warn(FileFailed("write", FileName, written.reason));
@@ -253,15 +244,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
-  if (case_ledger_ == nullptr || FileName.empty()) return;
-  std::optional<std::string> lost = case_ledger_->Record(FileName);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_.IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_.IdOf(FileName);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
   if (tally_.first_losses.size() < kLossesNamed) {
     tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
@@ -273,7 +256,7 @@ std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileNa
                                   std::string_view reason) {
   ++tally_.files_failed;
   std::string failed("can not ");
-  return MessageLine(FileInDirectory(output_name_, FileName),
+  return MessageLine(FileInDirectory(directory_.path(), FileName),
                      failed.append(what).append(" the ELM file"), reason);
 }
 

@@ -15,28 +15,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
 namespace kelvane {
 
-class CaseLedger;
 class Console;
+class ElmDirectory;
 class Selection;
-class WrittenNames;
 struct ObjectIds;
 struct OrbitType;
+namespace where {
+class Expression;
+}
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
-  platform::OutputDirectory& output;   // where the ELM files go, locked for the run
-  CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
-                                       // letter case; null when it respects it
-  // With the ledger: whether the directory ignores letter case is not known, so a name met
-  // before in another case is a loss only when both names open one file.
-  bool case_unsure = false;
-  Selection* selection = nullptr;      // the objects to convert; null: every one
+  ElmDirectory& directory;             // where the ELM files go, locked for the run
+  Selection* selection = nullptr;      // the objects to convert by name (--only); null: every one
+  // The objects to convert by what they are (--where); null: every one.
+  const where::Expression* where = nullptr;
   bool quiet = false;                  // no progress lines on standard output
   // Each ELM file written is named on standard error (-v): "kelvane: <file>: new" or
   // "changed"; an unchanged one is not.
@@ -44,11 +42,6 @@ struct ReaderContext {
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
-  // With --prune: the names the run writes or counts as written; null without it.
-  WrittenNames* written_names = nullptr;
-  // The output directory as typed (-o); empty for the current one. Messages name a file
-  // of it by this path.
-  std::string_view output_name = {};
   // The input could not be read when it was looked up before the run, and standard error
   // has said so: an open that fails says it on standard output only.
   bool input_refusal_said = false;
@@ -56,6 +49,8 @@ struct ReaderContext {
 
 // What one reader run came to, counted as it goes into the caller's tally.
 struct ReaderTally {
+  int sets_met = 0;         // element sets met in the input, chosen or passed over
+  bool choosing = false;    // --only or --where asked: the summary tells the sets chosen
   int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
   int files_changed = 0;    // of them: ELM files that held another line, now this one
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
@@ -118,7 +113,7 @@ class ReaderRun {
   bool unpacked_names() const { return unpacked_names_; }
 
   // Takes file, opened by OpenInput and not read from yet, as the run's input: no ELM
-  // file may overwrite it, the status line tells how much of it is read, and its first
+  // file may overwrite it (ElmDirectory::BeginInput), the status line tells how much of it is read, and its first
   // bytes are kept for Finish.
   void Take(TextFile& file);
 
@@ -134,9 +129,16 @@ class ReaderRun {
   // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
   [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
 
-  // Whether the element set of ids is to be converted: always, without a selection.
-  // Every reader asks it for every element set it meets, converted or not.
-  bool Selected(const ObjectIds& ids);
+  // The expression of --where, which the reader runs over the fields of every element set
+  // it meets; null without one.
+  const where::Expression* where() const { return where_; }
+
+  // Whether the element set of ids is to be converted: named by --only, when it is given,
+  // and chosen (chosen: by --where, as the reader found). Every reader asks it for every
+  // element set it meets, converted or not.
+  // Note: a name of --only that names the set counts as matched, also when --where has
+  //       passed the set over.
+  bool Selected(const ObjectIds& ids, bool chosen = true);
 
   // Called for every line or block read: redraws the status line, when the console
   // shows one, at most every tenth of a second.
@@ -163,7 +165,7 @@ class ReaderRun {
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
   // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed".
-  // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
+  // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
   //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
@@ -172,9 +174,8 @@ class ReaderRun {
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
-  // Records FileName in the case ledger; counts a loss, keeping the first pairs, when it
-  // has replaced the file of an earlier object whose name differs in letter case only
-  // (with case_unsure: when the earlier name now opens FileName's file).
+  // Counts a loss, keeping the first pairs, when FileName's file has replaced that of an
+  // earlier object whose name differs in letter case only (ElmDirectory::Replaced).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
@@ -184,16 +185,12 @@ class ReaderRun {
                          std::string_view reason);
 
   Console& console_;
-  platform::OutputDirectory& output_;
-  CaseLedger* case_ledger_;
-  bool case_unsure_;
+  ElmDirectory& directory_;
   Selection* selection_;
+  const where::Expression* where_;
   bool quiet_;
   bool verbose_;
   bool unpacked_names_;
-  WrittenNames* written_names_;
-  std::string_view output_name_;
-  const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed

@@ -55,7 +55,14 @@ std::string SummaryLine(std::string_view input, const ReaderTally& result, doubl
   const int failed = result.files_failed + result.sets_failed + result.files_lost;
   const int sets = result.sets_written + result.sets_skipped + result.files_failed +
                    result.sets_failed;
-  std::string counts = std::to_string(sets) + (sets == 1 ? " set: " : " sets: ");
+  std::string counts;
+  if (result.choosing) {
+    // Every set met, then the chosen ones that the counts after it divide up.
+    counts.append(std::to_string(result.sets_met)).append(result.sets_met == 1 ? " set, " : " sets, ");
+    counts.append(std::to_string(sets)).append(" chosen: ");
+  } else {
+    counts.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
+  }
   counts.append(std::to_string(created)).append(" new, ");
   counts.append(std::to_string(changed)).append(" changed, ");
   counts.append(std::to_string(result.files_unchanged)).append(" unchanged, ");

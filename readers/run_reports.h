@@ -33,6 +33,8 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 //        seconds, the wall time its conversion took, written with two decimals.
 // Notes: 1. The sets are those converted: written (new, changed or unchanged files, and
 //           ELM lines written to standard output, counted as new), skipped, or failed.
+//           With a selection (--only, --where) every set met comes first, then those
+//           chosen: "kelvane: MPCORB.DAT: 4998 sets, 210 chosen: 210 new, ...".
 //        2. Failed are the files that could not be written, the set that could not be
 //           decoded, and the files lost to letter case (files as they are on disk).
 std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds);

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -76,7 +76,7 @@ Files ElmFiles(const std::string& dir, const std::vector<std::string>& inputs = 
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != platform::kLockFileName &&
+    if (entry.is_regular_file() && name != kOwnFiles.lock &&
         std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
       files[name] = ReadFileBytes(entry.path().string());
     }
@@ -133,7 +133,7 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
     EXPECT_TRUE(run.out.starts_with("Usage: kelvane [OPTION]... INPUT...\n")) << run.out;
-    for (const char* item : {"--output DIR", "--only LIST", "--format KIND", "--quiet", "--sync",
+    for (const char* item : {"--output DIR", "--only LIST", "--where EXPR", "EXPR := ", "--format KIND", "--quiet", "--sync",
                              "--version", "Exit status", "gzip"}) {
       EXPECT_NE(run.out.find(item), std::string::npos) << item;
     }
@@ -249,7 +249,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
   EXPECT_EQ(MaskedTimes(bad.err),
             "kelvane: bad.txt: error while decoding Perihelion Time for (1)\n" +
-                Summary("bad.txt", {.failed = 1}));
+                Summary("bad.txt", {.failed = 1, .met = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(dir,
@@ -259,7 +259,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
             "\n\n Reading data for (1)... \n"
             "kelvane: 00001: can not write the ELM file: "
             "File too large\n" +
-                Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n");
+                Summary("MPCORB.DAT", {.failed = 1, .met = 1}) + "status 1\n");
   EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
@@ -389,7 +389,8 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
         RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
                    dir.path());
     EXPECT_EQ(run.status, 1) << c.only;
-    EXPECT_TRUE(MaskedTimes(run.err).ends_with(Summary("CometEls.txt", {.created = c.comets}) +
+    EXPECT_TRUE(MaskedTimes(run.err).ends_with(
+                    Summary("CometEls.txt", {.created = c.comets, .met = 955}) +
                                                "kelvane: --only: no object matched the name \"" +
                                                c.unmatched + "\"\n"))
         << MaskedTimes(run.err);
@@ -576,8 +577,8 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2}) +
-                                 Summary("CometEls.txt", {.created = 1}) +
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2, .met = 5000}) +
+                                 Summary("CometEls.txt", {.created = 1, .met = 955}) +
                                  "kelvane: --only: no object matched the name \"\xC4\x8C"
                                  "apek\"\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
@@ -999,7 +1000,8 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        {{"MPCORB.DAT", ceres}},
        1,
        "\n\n",
-       Summary("MPCORB.DAT", {}) + "kelvane: --only: no object matched the name \"Zzyzx\"\n",
+       Summary("MPCORB.DAT", {.met = 1}) +
+           "kelvane: --only: no object matched the name \"Zzyzx\"\n",
        {}},
       {"a database whose one set is skipped",
        {},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 
@@ -32,7 +32,7 @@ std::size_t ElmCount(const std::string& dir) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != platform::kLockFileName) {
+    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != kOwnFiles.lock) {
       ++count;
     }
   }
@@ -54,7 +54,7 @@ struct Case {
 // directory out, so that a line taken wrongly shows as files written.
 TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
   const std::string ceres = "\n\n Reading data for (1)... \n";
-  const std::string one = Summary("MPCORB.DAT", {.created = 1});
+  const std::string one = Summary("MPCORB.DAT", {.created = 1, .met = 12});
   const std::string twelve = Summary("MPCORB.DAT", {.created = 12});
   const Case cases[] = {
       // Options after the input hold for it: nothing lands where it was not asked for.
@@ -109,6 +109,19 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
       {{"MPCORB.DAT", "--prune", "MPCORB.DAT"}, 2, "", true,
        "kelvane: --prune: takes exactly one input, the orbit database" + kSeeHelp, 0, 0,
        "--prune with two inputs"},
+      // A malformed expression of --where, named at its place before the database is read.
+      {{"MPCORB.DAT", "--where", "H <= "}, 2, "", true,
+       "kelvane: --where 'H <= ': a number expected after \"<=\"" + kSeeHelp, 0, 0,
+       "--where without its number"},
+      {{"--where", "neo", "--where=neo pha", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --where 'neo pha': \"and\" or \"or\" expected after \"neo\", not \"pha\"" +
+           kSeeHelp,
+       0, 0, "the second of two expressions"},
+      {{"--where", "nea", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --where 'nea': \"nea\" is no field or class" + kSeeHelp, 0, 0,
+       "a misspelt class word"},
+      {{"MPCORB.DAT", "--where="}, 2, "", true,
+       "kelvane: --where: needs an expression" + kSeeHelp, 0, 0, "an empty expression"},
       {{"-", "--format", "blocks"}, 2, "", true,
        "kelvane: -: standard input is read only with --format database or --format comets, "
        "as element blocks need it for their answers" + kSeeHelp,

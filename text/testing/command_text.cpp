@@ -14,8 +14,13 @@ std::string Summary(std::string_view input, const SetCounts& counts) {
   const int sets =
       counts.created + counts.changed + counts.unchanged + counts.skipped + counts.failed;
   std::string line("kelvane: ");
-  line.append(input).append(": ").append(std::to_string(sets));
-  line.append(sets == 1 ? " set: " : " sets: ");
+  line.append(input).append(": ");
+  if (counts.met) {
+    line.append(std::to_string(*counts.met)).append(*counts.met == 1 ? " set, " : " sets, ");
+    line.append(std::to_string(sets)).append(" chosen: ");
+  } else {
+    line.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
+  }
   line.append(std::to_string(counts.created)).append(" new, ");
   line.append(std::to_string(counts.changed)).append(" changed, ");
   line.append(std::to_string(counts.unchanged)).append(" unchanged, ");

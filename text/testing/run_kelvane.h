@@ -86,10 +86,12 @@ struct SetCounts {
   int skipped = 0;
   int failed = 0;
   std::optional<int> pruned = std::nullopt;
+  // With --only or --where: every set met, of which the others were chosen.
+  std::optional<int> met = std::nullopt;
 };
 
 // The summary line of an input with its time masked as MaskedTimes does, line end
-// included: "kelvane: <input>: <n> sets: <created> new, <changed> changed,
+// included: "kelvane: <input>: <n> sets[, <chosen> chosen]: <created> new, <changed> changed,
 // <unchanged> unchanged, <skipped>
 // skipped, <failed> failed[, <pruned> pruned] in # s".
 std::string Summary(std::string_view input, const SetCounts& counts);

@@ -1,10 +1,12 @@
-#include "elements/elm_file.h"
+#include "output/elm_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "output/own_files.h"
 
 namespace kelvane {
 namespace {
@@ -17,34 +19,20 @@ using platform::Scope;
 using Status = WriteResult::Status;
 using Opened = Result<std::unique_ptr<OutputFile>>;
 
-// The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
-// a hundred bytes, and a person who edited one may have added a little.
-constexpr std::size_t kMostElmBytes = 512;
-
-// The 0-based index of column 21, the comet flag of an ELM line.
-constexpr std::size_t kCometFlagIndex = 20;
-
-// Whether content, all of a file's bytes, may be an ELM file, also one that a crash
-// damaged (empty, or all NUL bytes: new size, no data) or a person edited.
-bool LooksLikeElmFile(std::string_view content) {
-  if (content.size() > kMostElmBytes) return false;
-  if (std::all_of(content.begin(), content.end(), [](char c) { return c == '\0'; })) return true;
-  if (std::count(content.begin(), content.end(), '\r') > 1) return false;
-  if (std::count(content.begin(), content.end(), '\n') > 1) return false;
-  if (content.size() <= kCometFlagIndex) return true;
-  const char flag = content[kCometFlagIndex];
-  return flag == '0' || flag == '1';
+// The scope of a failure of the directory's call, as Write tells it.
+WriteResult::Scope ScopeOf(Scope scope) {
+  return scope == Scope::kDirectory ? WriteResult::Scope::kDirectory : WriteResult::Scope::kName;
 }
 
-WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
+WriteResult Done(Status status) { return {status, WriteResult::Scope::kName, {}}; }
 
 WriteResult Refused(std::string_view why) {
-  return {Status::kCannotCreate, Scope::kName, std::string(why)};
+  return {Status::kCannotCreate, WriteResult::Scope::kName, std::string(why)};
 }
 
 template <typename Value>
 WriteResult Failure(Status status, const Result<Value>& failed) {
-  return {status, failed.scope, failed.reason};
+  return {status, ScopeOf(failed.scope), failed.reason};
 }
 
 // A new file, or one that a kill left empty: nothing to keep, so the line goes in at once.
@@ -66,15 +54,15 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
 // that was killed is replaced. done is what the write counts as when it succeeds.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
                             std::optional<std::uint32_t> mode, Status done) {
-  dir.Remove(kStagingName);
-  Opened staging = dir.CreateNew(kStagingName);
+  dir.Remove(kOwnFiles.staging);
+  Opened staging = dir.CreateNew(kOwnFiles.staging);
   if (!staging.ok()) {
     // What keeps the staging name from this file keeps it from every later one: said
     // once, as a failure of the directory.
     WriteResult failed = Failure(Status::kCannotCreate, staging);
-    if (failed.scope == Scope::kName) {
-      failed.scope = Scope::kDirectory;
-      failed.reason = std::string(kStagingName) + ": " + failed.reason;
+    if (failed.scope == WriteResult::Scope::kName) {
+      failed.scope = WriteResult::Scope::kDirectory;
+      failed.reason = std::string(kOwnFiles.staging) + ": " + failed.reason;
     }
     return failed;
   }
@@ -83,9 +71,9 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::st
   if (written.ok() && dir.Syncing()) written = staging.value->Flush();
   if (written.ok()) written = staging.value->Close();
   staging.value.reset();
-  if (written.ok()) written = dir.Replace(kStagingName, name);
+  if (written.ok()) written = dir.Replace(kOwnFiles.staging, name);
   if (!written.ok()) {
-    dir.Remove(kStagingName);
+    dir.Remove(kOwnFiles.staging);
     return Failure(Status::kCannotWrite, written);
   }
   return Done(done);
@@ -146,7 +134,7 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 
 }  // namespace
 
-void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
+void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kOwnFiles.staging); }
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
                          const platform::FileId* input) {
@@ -175,7 +163,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (!info.ok() || !info.value.regular) return Refused("it is not a regular file");
   if (input != nullptr && info.value.id == *input) return Refused("it is the input file");
   if (!read.ok()) return Failure(Status::kCannotCreate, read);
-  if (info.value.size > kMostElmBytes || !LooksLikeElmFile(old)) {
+  if (info.value.size > kMostElmBytes || !MayReplace(old)) {
     return Refused("it is not an ELM file");
   }
   // Another name of the file keeps its bytes: the new line goes into a new file.
