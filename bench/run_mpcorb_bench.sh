@@ -9,6 +9,8 @@
 #   repeat     kelvane on the database again, over the files of its own earlier run;
 #   prune      the same with --prune, which lists the directory and finds nothing stale;
 #   changed    kelvane on the next edition, over the files of the first edition;
+#   dry        kelvane --dry-run --prune on the next edition, over the files of the first:
+#              every file read and compared, nothing written;
 #   unpacked   kelvane --names unpacked on the database, in an empty directory;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
@@ -131,6 +133,7 @@ for repeat in $(seq 1 "$repeats"); do
   run prune "$repeat" "$db" "$build/driver/kelvane" --prune "$db"
   run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
+  run dry "$repeat" "$db" "$build/driver/kelvane" --dry-run --prune "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
   run where "$repeat" "" "$build/driver/kelvane" --where "$where_expression" "$db"
   run sync "$repeat" "" "$build/driver/kelvane" --sync "$db"
@@ -151,6 +154,7 @@ plain_s=$(median_wall plain)
 gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
 changed_s=$(median_wall changed)
+dry_s=$(median_wall dry)
 only_s=$(median_wall only)
 where_s=$(median_wall where)
 sync_s=$(median_wall sync)
@@ -169,7 +173,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   -v s="$sync_s" -v sr="$(peak_rss sync)" -v sc="$syncchanged_s" \
   -v scr="$(peak_rss syncchanged)" -v pn="$prune_s" -v pnr="$(peak_rss prune)" \
   -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" -v w="$where_s" -v wr="$(peak_rss where)" \
-  -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" 'BEGIN {
+  -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" \
+  -v d="$dry_s" -v dr="$(peak_rss dry)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
   row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
@@ -178,6 +183,7 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
   printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
+  printf row, "--dry-run, next edition", d, dr / 1024, d / f, "floor"
   printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
   printf row, sprintf("--where, %.1f %% chosen", 100 * wn / n), w, wr / 1024, w / f, "floor (goal <= 0.05)"
@@ -204,6 +210,10 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/repeat.sum"; then
 fi
 if ! cmp -s "$scratch/plain.sum" "$scratch/prune.sum"; then
   echo "MISMATCH: the repeat run with --prune left other files than a fresh conversion" >&2
+  status=1
+fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/dry.sum"; then
+  echo "MISMATCH: the dry run changed the files of the first edition" >&2
   status=1
 fi
 if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then

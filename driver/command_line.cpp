@@ -221,7 +221,6 @@ class Parser {
   // input read by a reader that does not ask.
   CommandLine Checked() {
     if (line_.inputs.empty()) return Refused("no input file named");
-    if (line_.dry_run && !line_.prune) return Refused("--dry-run: goes only with --prune");
     if (line_.prune && line_.only) {
       return Refused("--prune: needs the whole database and can not go with --only");
     }

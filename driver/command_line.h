@@ -2,7 +2,7 @@
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
 //   kelvane [-qv] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
-//           [--names KIND] [--prune [--dry-run]] [--] INPUT...
+//           [--names KIND] [--prune] [--dry-run] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -46,7 +46,7 @@ struct CommandLine {
   std::optional<Reader> format;        // --format: the reader for every input
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
-  bool dry_run = false;                // --dry-run: with --prune, named and not removed
+  bool dry_run = false;                // --dry-run: nothing written, what would be is told
   std::vector<std::string> inputs;
 };
 
@@ -72,7 +72,7 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, an expression of --where that does not parse (the message
 //          quotes it and names the place), no input, --prune with --only or with more than one input,
-//          --dry-run without --prune, or standard input without --format database or
+//          or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
 //          for an argument that holds a double quote, with the hint to write the part

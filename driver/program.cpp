@@ -100,6 +100,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
                                      ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
   const int warnings_before = console.warnings();
+  tally.dry_run = line.dry_run;
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
@@ -129,7 +130,6 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
   if (line.prune) {
     tally.pruning = true;
-    tally.dry_run = line.dry_run;
     if (!PruneAfter(reader, InFile, !ended, context, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }

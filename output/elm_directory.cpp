@@ -35,7 +35,8 @@ std::string OpenFailure(std::string_view path,
 std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& options,
                                                  Console& console) {
   platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      platform::OutputDirectory::Open(options.path, kDirectoryNames);
+      options.dry_run ? platform::OutputDirectory::OpenToRead(options.path, kDirectoryNames)
+                      : platform::OutputDirectory::Open(options.path, kDirectoryNames);
   if (!opened.ok()) {
     console.Warn(OpenFailure(options.path, opened));
     return nullptr;
@@ -47,9 +48,12 @@ std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& opti
 ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
                            std::unique_ptr<platform::OutputDirectory> output)
     : options_(options), console_(console), output_(std::move(output)) {
-  output_->SetSyncing(options.sync);
+  output_->SetSyncing(options.sync && !options.dry_run);
+  // A dry run makes no probe: it asks the system, as a run into a read-only directory does.
   const platform::LetterCase letter_case =
-      options.letter_case ? *options.letter_case : output_->LetterCaseOfNames();
+      options.letter_case ? *options.letter_case
+      : options.dry_run   ? output_->SystemLetterCase()
+                          : output_->LetterCaseOfNames();
   if (letter_case != platform::LetterCase::kCounts) {
     case_ledger_ = std::make_unique<CaseLedger>();
     case_unsure_ = letter_case == platform::LetterCase::kUnknown;
@@ -64,11 +68,12 @@ ElmDirectory::~ElmDirectory() = default;
 
 void ElmDirectory::BeginInput(const platform::FileId* input) {
   input_ = input;
-  RemoveStagingFile(*output_);
+  if (!options_.dry_run) RemoveStagingFile(*output_);
 }
 
 WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view line) {
-  return kelvane::WriteElmFile(*output_, name, line, input_);
+  return kelvane::WriteElmFile(*output_, name, line, input_,
+                               options_.dry_run ? ElmWrite::kPreview : ElmWrite::kWrite);
 }
 
 void ElmDirectory::KeepName(std::string_view name) {
@@ -94,7 +99,7 @@ PruneOutcome ElmDirectory::Prune(int sets) {
 }
 
 bool ElmDirectory::Finish() {
-  if (!options_.sync) return true;
+  if (!options_.sync || options_.dry_run) return true;
   const platform::Result<> synced = output_->Sync();
   if (synced.ok()) return true;
   console_.Warn(MessageLine(DirectoryName(options_.path),

@@ -24,7 +24,10 @@ struct ElmDirectoryOptions {
   std::string path;       // the directory as typed (-o); empty for the current one
   bool sync = false;      // --sync: every file durable before its name exists or changes
   bool prune = false;     // --prune: the names written are kept, the directory listed
-  bool dry_run = false;   // --dry-run: a prune names its files and removes none
+  // --dry-run: nothing is created, changed or removed in the directory (no lock file, no
+  // letter-case probe, no staging clean-up); each ELM line is compared with its file as
+  // a write would compare it, and a prune names its files and removes none.
+  bool dry_run = false;
   bool verbose = false;   // -v: a prune names each file it removes
   // How names that differ in letter case only fare in the directory; none: the directory
   // is asked (platform::OutputDirectory::LetterCaseOfNames).
@@ -53,6 +56,9 @@ class ElmDirectory final : public ElmDestination {
 
   // The directory as typed (-o), by which messages name its files; empty for the current.
   std::string_view path() const { return options_.path; }
+  // Whether the run changes nothing here (--dry-run): WriteElmFile tells what a write
+  // would come to.
+  bool dry_run() const { return options_.dry_run; }
 
   // Before the first ELM file of an input: input, the identity of the open input file
   // (null when there is none), is never written over; a staging file that a killed run

@@ -137,13 +137,16 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kOwnFiles.staging); }
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
-                         const platform::FileId* input) {
+                         const platform::FileId* input, ElmWrite mode) {
   // A syncing directory gets every line by rename, a new name too: a name never leads to
   // a file whose data may not be on the disk yet.
   const bool syncing = dir.Syncing();
-  Opened opened = dir.OpenForWriting(
-      name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
+  const bool preview = mode == ElmWrite::kPreview;
+  Opened opened = dir.OpenForWriting(name, syncing || preview
+                                               ? OutputDirectory::Creation::kNever
+                                               : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
+    if (preview) return Done(Status::kCreated);
     return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
@@ -166,6 +169,8 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (info.value.size > kMostElmBytes || !MayReplace(old)) {
     return Refused("it is not an ELM file");
   }
+  // An empty file counts as new, as the write below would count it.
+  if (preview) return Done(old.empty() ? Status::kCreated : Status::kChanged);
   // Another name of the file keeps its bytes: the new line goes into a new file.
   if (syncing || info.value.links > 1 || old.size() > line.size() ||
       info.value.size > line.size()) {

@@ -40,7 +40,13 @@ void RemoveStagingFile(platform::OutputDirectory& dir);
 //     for a new name, no file.
 //  7. Whatever keeps the staging name from being used (a directory planted there) is a
 //     failure of the directory, scope kDirectory, said once.
+//  8. ElmWrite::kPreview (a dry run) creates, changes and removes nothing: the name is
+//     opened without being created, read and looked at as for the write, and the result
+//     is what the write would come to (kCreated where nothing stands, also in a directory
+//     that would refuse the new file; a failure of the write itself is not foreseen).
+enum class ElmWrite { kWrite, kPreview };
 WriteResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
-                         std::string_view line, const platform::FileId* input);
+                         std::string_view line, const platform::FileId* input,
+                         ElmWrite mode = ElmWrite::kWrite);
 
 }  // namespace kelvane

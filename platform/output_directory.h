@@ -58,6 +58,13 @@ class OutputDirectory {
   static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path,
                                                        const OwnNames& names);
 
+  // Opens the directory path ("" for the current one) for a run that changes nothing in
+  // it (a dry run): no lock is taken, so no lock file is made, and nothing a killed run
+  // left is removed. Such a run calls nothing that writes (no probe: SystemLetterCase).
+  // Returns: as Open, without its failures of the lock file.
+  static Result<std::unique_ptr<OutputDirectory>> OpenToRead(const std::string& path,
+                                                             const OwnNames& names);
+
   ~OutputDirectory();
   OutputDirectory(const OutputDirectory&) = delete;
   OutputDirectory& operator=(const OutputDirectory&) = delete;
@@ -79,6 +86,10 @@ class OutputDirectory {
   // made (a directory that takes no new file), the system is asked.
   // Returns: kCounts, kIgnored, or kUnknown when neither the probe nor the system tells.
   LetterCase LetterCaseOfNames();
+
+  // What the system says of letter case in the directory, without a probe: its own flag,
+  // else its volume's or its file system's kind; kUnknown when it does not say.
+  LetterCase SystemLetterCase() const;
 
   // The identity of what name leads to, following links; kFailed when it leads nowhere.
   Result<FileId> IdOf(std::string_view name) const;
@@ -128,10 +139,6 @@ class OutputDirectory {
   Result<> Remove(std::string_view name);
 
  private:
-  // What the system says of letter case in the directory: its own flag, else its volume's
-  // or its file system's kind; kUnknown when it does not say.
-  LetterCase SystemLetterCase() const;
-
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);

@@ -211,12 +211,16 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   switch (written.status) {
     case WriteResult::Status::kCreated:
       if (verbose_ && !FileName.empty()) {
-        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName), "new"));
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would be new" : "new"));
       }
       break;
     case WriteResult::Status::kChanged:
       ++tally_.files_changed;
-      if (verbose_) console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName), "changed"));
+      if (verbose_) {
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would change" : "changed"));
+      }
       break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;

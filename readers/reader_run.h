@@ -59,7 +59,7 @@ struct ReaderTally {
   int sets_failed = 0;   // element sets that could not be decoded (the run ends at one)
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
-  bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  bool dry_run = false;  // --dry-run: the counts are of what a run would do; nothing done
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
@@ -164,7 +164,8 @@ class ReaderRun {
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
-  // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed".
+  // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed" (in a
+  // dry run, which writes nothing, "would be new" or "would change").
   // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the

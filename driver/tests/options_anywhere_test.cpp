@@ -104,8 +104,9 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
        "kelvane: --quiet: takes no value" + kSeeHelp, 0, 0, "a value for a switch"},
       {{"-q", "-o", "out"}, 2, "", true, "kelvane: no input file named" + kSeeHelp, 0, 0,
        "no input"},
-      {{"MPCORB.DAT", "--dry-run"}, 2, "", true,
-       "kelvane: --dry-run: goes only with --prune" + kSeeHelp, 0, 0, "--dry-run without --prune"},
+      // A dry run alone tells what the run would write, and writes nothing.
+      {{"-q", "MPCORB.DAT", "--dry-run"}, 0, "", true,
+       Summary("MPCORB.DAT", {.created = 12, .dry_run = true}), 0, 0, "--dry-run alone"},
       {{"MPCORB.DAT", "--prune", "MPCORB.DAT"}, 2, "", true,
        "kelvane: --prune: takes exactly one input, the orbit database" + kSeeHelp, 0, 0,
        "--prune with two inputs"},

@@ -88,6 +88,8 @@ struct SetCounts {
   std::optional<int> pruned = std::nullopt;
   // With --only or --where: every set met, of which the others were chosen.
   std::optional<int> met = std::nullopt;
+  // A dry run: "would be" before the counts, and pruned as "to prune".
+  bool dry_run = false;
 };
 
 // The summary line of an input with its time masked as MaskedTimes does, line end
