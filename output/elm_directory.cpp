@@ -76,8 +76,8 @@ WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view l
                                options_.dry_run ? ElmWrite::kPreview : ElmWrite::kWrite);
 }
 
-void ElmDirectory::KeepName(std::string_view name) {
-  if (written_names_) written_names_->Add(name);
+void ElmDirectory::KeepName(std::string_view name, bool written) {
+  if (written_names_) written_names_->Add(name, written);
 }
 
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
@@ -93,9 +93,14 @@ std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
   return lost;
 }
 
-PruneOutcome ElmDirectory::Prune(int sets) {
-  return kelvane::Prune(*output_, *listing_, *written_names_, sets, options_.path,
-                        options_.dry_run, options_.verbose, console_);
+PruneOutcome ElmDirectory::Prune() {
+  PruneRules rules;
+  rules.unpacked_names = options_.unpacked_names;
+  rules.max_prune = options_.max_prune;
+  rules.dry_run = options_.dry_run;
+  rules.verbose = options_.verbose;
+  rules.output_name = options_.path;
+  return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }
 
 bool ElmDirectory::Finish() {

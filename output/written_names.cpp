@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include "text/ascii.h"
 
@@ -68,24 +67,48 @@ std::string NameOfKey(std::uint64_t key) {
   return name;
 }
 
-void WrittenNames::Add(std::string_view name) {
-  if (const std::optional<std::uint64_t> key = NameKey(name)) keys_.push_back(*key);
+namespace {
+
+// An entry of WrittenNames: the name's key doubled, plus 1 when its file was not written.
+// 65^5 < 2^31, so a key (below 65^10 < 2^62) doubled stays below 2^63.
+static_assert(kBase * kBase * kBase * kBase * kBase < (std::uint64_t{1} << 31));
+constexpr std::uint64_t KeyOf(std::uint64_t entry) { return entry >> 1; }
+constexpr bool NotWritten(std::uint64_t entry) { return (entry & 1) != 0; }
+
+}  // namespace
+
+void WrittenNames::Add(std::string_view name, bool written) {
+  if (const std::optional<std::uint64_t> key = NameKey(name)) {
+    entries_.push_back(*key << 1 | (written ? 0 : 1));
+  }
 }
 
 void WrittenNames::Sort() {
   // The database comes in the order of its designations, mostly the order of the keys.
-  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
+  if (!std::is_sorted(entries_.begin(), entries_.end())) {
+    std::sort(entries_.begin(), entries_.end());
+  }
+  // One entry a name: the first of its entries, written when any was.
+  entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                             [](std::uint64_t a, std::uint64_t b) { return KeyOf(a) == KeyOf(b); }),
+                 entries_.end());
 }
 
-bool WrittenNames::Has(std::string_view name) const {
+WrittenNames::Met WrittenNames::Find(std::string_view name) const {
   const std::optional<std::uint64_t> key = NameKey(name);
-  return key && std::binary_search(keys_.begin(), keys_.end(), *key);
+  if (!key) return Met::kNot;
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), *key << 1);
+  if (at == entries_.end() || KeyOf(*at) != *key) return Met::kNot;
+  return NotWritten(*at) ? Met::kNotWritten : Met::kWritten;
 }
 
 std::vector<std::uint64_t> WrittenNames::LeftOut(const std::vector<std::uint64_t>& listed) const {
   std::vector<std::uint64_t> left;
-  std::set_difference(listed.begin(), listed.end(), keys_.begin(), keys_.end(),
-                      std::back_inserter(left));
+  auto entry = entries_.begin();
+  for (const std::uint64_t key : listed) {
+    while (entry != entries_.end() && KeyOf(*entry) < key) ++entry;
+    if (entry == entries_.end() || KeyOf(*entry) != key) left.push_back(key);
+  }
   return left;
 }
 

@@ -27,24 +27,38 @@ std::string NameOfKey(std::uint64_t key);
 
 class WrittenNames {
  public:
-  // Adds name, letter case as written: appended, so that the run pays for no lookup. A
-  // name NameKey does not take is not held (no database name is).
-  void Add(std::string_view name);
+  // What the run did with the object of a name.
+  enum class Met {
+    kNot,         // no set of the run has the name
+    kWritten,     // its ELM file was written (or held its line already)
+    kNotWritten,  // a set was met but its file not written: failed or skipped
+  };
 
-  // Sorts the names added, for Has and LeftOut; names added after it are not seen.
+  // Adds the file name of a set the run met, letter case as written, with whether its
+  // file was written: appended, so that the run pays for no lookup. A name NameKey does
+  // not take is not held (no database name is).
+  void Add(std::string_view name, bool written);
+
+  // Sorts the names added, for the calls below, one entry a name (written when any of its
+  // sets was); names added after it are not seen.
   void Sort();
 
-  // Whether name was added, exactly as written (after Sort).
-  bool Has(std::string_view name) const;
+  // How many different names were added: the objects the run met (after Sort).
+  std::size_t Count() const { return entries_.size(); }
+
+  // What the run did with name, exactly as written (after Sort).
+  Met Find(std::string_view name) const;
 
   // The keys of listed (sorted, as NameKey gives them) that were not added, in their
   // order (after Sort).
   std::vector<std::uint64_t> LeftOut(const std::vector<std::uint64_t>& listed) const;
 
  private:
-  // The keys of the names added, 8 bytes each: the 1.5 million names of the database take
-  // 12 MB (16 MB with the vector's spare room), not the 100 MB of a set of strings.
-  std::vector<std::uint64_t> keys_;
+  // The key of each name added, doubled, plus 1 when its file was not written: 8 bytes a
+  // name, so the 1.5 million names of the database take 12 MB (16 MB with the vector's
+  // spare room), not the 100 MB of a set of strings. A written entry sorts before a
+  // failed one of the same name.
+  std::vector<std::uint64_t> entries_;
 };
 
 }  // namespace kelvane

@@ -88,7 +88,8 @@ class LineConverter {
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
-    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth),
+                        ObjectKind::kMinorPlanet};
     if (!run_.Selected(ids, Chosen(texts))) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
@@ -100,13 +101,8 @@ class LineConverter {
     const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
 
     if (!Fill(texts)) {
-      // A set skipped counts as written for --prune, under either name: its object is
-      // still in the database.
-      run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other =
-              UnpackedDesignation(Elements.ShortName)) {
-        run_.KeepName(*other);
-      }
+      // The object of a set skipped is still in the database: --prune keeps its files.
+      run_.KeepName(FileName, /*written=*/false);
       return;
     }
     run_.Write(Elements, FileName);

@@ -12,6 +12,7 @@
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -40,7 +41,7 @@ bool IsZipArchive(std::string_view first_bytes) {
 
 bool IsUtf16(std::string_view first_bytes) {
   return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark);
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -107,7 +108,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             ? std::string()
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
-  const std::string_view start = file.Lookahead(kZipEntry.size());
+  const std::string_view start = file.Lookahead(kUnmarkedUtf16Bytes);
   if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
@@ -140,7 +141,8 @@ void ReaderRun::Finish() {
   console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
-void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element,
+                              std::uint64_t line, std::string_view reason) {
   if (!quiet_) {
     console_.WriteLine();
     console_.WriteLine();
@@ -152,9 +154,11 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
     console_.WriteLine();
   }
   ++tally_.sets_failed;
+  std::string where = InputName(input_name_);
+  if (line > 0) where.append(": line ").append(std::to_string(line));
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);
-  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(where, what, reason));
 }
 
 bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
@@ -198,16 +202,18 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) { directory_.KeepName(name); }
+void ReaderRun::KeepName(std::string_view name, bool written) {
+  directory_.KeepName(name, written);
+}
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
-  // A file that fails keeps its name too: the object is still in the input, and its
-  // earlier file is better than none.
-  KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, directory_);
+  // A file that fails keeps its name too: the object is still in the input, and its
+  // earlier file, under either name, is better than none.
+  KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
       if (verbose_ && !FileName.empty()) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,8 @@ struct ReaderTally {
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
   bool dry_run = false;  // --dry-run: the counts are of what a run would do; nothing done
+  int files_moved = 0;   // of --prune: files of objects written under their other name now,
+                         // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
@@ -68,6 +71,10 @@ struct ReaderTally {
   // The reader met no element set at all in the input read to its end (an empty file, a
   // web page saved under the input's name): told on standard error (ReaderRun::Finish).
   bool nothing_found = false;
+  // Of a one-line file read to its end (ReadOrbitLines): its last line that is not empty,
+  // and whether a line end followed it. A download cut short mostly ends inside a line.
+  std::string last_line;
+  bool last_line_ended = false;
 
   // True when an element set met was not written, or none was met: the exit status is
   // then 1.
@@ -85,8 +92,8 @@ struct ReaderTally {
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
 // Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16 (OpenInput, note 2), behind a UTF-8 byte-order mark too,
-// which the text file passes over.
+// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
+// behind a UTF-8 byte-order mark too, which the text file passes over.
 bool NoReaderReads(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
@@ -98,8 +105,9 @@ bool NoReaderReads(std::string_view first_bytes);
 //        2. A ZIP archive (its first bytes "PK\x03\x04", or "PK\x05\x06" for an empty
 //           one) is told on standard error, "kelvane: <InFile>: a ZIP archive; unzip it
 //           first, or read MPCORB.DAT.gz"; a text in UTF-16 (a byte-order mark FF FE or
-//           FE FF at its start), "kelvane: <InFile>: the text is in UTF-16; save it as
-//           UTF-8 or ASCII". Standard output gets nothing for them.
+//           FE FF at its start, or none: IsUnmarkedUtf16), "kelvane: <InFile>: the text
+//           is in UTF-16; save it as UTF-8 or ASCII". Standard output gets nothing for
+//           them. A text with a few stray NUL bytes is read as any other.
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
 
@@ -124,10 +132,15 @@ class ReaderRun {
   void Finish();
 
   // The decoding-error report: on standard output two empty lines, "Error while decoding
-  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
-  // while decoding <Element> for <Name>". The set counts as failed, and the run ends
-  // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
-  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
+  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: line
+  // <line>: error while decoding <Element> for <Name>: <reason>" (without "line <line>: "
+  // when line is 0, without ": <reason>" when reason is empty). The set counts as failed,
+  // and the run ends (ConversionEnd, kRunEnds, the exit status 1). ELM files already
+  // written stay.
+  // Given: line, the 1-based number of the input line that does not decode, 0 for none;
+  //        reason, what that line should have held ("expected "q q.qqqqqq (2000.0)"").
+  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element,
+                                  std::uint64_t line = 0, std::string_view reason = {});
 
   // The expression of --where, which the reader runs over the fields of every element set
   // it meets; null without one.
@@ -149,10 +162,10 @@ class ReaderRun {
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
 
-  // With --prune, keeps name among the names written, so that its file is never pruned:
-  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
-  // skips.
-  void KeepName(std::string_view name);
+  // With --prune, keeps the file name of a set met, and whether its file was written, so
+  // that no file of an object still in the input is pruned: Write keeps the names it is
+  // given, written or failed; a reader keeps that of a set it skips (written false).
+  void KeepName(std::string_view name, bool written);
 
   // Warns on standard error that a set is not written, and counts it: "kelvane: <input>:
   // no ELM line for <designation>: <why>". unnamed stands for an empty designation ("the
@@ -211,18 +224,32 @@ class ReaderRun {
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
 //        ReaderRun::Selected for every line.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
+//        2. The last line that is not empty, and whether a line end followed it, go into
+//           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
-  LineText Line;
+  // Two lines in turn, so that the last one that is not empty is kept without a copy.
+  LineText lines[2];
+  std::size_t next = 0;
+  const LineText* last = nullptr;
+  bool last_ended = false;
   while (!file.AtEndOfText()) {
-    file.ReadRecordLine(Line);
+    LineText& Line = lines[next];
+    const bool ended = file.ReadRecordLine(Line);
     run.Tick();
+    if (!Line.empty()) {
+      last = &Line;
+      last_ended = ended;
+      next ^= 1;
+    }
     if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
   }
+  if (last != nullptr) tally.last_line.assign(last->view());
+  tally.last_line_ended = last_ended;
   run.Finish();
 }
 

@@ -74,6 +74,10 @@ std::string SummaryLine(std::string_view input, const ReaderTally& result, doubl
     counts.append(", ").append(std::to_string(result.files_pruned));
     counts.append(result.dry_run ? " to prune" : " pruned");
   }
+  if (result.files_moved > 0) {
+    counts.append(", ").append(std::to_string(result.files_moved));
+    counts.append(result.dry_run ? " to move naming" : " moved naming");
+  }
   char digits[32];
   const auto end =
       std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2).ptr;

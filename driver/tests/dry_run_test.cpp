@@ -102,7 +102,8 @@ TEST(Driver, DryRunChangesNothingAndTellsWhatTheRunThenDoes) {
   const std::map<std::string, std::string> before = StateOf(dir.PathOf("out"));
 
   const RunResult dry =
-      RunKelvane({"-v", "--dry-run", "--prune", "-o", "out", "next/MPCORB.DAT"}, std::nullopt,
+      RunKelvane({"-v", "--dry-run", "--prune", "--max-prune", "1", "-o", "out",
+                  "next/MPCORB.DAT"}, std::nullopt,
                  dir.path());
   EXPECT_EQ(StateOf(dir.PathOf("out")), before) << "the dry run changed the directory";
   const std::string summary = testkit::Summary(
@@ -117,7 +118,8 @@ TEST(Driver, DryRunChangesNothingAndTellsWhatTheRunThenDoes) {
   EXPECT_EQ(dry.status, 1);
 
   const RunResult real =
-      RunKelvane({"-v", "--prune", "-o", "out", "next/MPCORB.DAT"}, std::nullopt, dir.path());
+      RunKelvane({"-v", "--prune", "--max-prune", "1", "-o", "out", "next/MPCORB.DAT"},
+                 std::nullopt, dir.path());
   EXPECT_EQ(real.status, dry.status);
   EXPECT_EQ(testkit::MaskedTimes(real.err), AsRealRun(testkit::MaskedTimes(dry.err)));
   EXPECT_EQ(real.out, dry.out);

@@ -90,7 +90,8 @@ TEST(Driver, QuietAndVerboseRunsSayWhatADailyRunNeeds) {
       WriteFileBytes(dir.PathOf("out/") + c.stale, line);
     }
     std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"--prune", "-o", "out", "MPCORB.DAT"});
+    // Any one file of twelve objects is beyond the prune's share; no bound here.
+    args.insert(args.end(), {"--prune", "--max-prune", "all", "-o", "out", "MPCORB.DAT"});
     const RunResult run = testkit::RunKelvane(args, std::nullopt, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(testkit::MaskedTimes(run.err), c.err);

@@ -73,22 +73,33 @@ TEST(Output, NameKeysHoldDesignationsAndSortAsTheirNames) {
   }
 }
 
-// Names are held exactly as written: a name differing in letter case only is another
-// name, and what the listing has beyond them is left out, in its order.
+// Names are held exactly as written, once each: a name differing in letter case only is
+// another name, a name met twice is one object (written when either set was), and what
+// the listing has beyond them is left out, in its order. The faults guarded: the sets of
+// a database read with a repeated part counted as objects, a name whose second set failed
+// taken for one without a file.
 TEST(Output, WrittenNamesHoldEveryNameExactly) {
+  using Met = WrittenNames::Met;
   WrittenNames names;
-  for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n));  // not in key order
-  names.Add("A0001");
-  names.Add("K07Tf8A");
-  names.Add("A0001");        // twice
-  names.Add("12345678901");  // longer than any designation: not held
+  for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n), true);  // not in key order
+  names.Add("A0001", false);
+  names.Add("K07Tf8A", true);
+  names.Add("A0001", true);          // twice: written the second time
+  names.Add("K07Tf8A", false);       // twice: failed the second time
+  names.Add("K19A01B", false);       // skipped
+  names.Add("12345678901", true);    // longer than any designation: not held
   names.Sort();
-  EXPECT_TRUE(names.Has("0") && names.Has("99999") && names.Has("A0001") && names.Has("K07Tf8A"));
-  EXPECT_FALSE(names.Has("100000") || names.Has("a0001") || names.Has("K07TF8A"));
-  EXPECT_FALSE(names.Has("12345678901") || names.Has(""));
+  EXPECT_EQ(names.Count(), 100003u);
+  const std::pair<const char*, Met> found[] = {
+      {"0", Met::kWritten},         {"99999", Met::kWritten},  {"A0001", Met::kWritten},
+      {"K07Tf8A", Met::kWritten},   {"K19A01B", Met::kNotWritten},
+      {"100000", Met::kNot},        {"a0001", Met::kNot},      {"K07TF8A", Met::kNot},
+      {"12345678901", Met::kNot},   {"", Met::kNot},
+  };
+  for (const auto& [name, met] : found) EXPECT_EQ(names.Find(name), met) << name;
 
   std::vector<std::uint64_t> listed;
-  for (const char* name : {"0", "100000", "A0001", "K07TF8A", "K07Tf8A", "a0001"}) {
+  for (const char* name : {"0", "100000", "A0001", "K07TF8A", "K07Tf8A", "K19A01B", "a0001"}) {
     listed.push_back(*NameKey(name));
   }
   std::sort(listed.begin(), listed.end());

@@ -6,7 +6,7 @@
 namespace kelvane::testkit {
 
 std::string MaskedTimes(std::string_view text) {
-  static const std::regex time("( (failed|pruned|to prune)) in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
+  static const std::regex time("( (failed|pruned|to prune|moved naming|to move naming)) in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
   return std::regex_replace(std::string(text), time, "$1 in # s$3");
 }
 
@@ -30,6 +30,10 @@ std::string Summary(std::string_view input, const SetCounts& counts) {
   if (counts.pruned) {
     line.append(", ").append(std::to_string(*counts.pruned));
     line.append(counts.dry_run ? " to prune" : " pruned");
+  }
+  if (counts.moved > 0) {
+    line.append(", ").append(std::to_string(counts.moved));
+    line.append(counts.dry_run ? " to move naming" : " moved naming");
   }
   return line.append(" in # s\n");
 }
