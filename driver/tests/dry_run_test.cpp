@@ -2,7 +2,9 @@
 // removed, and the run tells what the same run without it then does.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -141,7 +143,11 @@ TEST(Driver, DryRunNeedsOnlyToReadTheDirectory) {
             testkit::Summary("MPCORB.DAT", {.created = 12, .dry_run = true}));
   EXPECT_TRUE(fs::is_empty(dir.PathOf("empty")));
 
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only directory by POSIX permissions";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "as root every directory may be written";
+#endif
   fs::create_directory(dir.PathOf("kept"));
   ASSERT_EQ(RunKelvane({"-q", "-o", "kept", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
   fs::remove(dir.PathOf("kept/00004"));
