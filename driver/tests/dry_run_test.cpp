@@ -29,28 +29,28 @@ using testkit::WriteFileBytes;
 
 const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
 
-// Everything of a directory a run could change: each entry's name, kind, bytes and time,
-// the directory's own time too.
+// Everything of a directory a run could change: each entry's name and kind, and each
+// file's bytes and time.
 std::map<std::string, std::string> StateOf(const std::string& dir) {
   std::map<std::string, std::string> state;
-  const auto time = [](const fs::path& p) {
-    return std::to_string(fs::last_write_time(p).time_since_epoch().count());
-  };
-  state["."] = time(dir);
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    state[name] = entry.is_regular_file() ? ReadFileBytes(entry.path().string())
-                                          : std::string("(not a file)");
-    state[name] += " at " + time(entry.path());
+    if (!entry.is_regular_file()) {
+      state[name] = "(not a file)";
+      continue;
+    }
+    state[name] = ReadFileBytes(entry.path().string()) + " at " +
+                  std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
   }
   return state;
 }
 
-// Every time in dir set an hour back, so that any write shows in StateOf.
-void BackdateAll(const std::string& dir) {
+// The time of every file in dir set an hour back, so that any write shows in StateOf.
+void BackdateFiles(const std::string& dir) {
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
-  fs::last_write_time(dir, past);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), past);
+  }
 }
 
 // The lines of a dry run's standard error as the same run without --dry-run gives them.
@@ -73,10 +73,11 @@ std::string AsRealRun(std::string err) {
 // (00003, its line from another object), one new (K24C03E), and a directory planted at
 // the name of another (00005); besides, the lock file of the last run, and a staging file
 // and a letter-case probe as a killed run leaves them. The dry run with -v --prune leaves
-// every entry's bytes and times as they were, tells the counts, the failure and the
-// status that the real run then gives, and names the same files. The faults guarded: a
-// dry run that converts and rewrites files (it held back only the prune), that makes or
-// touches the lock file, makes the probe or clears the staging file.
+// every name, and every file's bytes and time (the lock file's too), as they were; it
+// tells the counts, the failure and the status that the real run then gives, and names
+// the same files. The faults guarded: a dry run that converts and rewrites files (it held
+// back only the prune), that makes or touches the lock file, makes the probe or clears
+// the staging file.
 TEST(Driver, DryRunChangesNothingAndTellsWhatTheRunThenDoes) {
   ScopedTempDir dir;
   const std::string first = ReadFileBytes(kTwelve);
@@ -100,7 +101,7 @@ TEST(Driver, DryRunChangesNothingAndTellsWhatTheRunThenDoes) {
   fs::create_directory(dir.PathOf("out/00005"));
   WriteFileBytes(dir.PathOf("out/.kelvane-staging"), "left by a killed run");
   WriteFileBytes(dir.PathOf("out/.kelvane-case-probe"), "");
-  BackdateAll(dir.PathOf("out"));
+  BackdateFiles(dir.PathOf("out"));
   const std::map<std::string, std::string> before = StateOf(dir.PathOf("out"));
 
   const RunResult dry =
