@@ -86,9 +86,12 @@ class OutputDirectory {
   // Notes:
   //  1. What was opened is not looked at: Examine tells whether it is a regular file (a
   //     FIFO opens as well).
-  //  2. On POSIX systems, which do not say whether O_CREAT created the file, the first
-  //     call and each one after a call that created its file try an exclusive creation
-  //     first; a fresh run so costs the floor's three system calls a file.
+  //  2. On POSIX systems, which do not say whether O_CREAT created the file, a file is
+  //     only ever created exclusively: the first call and each one after a call that
+  //     created its file try the exclusive creation first, each one after a call that
+  //     found its file opens first and creates when nothing stands there. A fresh run so
+  //     costs the floor's three system calls a file, a repeat run one open, and a new
+  //     name among old ones one open more.
   //  3. On Windows a file that is not on a disk is refused (nothing is read from it), and
   //     so is a file that name reaches only as its short (8.3) name ("it is the short
   //     name of another file"): what is opened is the file named, letter case aside.

@@ -175,24 +175,27 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
     return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
   }
   const std::string path(name);
+  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader. A file is created
+  // only exclusively, so that Created() is exact and a new file costs no look at it.
+  constexpr int kExisting = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  constexpr int kNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
   int fd = -1;
   bool created = false;
-  if (creation == Creation::kNever) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
-    }
-  } else if (held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (creation == Creation::kIfAbsent && held_->expect_new) {
+    fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
     created = fd >= 0;
     held_->expect_new = created || errno != EEXIST;
   }
-  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  if (fd < 0 && creation == Creation::kIfAbsent && !held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0 && (creation == Creation::kNever || !held_->expect_new)) {
+    fd = ::openat(held_->fd, path.c_str(), kExisting);
+    if (fd < 0 && errno == ENOENT) {
+      if (creation == Creation::kNever) {
+        return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
+      }
+      fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
+      created = fd >= 0;
+      held_->expect_new = created;
+    }
   }
   if (fd >= 0) return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, created)));
   const int error = errno;
