@@ -102,8 +102,13 @@ class OutputDirectory {
 
   // Opens the file name for reading only, never through a link and never waiting: for a
   // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date,
-  // and for a listed file whose content decides whether it may be removed.
-  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name);
+  // for a listed file whose content decides whether it may be removed, and for the files
+  // read ahead of the writer. Safe on other threads while this one writes.
+  // Returns: kOk with the file; kFailed, with refusal kAbsent when nothing stands at name.
+  // Notes: 1. Reading leaves the file's access time as it was where the system allows it
+  //           (O_NOATIME, for the file's owner), so that a repeat run writes no inode
+  //           only for having read it.
+  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name) const;
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.
   Result<std::unique_ptr<OutputFile>> CreateNew(std::string_view name);

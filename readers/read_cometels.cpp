@@ -83,6 +83,14 @@ class LineConverter {
     run_.Write(Elements, FileName);
   }
 
+  // The name of the ELM file that Convert writes for Line, when it writes one.
+  static ShortString<12> FileNameOf(const LineText& Line) {
+    const auto& column = ColumnOf(Field::kDesignation);
+    const std::string_view text =
+        WithoutBlanksAtEnds(fixed_columns::Columns(Line, column.first, column.last));
+    return MakeFileName(ObjectName(text));
+  }
+
  private:
   // Fills the record from the cut fields; false (with a warning) when the line gives no
   // orbit. Source is set last, so a refused line leaves the carried reference as it was.

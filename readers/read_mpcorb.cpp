@@ -102,11 +102,8 @@ class LineConverter {
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
-    // Write right-aligns ShortName in place, so the name is taken before. A designation
-    // that does not unpack keeps its packed name.
-    std::optional<ShortString<kMaxDesignation>> unpacked;
-    if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
-    const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
+    // Write right-aligns ShortName in place, so the name is taken before.
+    const ShortString<kMaxDesignation> FileName = FileNameFor(Elements.ShortName);
 
     if (!Fill(texts)) {
       // A set skipped counts as written for --prune, under either name: its object is
@@ -121,7 +118,22 @@ class LineConverter {
     run_.Write(Elements, FileName);
   }
 
+  // The name of the ELM file that Convert writes for Line, when it writes one.
+  ShortString<kMaxDesignation> FileNameOf(const LineText& Line) const {
+    const auto& column = ColumnOf(Field::kPackedDesignation);
+    ShortString<kMaxDesignation> packed;
+    TakePackedDesignation(fixed_columns::Columns(Line, column.first, column.last), packed);
+    return FileNameFor(packed);
+  }
+
  private:
+  // The file name of the packed designation packed: itself, or with --names unpacked the
+  // unpacked designation; a designation that does not unpack keeps its packed name.
+  ShortString<kMaxDesignation> FileNameFor(const ShortString<kMaxDesignation>& packed) const {
+    if (!run_.unpacked_names()) return packed;
+    return UnpackedDesignation(packed).value_or(packed);
+  }
+
   // Fills the record from the cut fields; false (with a warning) when the line gives no
   // usable orbit.
   bool Fill(const FieldTexts& texts) {

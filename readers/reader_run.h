@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/output_directory.h"
+#include "readers/orbit_line_window.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
@@ -154,6 +155,15 @@ class ReaderRun {
   // line without designation").
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
+  // Whether the ELM files of the coming sets are read ahead of their conversion: where
+  // every set is written (no selection), into a directory that reads ahead.
+  bool ReadsAhead() const;
+  // Asks for the ELM file FileName of a coming set to be read ("" for a set that writes
+  // none), in input order (ElmDirectory::ReadAhead).
+  void ReadAhead(std::string_view FileName);
+  // After each set asked for: the next one is converted now.
+  void NextSet();
+
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created or written for a reason of its own is reported, "kelvane: <file>:
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
@@ -206,8 +216,12 @@ class ReaderRun {
 // tally; an input without an orbit line is told (ReaderRun::Finish).
 //
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
-//        ReaderRun::Selected for every line.
+//        ReaderRun::Selected for every line, and FileNameOf(const LineText& Line), the
+//        name of the ELM file that Convert writes for Line when it writes one.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
+//        2. Where the run reads ahead (ReaderRun::ReadsAhead), the orbit lines are read a
+//           window ahead of their conversion (OrbitLineWindow), and the ELM file of each
+//           is read as its line is (ReaderRun::ReadAhead).
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
@@ -215,10 +229,20 @@ void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const Reade
   LineConverter converter(run);
   run.Take(file);
   LineText Line;
-  while (!file.AtEndOfText()) {
-    file.ReadRecordLine(Line);
-    run.Tick();
-    if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
+  if (run.ReadsAhead()) {
+    OrbitLineWindow window(file, shortest_orbit_line);
+    const auto ahead = [&](const LineText& next) { run.ReadAhead(converter.FileNameOf(next)); };
+    while (window.Next(Line, ahead)) {
+      run.Tick();
+      converter.Convert(Line);
+      run.NextSet();
+    }
+  } else {
+    while (!file.AtEndOfText()) {
+      file.ReadRecordLine(Line);
+      run.Tick();
+      if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
+    }
   }
   run.Finish();
 }
