@@ -31,7 +31,8 @@ string(REPLACE "\n \n" "\n .\n" KELVANE_LICENSE_TEXT "${text}")
 configure_file(cmake/debian/copyright.in copyright @ONLY)
 
 install(FILES ${PROJECT_BINARY_DIR}/kelvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+# The README beside them: the manual page's SEE ALSO points to it.
+install(FILES LICENSE README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 

@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace kelvane {
@@ -103,6 +104,18 @@ const Option* LongOption(std::string_view name) {
     if (option.long_name == name) return &option;
   }
   return nullptr;
+}
+
+// The refusal of a Windows argument that holds a double quote at quote: cmd's quoting
+// turns \" into a quote that stays in the text, so "C:\My Orbits\" -q reaches the
+// program as the one argument C:\My Orbits" -q.
+std::string QuoteSlip(std::string_view arg, std::size_t quote) {
+  std::string message(arg);
+  message.append(": holds a double quote: a \\ before a closing quote keeps the quote");
+  if (quote > 0) {
+    message.append("; write \"").append(arg.substr(0, quote)).append("\" without the last \\");
+  }
+  return message;
 }
 
 CommandLine Refused(std::string message) {
@@ -216,11 +229,20 @@ class Parser {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty() || IsEarlierHelpSwitch(args[0])) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, CommandHabits habits) {
+  const bool windows = habits == CommandHabits::kWindows;
+  if (args.empty() || IsEarlierHelpSwitch(args[0]) ||
+      (windows && std::find(args.begin(), args.end(), "/?") != args.end())) {
     CommandLine line;
     line.action = CommandLine::Action::kEarlierHelp;
     return line;
+  }
+  if (windows) {
+    for (const std::string& arg : args) {
+      if (const std::size_t quote = arg.find('"'); quote != arg.npos) {
+        return Refused(QuoteSlip(arg, quote));
+      }
+    }
   }
   return Parser(args).Parse();
 }

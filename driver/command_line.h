@@ -13,7 +13,8 @@
 //    -oDIR, -o DIR); long ones take it as the next argument or after "=" (--output=DIR).
 // 4. --help and --version act when they are met: what follows them is not looked at.
 // 5. The switches /?, -? and /help as the first argument, and no argument at all, ask for
-//    the help text of earlier versions; anywhere else /? and /help are inputs.
+//    the help text of earlier versions; anywhere else /? and /help are inputs, except
+//    under the Windows habits (CommandHabits).
 
 #include <optional>
 #include <string>
@@ -45,14 +46,34 @@ struct CommandLine {
   std::vector<std::string> inputs;
 };
 
-// Given: args, the arguments after the program name.
+// The habits of the command line of the system the program runs on.
+enum class CommandHabits {
+  kPosix,
+  // No Windows file name is "/?" or holds a double quote. So "/?" anywhere on the line
+  // asks for the help text of earlier versions, as it does of Windows programs; and an
+  // argument that holds a quote is a slip of the quoting, where a \ before a closing quote
+  // keeps the quote ("C:\My Orbits\" runs on into the arguments after it).
+  kWindows,
+};
+
+#ifdef _WIN32
+inline constexpr CommandHabits kSystemHabits = CommandHabits::kWindows;
+#else
+inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
+#endif
+
+// Given: args, the arguments after the program name; habits, those of the system.
 // Returns: what the command line asks for; kRefused with a message for an unknown option
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, no input, --prune with --only or with more than one input,
 //          --dry-run without --prune, or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+//          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
+//          for an argument that holds a double quote, with the hint to write the part
+//          before the quote without its last \.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             CommandHabits habits = kSystemHabits);
 
 // The options that take a value, which may be the next argument: the parser knows no other,
 // and on Windows, where the program expands * and ? in its inputs itself, that argument is

@@ -46,7 +46,7 @@ bool MatchesWildcard(std::wstring_view name, std::wstring_view pattern);
 //  1. Never expanded: an argument that starts with "-" (an option; "-" alone is standard
 //     input), the value after an option of options_with_value, "/?", a quoted argument, an
 //     argument with * or ? before its last component, and one that matches no file: it
-//     stays as typed, for the run to name as an input it cannot open.
+//     stays as typed, for the run to name as an input that no file matches.
 //  2. After "--" every argument is an input.
 std::vector<std::string> ExpandWildcards(const std::vector<CommandArgument>& arguments,
                                          std::span<const std::string_view> options_with_value);

@@ -21,13 +21,19 @@ std::int64_t Nanoseconds(const FILETIME& t) {
 
 // The full path of an input, with the prefix \\?\ that lifts MAX_PATH; refused when its
 // last name is a device name, which opens the device (a serial port waits for ever), never
-// a file, with or without a directory before it.
+// a file, with or without a directory before it; and when that name holds * or ?, which no
+// file name holds: it is a pattern that matched no file (or was quoted), and the system's
+// own words for it ("The filename, directory name, or volume label syntax is incorrect")
+// would not say so.
 Result<std::wstring> FullInputPath(const std::string& path) {
   std::string_view name = path;
   name = name.substr(name.find_last_of("\\/") + 1);
   if (name.size() >= 2 && name[1] == ':' && name.size() == path.size()) name.remove_prefix(2);
   if (IsWindowsDeviceName(name)) {
     return Result<std::wstring>::Failed("it is a device name on Windows");
+  }
+  if (name.find_first_of("*?") != name.npos) {
+    return Result<std::wstring>::Failed("no file matches " + path);
   }
   const std::optional<std::wstring> wide = Widen(path);
   if (!wide || wide->empty()) {

@@ -65,5 +65,18 @@ TEST(Driver, QuotedPatternTakenAsTyped) {
   EXPECT_FALSE(fs::exists(dir.PathOf("00001")) || fs::exists(dir.PathOf("00002")));
 }
 
+// The fault guarded: a pattern that matched nothing was reported in the system's words
+// for a name it cannot hold ("The filename, directory name, or volume label syntax is
+// incorrect").
+TEST(Driver, PatternThatMatchesNothingSaysSo) {
+  ScopedTempDir dir;
+  WriteTwoEditionsAndANote(dir);
+  fs::create_directory(dir.PathOf("samples"));
+  const RunResult run = RunIn(dir, "--format database -q samples\\*.gz");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            "kelvane: samples\\*.gz: can not open: no file matches samples\\*.gz\n");
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -2,7 +2,9 @@
 # -DOUTPUT=kelvane.txt -P RenderManual.cmake
 #
 # The parts between the lines '.\" Unix only' and '.\" Unix only ends' (signals, FIFOs,
-# the shell's examples) are left out; words are not hyphenated, so that a search finds
+# the shell's examples) are left out, and those between '.\" Windows only' and
+# '.\" Windows only ends' (the examples for cmd), which man on Unix ignores as an .ig
+# block, are taken in; words are not hyphenated, so that a search finds
 # every one; no overstrike for bold or underline; the characters that groff draws beyond
 # ASCII for a hyphen, a minus or a quote are written as the ASCII ones a user types, and
 # the lines end in CR LF.
@@ -26,6 +28,13 @@ while(TRUE)
   string(SUBSTRING "${page}" ${after} -1 rest)
   set(page "${before}\n${rest}")
 endwhile()
+set(opening "\n.\\\" Windows only\n.ig\n")
+set(closing "\n..\n.\\\" Windows only ends\n")
+string(REPLACE "${opening}" "\n" page "${page}")
+string(REPLACE "${closing}" "\n" page "${page}")
+if(page MATCHES "\n\\.\\\\\" Windows only")
+  message(FATAL_ERROR "${MANUAL}: a Windows only part not of the form .ig ... ..")
+endif()
 get_filename_component(work ${OUTPUT} DIRECTORY)
 file(WRITE ${work}/kelvane-windows.1 "${page}")
 execute_process(
@@ -34,11 +43,16 @@ execute_process(
 if(NOT status EQUAL 0 OR warnings)
   message(FATAL_ERROR "groff on ${MANUAL}: ${status} ${warnings}")
 endif()
-# U+2010 hyphen, U+2212 minus, U+2018/U+2019 and U+201C/U+201D quotes.
-foreach(pair "‐;-" "−;-" "‘;'" "’;'" "“;\"" "”;\"")
+# U+2010 hyphen, U+2212 minus, U+2018/U+2019 and U+201C/U+201D quotes, U+00D7 times.
+foreach(pair "‐;-" "−;-" "‘;'" "’;'" "“;\"" "”;\"" "×;x")
   list(GET pair 0 from)
   list(GET pair 1 to)
   string(REPLACE "${from}" "${to}" text "${text}")
 endforeach()
+# cmd's code pages show every other byte beyond ASCII as noise.
+string(REGEX MATCH "[^\t\n -~][^\n]*" beyond "${text}")
+if(beyond)
+  message(FATAL_ERROR "${MANUAL}: a character beyond ASCII in the plain text: ${beyond}")
+endif()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE ${OUTPUT} "${text}")
