@@ -68,6 +68,15 @@ class OutputDirectory {
   // Windows, whose renames are written through. kFailed with the system's reason.
   Result<> Sync();
 
+  // Puts the data of every file written into the directory so far on the disk in one
+  // call (syncfs on Linux), for --sync's groups of staged files; the names are not
+  // flushed (Sync). kFailed with the system's reason.
+  // Notes: 1. Windows has no such call for a user (a volume's flush takes an
+  //           administrator): there FlushesFilesTogether is false, FlushFiles does
+  //           nothing, and each file is flushed as it is written (OutputFile::Flush).
+  Result<> FlushFiles();
+  static bool FlushesFilesTogether();
+
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
   // Found out by a probe file that is removed again at once; where the probe cannot be
   // made (a directory that takes no new file), the system is asked.

@@ -172,6 +172,13 @@ Result<> OutputDirectory::Sync() {
   return FailedBy(errno, /*file_stands=*/false);
 }
 
+Result<> OutputDirectory::FlushFiles() {
+  if (::syncfs(held_->fd) == 0) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/false);
+}
+
+bool OutputDirectory::FlushesFilesTogether() { return true; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {

@@ -225,6 +225,10 @@ bool OutputDirectory::Syncing() const { return held_->syncing; }
 // MoveFileExW with MOVEFILE_WRITE_THROUGH returns only when the rename is on the disk.
 Result<> OutputDirectory::Sync() { return Result<>::Ok(); }
 
+Result<> OutputDirectory::FlushFiles() { return Result<>::Ok(); }
+
+bool OutputDirectory::FlushesFilesTogether() { return false; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);
