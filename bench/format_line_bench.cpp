@@ -9,7 +9,8 @@
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
 #include "elements/number_format.h"
-#include "elements/tests/sample_record.h"
+#include "text/testing/sample_record.h"
+#include "output/elm_directory.h"
 #include "text/console.h"
 
 namespace {
@@ -55,11 +56,13 @@ void BM_WriteElmFile(benchmark::State& state) {
   const std::string path = std::string(dir) + "/12345";
   const bool unchanged = state.range(0) == 1;
   {
-    auto out = kelvane::platform::OutputDirectory::Open(dir);
     kelvane::Console console(0, 1, 2);
+    kelvane::ElmDirectoryOptions options;
+    options.path = dir;
+    auto out = kelvane::ElmDirectory::Open(options, console);
     for (auto _ : state) {
       OrbitType r = MinorPlanet();
-      benchmark::DoNotOptimize(r.Write("12345", {*out.value, nullptr, console}));
+      benchmark::DoNotOptimize(r.Write("12345", *out));
       if (!unchanged) {
         state.PauseTiming();
         ::unlink(path.c_str());

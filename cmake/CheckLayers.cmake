@@ -10,12 +10,13 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_platform "")
 set(allowed_text platform)
 set(allowed_calendar "")
-set(allowed_elements text platform)
-set(allowed_readers elements calendar text platform)
-set(allowed_driver readers text platform)
-# The test kit that every module's tests share.
-set(allowed_text/testing text platform)
-set(rooms platform text calendar elements readers driver)
+set(allowed_elements text)
+set(allowed_output elements text platform)
+set(allowed_readers output elements calendar text platform)
+set(allowed_driver readers output text platform)
+# The test kit that every module's tests share; it names the ELM directory's own files.
+set(allowed_text/testing output elements text platform)
+set(rooms platform text calendar elements output readers driver)
 # The tests of a room may include what the room may, the room itself, their own tests/
 # folder and the test kit.
 

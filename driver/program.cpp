@@ -11,19 +11,17 @@
 #include "driver/help.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
+#include "output/elm_directory.h"
+#include "output/prune.h"
 #include "platform/input_file.h"
-#include "platform/output_directory.h"
 #include "platform/process.h"
-#include "readers/case_ledger.h"
 #include "readers/line_shape.h"
-#include "readers/prune.h"
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
 #include "readers/reader_run.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -77,8 +75,8 @@ Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
 // database, read whole; else a message and nothing removed. False when it failed.
-bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const CommandLine& line,
-                const ReaderContext& context, DirectoryListing& listing, ReaderTally& tally) {
+bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole,
+                const ReaderContext& context, ReaderTally& tally) {
   Console& console = context.console;
   if (reader != Reader::kOrbitDatabase) {
     console.Warn(MessageLine(InputName(InFile), "nothing pruned",
@@ -90,9 +88,7 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
     console.Warn(MessageLine(InputName(InFile), "nothing pruned", "it was not read whole"));
     return false;
   }
-  const PruneOutcome outcome =
-      Prune(context.output, listing, *context.written_names,
-            tally.sets_written + tally.sets_skipped, context.output_name, line.dry_run, console);
+  const PruneOutcome outcome = context.directory.Prune(tally.sets_written + tally.sets_skipped);
   tally.files_pruned = outcome.pruned;
   return !outcome.failed;
 }
@@ -101,10 +97,8 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole, const C
 // a failure that ended it (and with --prune, what was pruned). A stop request goes on to
 // the caller. A prune that failed counts as a failure of the input (kInputFailed).
 // Returns: how far that failure reaches; nothing when the input was read to its end.
-// Given: listing, with --prune, of the output directory, started before the run.
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
-                                     ReaderContext context, DirectoryListing* listing,
-                                     ReaderTally& tally) {
+                                     ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
@@ -124,11 +118,17 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (end.reach == EndReach::kInputNotConverted) return end.reach;
     ended = end.reach;
   }
+  try {
+    EndWrites(context, tally);
+  } catch (const ConversionEnd& end) {
+    console.Warn(end.report());
+    ended = end.reach;
+  }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
-    if (!PruneAfter(reader, InFile, !ended, line, context, *listing, tally) && !ended) {
+    if (!PruneAfter(reader, InFile, !ended, context, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }
   }
@@ -192,29 +192,6 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
   return true;
 }
 
-// Opens and locks the output directory, DIR of -o or the current one: two runs writing
-// into one directory would tear each other's files. Null after a message.
-std::unique_ptr<platform::OutputDirectory> OpenOutput(const CommandLine& line,
-                                                      Console& console) {
-  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      platform::OutputDirectory::Open(line.output.value_or(""));
-  if (opened.ok()) return std::move(opened.value);
-  const std::string where = DirectoryName(line.output.value_or(""));
-  if (opened.refusal == platform::Refusal::kLocked) {
-    std::string holder;  // " (process 1234 on host orion)"
-    if (!opened.reason.empty()) holder.append(" (").append(opened.reason).append(")");
-    console.Warn(MessageLine(where, "nothing written",
-                             "another run of Kelvane" + holder + " is writing into it"));
-  } else if (opened.scope == platform::Scope::kName) {
-    console.Warn(MessageLine(where, "nothing written",
-                             "its lock file " + std::string(platform::kLockFileName) +
-                                 " can not be taken: " + opened.reason));
-  } else {
-    console.Warn(MessageLine(where, "can not open the output directory", opened.reason));
-  }
-  return nullptr;
-}
-
 // Looks every input up before the first ELM file is written, so that one that cannot be
 // read is told on standard error at once, not after the inputs before it; standard input
 // and FIFOs are opened only when their turn comes.
@@ -240,48 +217,29 @@ int Convert(const CommandLine& line, Console& console) {
     console.WriteLine();
     console.WriteLine();
   }
-  std::unique_ptr<platform::OutputDirectory> output = OpenOutput(line, console);
-  if (!output) return kExitFailure;
+  ElmDirectoryOptions options;
+  options.path = line.output.value_or("");
+  options.sync = line.sync;
+  options.prune = line.prune;
+  options.dry_run = line.dry_run;
+  std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
+  if (!directory) return kExitFailure;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
-  output->SetSyncing(line.sync);
 
-  // Where the directory ignores letter case, or may, every file name of the run is kept,
-  // so that no object is lost to another silently.
-  const platform::LetterCase letter_case = output->LetterCaseOfNames();
-  std::optional<CaseLedger> ledger;
-  if (letter_case != platform::LetterCase::kCounts) ledger.emplace();
-  ReaderContext context{console, *output};
-  context.case_ledger = ledger ? &*ledger : nullptr;
-  context.case_unsure = letter_case == platform::LetterCase::kUnknown;
+  ReaderContext context{console, *directory};
   context.selection = line.only ? &selection : nullptr;
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
-  std::optional<WrittenNames> written_names;
-  // The directory is listed for --prune while the run converts (it has one input).
-  std::optional<DirectoryListing> listing;
-  if (line.prune) {
-    written_names.emplace();
-    listing.emplace(*output);
-  }
-  context.written_names = written_names ? &*written_names : nullptr;
-  context.output_name = line.output ? std::string_view(*line.output) : std::string_view();
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
     context.input_refusal_said = refused[k];
     ReaderTally tally;
-    const std::optional<EndReach> ended =
-        ConvertInput(line.inputs[k], line, context, listing ? &*listing : nullptr, tally);
+    const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;
   }
-  if (line.sync) {
-    if (const platform::Result<> synced = output->Sync(); !synced.ok()) {
-      console.Warn(MessageLine(DirectoryName(line.output.value_or("")),
-                               "can not flush the ELM files to the disk", synced.reason));
-      failed = true;
-    }
-  }
+  if (!directory->Finish()) failed = true;
   for (const std::string& name : selection.Unmatched()) {
     console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
     failed = true;

@@ -8,10 +8,10 @@
 
 namespace kelvane {
 
-WriteResult OrbitType::Write(std::string_view FileName, const ElmDestination& to) {
+WriteResult OrbitType::Write(std::string_view FileName, ElmDestination& to) {
   const std::string_view name = FileName.substr(0, kMaxLine);
   if (name.find('\0') != std::string_view::npos) {
-    return {WriteResult::Status::kCannotCreate, platform::Scope::kName, "Invalid argument"};
+    return {WriteResult::Status::kCannotCreate, WriteResult::Scope::kName, "Invalid argument"};
   }
 
   const ShortString<10> name_before = Name;
@@ -31,9 +31,9 @@ WriteResult OrbitType::Write(std::string_view FileName, const ElmDestination& to
 
   WriteResult result;
   if (name.empty()) {
-    to.console.WriteBytes(line, size);
+    to.console().WriteBytes(line, size);
   } else {
-    result = WriteElmFile(to.directory, name, std::string_view(line, size), to.input);
+    result = to.WriteElmFile(name, std::string_view(line, size));
     if (result.status == WriteResult::Status::kCannotCreate) {
       Name = name_before;
       ShortName = short_name_before;

@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "fuzz/elm_line_check.h"
+#include "output/elm_directory.h"
+#include "output/own_files.h"
 #include "platform/output_directory.h"
 
 namespace kelvane::fuzz {
@@ -107,11 +109,15 @@ ScriptedConsole::ScriptedConsole(std::string_view answers) {
 }
 
 ReaderContext ScratchContext(Console& console) {
-  static std::unique_ptr<platform::OutputDirectory> output = [] {
-    auto opened = platform::OutputDirectory::Open(ScratchDirectory());
-    if (!opened.ok()) Broken("cannot open the scratch directory for output");
-    return std::move(opened.value);
-  }();
+  // Opened anew for each console, which also takes the ELM line of an empty file name;
+  // the one before is closed first, as it holds the directory's lock.
+  static std::unique_ptr<ElmDirectory> output;
+  output.reset();
+  ElmDirectoryOptions options;
+  options.path = ScratchDirectory();
+  options.letter_case = platform::LetterCase::kCounts;
+  output = ElmDirectory::Open(options, console);
+  if (!output) Broken("cannot open the scratch directory for output");
   return ReaderContext{console, *output};
 }
 
@@ -122,7 +128,7 @@ void CheckAndRemoveElmFiles(std::string_view keep) {
   std::string finding;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || name == keep || name == platform::kLockFileName) continue;
+    if (name == "." || name == ".." || name == keep || name == kOwnFiles.lock) continue;
     int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -44,7 +44,7 @@ class ScriptedConsole {
 };
 
 // What a reader is handed: console, and the scratch directory as the output directory,
-// opened (and locked) once per process.
+// opened (and locked) for console; valid until the next call.
 ReaderContext ScratchContext(Console& console);
 
 // Runs convert(console) on an input holding bytes and returns when the run ended in one of

@@ -1,7 +1,7 @@
 #pragma once
 // The output directory, locked for the run, and the files in it. One implementation per
-// system (output_directory_posix.cpp, output_directory_windows.cpp); the letter-case probe
-// is the same everywhere (output_directory.cpp). Names are UTF-8 on every system.
+// system (output_directory_posix.cpp, output_directory_windows.cpp); what is the same
+// everywhere (the order of opening, the letter-case probe) is in output_directory.cpp. Names are UTF-8 on every system.
 // On Windows every file is opened by its name in the directory held open, never by a
 // path, and the directory cannot be renamed or removed while it is held; a name that
 // Windows gives to a device (CON, AUX, COM1.ELM: IsWindowsDeviceName) is refused by every
@@ -27,8 +27,13 @@ enum class LetterCase {
   kUnknown,  // not known: a name's file is to be looked at after it is written
 };
 
-// The lock file of an output directory (OutputDirectory::Open, note 1).
-inline constexpr std::string_view kLockFileName = ".kelvane-lock";
+// The names of the directory's own files, which its caller chooses; the views must
+// outlive the directory.
+struct OwnNames {
+  std::string_view lock;                 // the lock file (OutputDirectory::Open, note 1)
+  std::string_view probe;                // the letter-case probe (LetterCaseOfNames)
+  std::string_view probe_in_other_case;  // probe with each letter in the other case
+};
 
 class OutputDirectory {
  public:
@@ -40,7 +45,7 @@ class OutputDirectory {
   //   <name>" ("" when the holder cannot be read), kLink or kDirectory for what stands at
   //   the name, else the system's reason (locks not supported there).
   // Notes:
-  //  1. The lock is a write lock on the first byte of kLockFileName, opened for writing
+  //  1. The lock is a write lock on the first byte of names.lock, opened for writing
   //     (never through a link, never a file with other hard links): fcntl's locks of the
   //     open file on Linux, LockFileEx on Windows, which Wine and file servers map onto
   //     each other where they can. The system drops it when the process ends, however it
@@ -50,7 +55,8 @@ class OutputDirectory {
   //     the lock, and every call that would write into it fails with that reason, scope
   //     kDirectory, as the system would give it for an ELM file.
   //  3. Once the lock is held, a letter-case probe that a killed run left is removed.
-  static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path);
+  static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path,
+                                                       const OwnNames& names);
 
   ~OutputDirectory();
   OutputDirectory(const OutputDirectory&) = delete;
@@ -146,9 +152,14 @@ class OutputDirectory {
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);
-  // Removes what a killed run may have left besides ELM files (Open, note 3).
-  void RemoveLeftovers();
+  // Opens the directory path, not locked yet (Open's failures of scope kDirectory).
+  static Result<std::unique_ptr<OutputDirectory>> OpenUnlocked(const std::string& path);
+  // Opens names_.lock and takes the lock (Open's failures of scope kName). Returns true
+  // when the lock is held, false when the lock file cannot be opened for writing (Open,
+  // note 2).
+  Result<bool> TakeLock();
   std::unique_ptr<Held> held_;
+  OwnNames names_;
 };
 
 // An open file of the output directory.

@@ -88,7 +88,7 @@ std::string HolderOfLock(int lock_fd) {
 }
 
 // Takes the lock on lock_fd and writes this process into the file.
-Directory Lock(int lock_fd) {
+Result<> Lock(int lock_fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -101,9 +101,9 @@ Directory Lock(int lock_fd) {
   if (locked != 0) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
-      return Directory::Failed(HolderOfLock(lock_fd), Scope::kName, Refusal::kLocked);
+      return Result<>::Failed(HolderOfLock(lock_fd), Scope::kName, Refusal::kLocked);
     }
-    return Directory::Failed(Reason(error), Scope::kName);
+    return Result<>::Failed(Reason(error), Scope::kName);
   }
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
@@ -113,7 +113,7 @@ Directory Lock(int lock_fd) {
   if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
     (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
   }
-  return Directory::Ok();
+  return Result<>::Ok();
 }
 
 }  // namespace
@@ -121,44 +121,45 @@ Directory Lock(int lock_fd) {
 OutputDirectory::OutputDirectory(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 OutputDirectory::~OutputDirectory() = default;
 
-Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string& path) {
+Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenUnlocked(const std::string& path) {
   const char* name = path.empty() ? "." : path.c_str();
   int fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Directory::Failed(Reason(errno), Scope::kDirectory);
   std::unique_ptr<Held> held(new Held{fd});  // closes fd on every return
+  return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+}
 
+Result<bool> OutputDirectory::TakeLock() {
   // O_NONBLOCK: a FIFO at the name must not wait for a reader.
-  held->lock_fd =
-      ::openat(fd, std::string(kLockFileName).c_str(),
+  held_->lock_fd =
+      ::openat(held_->fd, std::string(names_.lock).c_str(),
                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (held->lock_fd < 0) {
+  if (held_->lock_fd < 0) {
     const int error = errno;
     if (error == EROFS || error == EACCES) {
-      held->read_only_error = error;
-      return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+      held_->read_only_error = error;
+      return Result<bool>::Ok(false);
     }
-    if (error == ELOOP) return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
-    return Directory::Failed(Reason(error), Scope::kName,
-                             error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
+    if (error == ELOOP) return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
+    return Result<bool>::Failed(Reason(error), Scope::kName,
+                                error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
   }
   struct stat st;
-  if (::fstat(held->lock_fd, &st) != 0) return Directory::Failed(Reason(errno), Scope::kName);
-  if (!S_ISREG(st.st_mode)) return Directory::Failed("it is not a regular file", Scope::kName);
+  if (::fstat(held_->lock_fd, &st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
+  if (!S_ISREG(st.st_mode)) return Result<bool>::Failed("it is not a regular file", Scope::kName);
   // Writing who holds the lock must not reach a file of another name.
   if (st.st_nlink > 1) {
-    return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+    return Result<bool>::Failed("it has other hard links", Scope::kName, Refusal::kLink);
   }
   // Only who may write the file may read it: a read lock, which takes no more than
   // reading, would keep every run out as well.
   const mode_t writers = st.st_mode & 0222;
   if ((st.st_mode & 0777) != (writers | writers << 1)) {
-    (void)::fchmod(held->lock_fd, writers | writers << 1);
+    (void)::fchmod(held_->lock_fd, writers | writers << 1);
   }
-  Directory locked = Lock(held->lock_fd);
-  if (!locked.ok()) return locked;
-  std::unique_ptr<OutputDirectory> directory(new OutputDirectory(std::move(held)));
-  directory->RemoveLeftovers();
-  return Directory::Ok(std::move(directory));
+  const Result<> locked = Lock(held_->lock_fd);
+  if (!locked.ok()) return Result<bool>::Failed(locked.reason, locked.scope, locked.refusal);
+  return Result<bool>::Ok(true);
 }
 
 void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }

@@ -113,15 +113,15 @@ std::string HolderOfLock(HANDLE lock) {
 }
 
 // Takes the lock on lock and writes this process into the file.
-Directory Lock(HANDLE lock) {
+Result<> Lock(HANDLE lock) {
   OVERLAPPED first_byte{};
   if (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                   &first_byte)) {
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-      return Directory::Failed(HolderOfLock(lock), Scope::kName, Refusal::kLocked);
+      return Result<>::Failed(HolderOfLock(lock), Scope::kName, Refusal::kLocked);
     }
-    return Directory::Failed(Reason(error), Scope::kName);
+    return Result<>::Failed(Reason(error), Scope::kName);
   }
   wchar_t host[256];
   DWORD host_size = std::size(host);
@@ -137,7 +137,7 @@ Directory Lock(HANDLE lock) {
     end.QuadPart = static_cast<LONGLONG>(text.size());
     if (SetFilePointerEx(lock, end, nullptr, FILE_BEGIN)) SetEndOfFile(lock);
   }
-  return Directory::Ok();
+  return Result<>::Ok();
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ Directory Lock(HANDLE lock) {
 OutputDirectory::OutputDirectory(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 OutputDirectory::~OutputDirectory() = default;
 
-Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string& path) {
+Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenUnlocked(const std::string& path) {
   const std::optional<std::wstring> wide = Widen(path.empty() ? std::string(".") : path);
   if (!wide) {
     return Directory::Failed(Reason(ERROR_NO_UNICODE_TRANSLATION), Scope::kDirectory);
@@ -176,47 +176,48 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   }
   if (full.back() != L'\\') full += L'\\';
   std::unique_ptr<Held> held(new Held{handle, INVALID_HANDLE_VALUE, std::move(full)});
+  return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+}
 
+Result<bool> OutputDirectory::TakeLock() {
   // FILE_FLAG_OPEN_REPARSE_POINT: a link at the name is opened itself, and then refused.
   const std::wstring lock_path =
-      held->path + std::wstring(kLockFileName.begin(), kLockFileName.end());
-  held->lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
-  if (held->lock == INVALID_HANDLE_VALUE) {
+      held_->path + std::wstring(names_.lock.begin(), names_.lock.end());
+  held_->lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (held_->lock == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(lock_path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
+      return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Directory::Failed("Is a directory", Scope::kName, Refusal::kDirectory);
+      return Result<bool>::Failed("Is a directory", Scope::kName, Refusal::kDirectory);
     }
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
-      held->read_only_error = error;
-      return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
+      held_->read_only_error = error;
+      return Result<bool>::Ok(false);
     }
-    return Directory::Failed(Reason(error), Scope::kName);
+    return Result<bool>::Failed(Reason(error), Scope::kName);
   }
   BY_HANDLE_FILE_INFORMATION lock_info;
-  if (GetFileType(held->lock) != FILE_TYPE_DISK) {
-    return Directory::Failed("it is not a regular file", Scope::kName);
+  if (GetFileType(held_->lock) != FILE_TYPE_DISK) {
+    return Result<bool>::Failed("it is not a regular file", Scope::kName);
   }
-  if (!GetFileInformationByHandle(held->lock, &lock_info)) {
-    return Directory::Failed(Reason(GetLastError()), Scope::kName);
+  if (!GetFileInformationByHandle(held_->lock, &lock_info)) {
+    return Result<bool>::Failed(Reason(GetLastError()), Scope::kName);
   }
   if (lock_info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    return Directory::Failed("it is a link", Scope::kName, Refusal::kLink);
+    return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
   }
   // Writing who holds the lock must not reach a file of another name.
   if (lock_info.nNumberOfLinks > 1) {
-    return Directory::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+    return Result<bool>::Failed("it has other hard links", Scope::kName, Refusal::kLink);
   }
-  Directory locked = Lock(held->lock);
-  if (!locked.ok()) return locked;
-  std::unique_ptr<OutputDirectory> directory(new OutputDirectory(std::move(held)));
-  directory->RemoveLeftovers();
-  return Directory::Ok(std::move(directory));
+  const Result<> locked = Lock(held_->lock);
+  if (!locked.ok()) return Result<bool>::Failed(locked.reason, locked.scope, locked.refusal);
+  return Result<bool>::Ok(true);
 }
 
 void OutputDirectory::SetSyncing(bool syncing) { held_->syncing = syncing; }

@@ -10,7 +10,7 @@
 #include "elements/ephem_calc.h"
 #include "readers/cometels_columns.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"

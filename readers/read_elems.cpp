@@ -10,7 +10,7 @@
 #include "readers/block_fields.h"
 #include "readers/comet_dialogue.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
 #include "readers/single_precision.h"

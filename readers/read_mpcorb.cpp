@@ -9,7 +9,7 @@
 #include "calendar/julian_date.h"
 #include "elements/ephem_calc.h"
 #include "readers/derived_elements.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/fixed_columns.h"
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"

@@ -3,12 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "elements/elm_file.h"
 #include "elements/ephem_calc.h"
-#include "readers/case_ledger.h"
+#include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
-#include "readers/written_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -66,6 +64,43 @@ std::string Quoted(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM file:
+// <reason>".
+std::string FailedFile(const ElmDirectory& directory, ReaderTally& tally, std::string_view what,
+                       std::string_view FileName, std::string_view reason) {
+  ++tally.files_failed;
+  std::string failed("can not ");
+  return MessageLine(FileInDirectory(directory.path(), FileName),
+                     failed.append(what).append(" the ELM file"), reason);
+}
+
+// The files counted as written whose group could not put them in place: counted as failed
+// instead, each reported, one report for a failure of the whole directory, which ends the
+// run.
+void CountLateFailures(ElmDirectory& directory, Console& console, ReaderTally& tally) {
+  std::optional<std::string> end;
+  for (const StagedFailure& failed : directory.LateFailures()) {
+    --tally.sets_written;
+    if (failed.counted == WriteResult::Status::kChanged) --tally.files_changed;
+    std::string report = FailedFile(directory, tally, "write", failed.name, failed.result.reason);
+    if (failed.result.scope == WriteResult::Scope::kDirectory) {
+      if (!end) end = std::move(report);
+      continue;
+    }
+    console.Warn(report);
+  }
+  if (end) throw ConversionEnd(EndReach::kRunEnds, *end);
+}
+
+}  // namespace
+
+void EndWrites(const ReaderContext& context, ReaderTally& tally) {
+  context.directory.EndInput();
+  CountLateFailures(context.directory, context.console, tally);
+}
+
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
   std::string line("lost ");
   line.append(std::to_string(tally.files_lost));
@@ -84,22 +119,13 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
-      output_(context.output),
-      case_ledger_(context.case_ledger),
-      case_unsure_(context.case_unsure),
+      directory_(context.directory),
       selection_(context.selection),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
-      written_names_(context.written_names),
-      output_name_(context.output_name),
       tally_(tally),
       start_(Clock::now()),
-      last_status_(start_) {
-  // A staging file that a killed run left behind goes before the input's first ELM file.
-  // Here rather than in the ELM writer, which keeps nothing from one file to the next; once
-  // an input, it costs one system call.
-  RemoveStagingFile(output_);
-}
+      last_status_(start_) {}
 
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context) {
   const bool opened = InFile == kStandardInput ? file.OpenStandardInput() : file.Open(InFile);
@@ -135,7 +161,7 @@ bool NoReaderReads(std::string_view first_bytes) {
 }
 
 void ReaderRun::Take(TextFile& file) {
-  input_ = file.id();
+  directory_.BeginInput(file.id());
   file_ = &file;
   input_name_ = file.path();
   first_bytes_ = file.Lookahead(kBytesQuoted).substr(0, kBytesQuoted);
@@ -204,9 +230,7 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) {
-  if (written_names_ != nullptr) written_names_->Add(name);
-}
+void ReaderRun::KeepName(std::string_view name) { directory_.KeepName(name); }
 
 void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
@@ -215,7 +239,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   // A file that fails keeps its name too: the object is still in the input, and its
   // earlier file is better than none.
   KeepName(FileName);
-  const WriteResult written = Elements.Write(FileName, {output_, input_, console_});
+  const WriteResult written = Elements.Write(FileName, directory_);
   switch (written.status) {
     case WriteResult::Status::kCreated:
       break;
@@ -226,7 +250,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
       ++tally_.files_unchanged;
       break;
     case WriteResult::Status::kCannotCreate:
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(
             EndReach::kRunEnds,
             FileFailed("create", FileName,
@@ -237,7 +261,7 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
     case WriteResult::Status::kCannotWrite:
       // A file that the system refuses for its own sake (another user's in a sticky
       // directory, one held open by another program) costs that file only.
-      if (written.scope == platform::Scope::kDirectory) {
+      if (written.scope == WriteResult::Scope::kDirectory) {
         throw ConversionEnd(EndReach::kRunEnds, FileFailed("write", FileName, written.reason));
       }
       console_.Warn(FileFailed("write", FileName, written.reason));
@@ -245,18 +269,23 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   }
   ++tally_.sets_written;
   NoteName(FileName);
+  // A group completed by this write may have failed to put earlier files in place.
+  CountLateFailures(directory_, console_, tally_);
 }
 
+bool ReaderRun::ReadsAhead() const {
+  // Only from a regular file: the next lines of a pipe may be long in coming, and those
+  // before them are to be converted as they come.
+  return selection_ == nullptr && file_ != nullptr && file_->FileSize() > 0 &&
+         directory_.ReadsAhead();
+}
+
+void ReaderRun::ReadAhead(std::string_view FileName) { directory_.ReadAhead(FileName); }
+
+void ReaderRun::NextSet() { directory_.NextSet(); }
+
 void ReaderRun::NoteName(std::string_view FileName) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
-  if (case_ledger_ == nullptr || FileName.empty()) return;
-  std::optional<std::string> lost = case_ledger_->Record(FileName);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_.IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_.IdOf(FileName);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
   if (tally_.first_losses.size() < kLossesNamed) {
     tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
@@ -266,10 +295,7 @@ void ReaderRun::NoteName(std::string_view FileName) {
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
                                   std::string_view reason) {
-  ++tally_.files_failed;
-  std::string failed("can not ");
-  return MessageLine(FileInDirectory(output_name_, FileName),
-                     failed.append(what).append(" the ELM file"), reason);
+  return FailedFile(directory_, tally_, what, FileName, reason);
 }
 
 }  // namespace kelvane

@@ -15,38 +15,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
 #include "readers/orbit_line_window.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
 namespace kelvane {
 
-class CaseLedger;
 class Console;
+class ElmDirectory;
 class Selection;
-class WrittenNames;
 struct ObjectIds;
 struct OrbitType;
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
-  platform::OutputDirectory& output;   // where the ELM files go, locked for the run
-  CaseLedger* case_ledger = nullptr;   // the run's file names, when the directory ignores
-                                       // letter case; null when it respects it
-  // With the ledger: whether the directory ignores letter case is not known, so a name met
-  // before in another case is a loss only when both names open one file.
-  bool case_unsure = false;
+  ElmDirectory& directory;             // where the ELM files go, locked for the run
   Selection* selection = nullptr;      // the objects to convert; null: every one
   bool quiet = false;                  // no progress lines on standard output
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
-  // With --prune: the names the run writes or counts as written; null without it.
-  WrittenNames* written_names = nullptr;
-  // The output directory as typed (-o); empty for the current one. Messages name a file
-  // of it by this path.
-  std::string_view output_name = {};
   // The input could not be read when it was looked up before the run, and standard error
   // has said so: an open that fails says it on standard output only.
   bool input_refusal_said = false;
@@ -106,6 +94,12 @@ bool NoReaderReads(std::string_view first_bytes);
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
 
+// After an input, converted whole or not: completes the writes that the directory holds
+// back (--sync, ElmDirectory::EndInput) and counts and reports those that could not be
+// put in place as ReaderRun::Write does, so that the input's summary counts what is on
+// the disk. Throws ConversionEnd (kRunEnds) when the failure is the whole directory's.
+void EndWrites(const ReaderContext& context, ReaderTally& tally);
+
 class ReaderRun {
  public:
   // A run that counts into tally, which must outlive it.
@@ -116,7 +110,7 @@ class ReaderRun {
   bool unpacked_names() const { return unpacked_names_; }
 
   // Takes file, opened by OpenInput and not read from yet, as the run's input: no ELM
-  // file may overwrite it, the status line tells how much of it is read, and its first
+  // file may overwrite it (ElmDirectory::BeginInput), the status line tells how much of it is read, and its first
   // bytes are kept for Finish.
   void Take(TextFile& file);
 
@@ -156,7 +150,8 @@ class ReaderRun {
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
   // Whether the ELM files of the coming sets are read ahead of their conversion: where
-  // every set is written (no selection), into a directory that reads ahead.
+  // every set is written (no selection), from a regular file (Take), into a directory
+  // that reads ahead.
   bool ReadsAhead() const;
   // Asks for the ELM file FileName of a coming set to be read ("" for a set that writes
   // none), in input order (ElmDirectory::ReadAhead).
@@ -169,7 +164,7 @@ class ReaderRun {
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
-  // Notes: 1. A failure that every later file would meet too (platform::Scope::kDirectory)
+  // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
   //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
@@ -178,9 +173,8 @@ class ReaderRun {
   void Write(OrbitType& Elements, std::string_view FileName);
 
  private:
-  // Records FileName in the case ledger; counts a loss, keeping the first pairs, when it
-  // has replaced the file of an earlier object whose name differs in letter case only
-  // (with case_unsure: when the earlier name now opens FileName's file).
+  // Counts a loss, keeping the first pairs, when FileName's file has replaced that of an
+  // earlier object whose name differs in letter case only (ElmDirectory::Replaced).
   void NoteName(std::string_view FileName);
   using Clock = std::chrono::steady_clock;
 
@@ -190,15 +184,10 @@ class ReaderRun {
                          std::string_view reason);
 
   Console& console_;
-  platform::OutputDirectory& output_;
-  CaseLedger* case_ledger_;
-  bool case_unsure_;
+  ElmDirectory& directory_;
   Selection* selection_;
   bool quiet_;
   bool unpacked_names_;
-  WrittenNames* written_names_;
-  std::string_view output_name_;
-  const platform::FileId* input_ = nullptr;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed

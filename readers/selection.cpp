@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "text/ascii.h"
 #include "text/routines.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -76,7 +76,7 @@ Files ElmFiles(const std::string& dir, const std::vector<std::string>& inputs = 
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != platform::kLockFileName &&
+    if (entry.is_regular_file() && name != kOwnFiles.lock &&
         std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
       files[name] = ReadFileBytes(entry.path().string());
     }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/output_directory.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -31,8 +30,7 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
   bool ignores_case = false;
   {
     ScopedTempDir clean;
-    ignores_case = platform::OutputDirectory::Open(clean.path()).value->LetterCaseOfNames() ==
-                   platform::LetterCase::kIgnored;
+    ignores_case = clean.IgnoresLetterCase();
   }
   ScopedTempDir dir;
   const std::string database = ReadFileBytes(kMpcorb);

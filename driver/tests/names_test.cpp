@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_directory.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
@@ -75,9 +74,7 @@ TEST(Driver, ObjectsThatDifferInLetterCaseOnlyUnderEitherNaming) {
     SCOPED_TRACE(c.naming);
     ScopedTempDir dir;
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database(packed));
-    const bool ignores_case =
-        platform::OutputDirectory::Open(dir.path()).value->LetterCaseOfNames() ==
-        platform::LetterCase::kIgnored;
+    const bool ignores_case = dir.IgnoresLetterCase();
     RunResult run = RunKelvane({"-q", std::string("--names=") + c.naming, "MPCORB.DAT"},
                                std::nullopt, dir.path());
     if (ignores_case && c.naming == std::string("packed")) {

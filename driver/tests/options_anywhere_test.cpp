@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/scoped_temp_dir.h"
 
@@ -32,7 +32,7 @@ std::size_t ElmCount(const std::string& dir) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != platform::kLockFileName) {
+    if (entry.is_regular_file() && name != "MPCORB.DAT" && name != kOwnFiles.lock) {
       ++count;
     }
   }

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_directory.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -526,9 +525,7 @@ TEST(Driver, NamesThatDifferInCaseOnlyAreNeverLostSilently) {
   auto line = [&](const std::string& packed) { return testkit::DesignatedAs(ceres, packed); };
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), line("A0001") + line("a0001") + line("K07TF8A") +
                                                 line("K07Tf8A") + line("00433") + line("00433"));
-  const bool ignores_case =
-      platform::OutputDirectory::Open(dir.path()).value->LetterCaseOfNames() ==
-      platform::LetterCase::kIgnored;
+  const bool ignores_case = dir.IgnoresLetterCase();
   RunResult run = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   if (ignores_case) {
     EXPECT_EQ(run.status, 1);

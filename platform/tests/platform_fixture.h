@@ -28,6 +28,9 @@ namespace kelvane::platform {
 
 namespace fs = std::filesystem;
 
+// The directory's own files in these tests: the seam takes whatever names it is given.
+inline constexpr OwnNames kNames{".lock", ".case-probe", ".CASE-PROBE"};
+
 inline std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -69,7 +72,7 @@ class Platform : public ::testing::Test {
   }
 
   std::unique_ptr<OutputDirectory> OpenDir() {
-    Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_));
+    Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_), kNames);
     EXPECT_EQ(opened.status, Status::kOk) << opened.reason;
     return std::move(opened.value);
   }

@@ -89,7 +89,7 @@ TEST_F(Platform, NamesBeyondAsciiWork) {
   Result<std::unique_ptr<InputFile>> input = InputFile::Open(Utf8(sub / fs::path(u8"Ørsted.txt")));
   EXPECT_EQ(input.status, Status::kOk) << input.reason;
 
-  Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(sub));
+  Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(sub), kNames);
   ASSERT_EQ(opened.status, Status::kOk) << opened.reason;
   auto file = opened.value->CreateNew("Komet-Š");
   ASSERT_TRUE(file.ok()) << file.reason;
@@ -105,7 +105,8 @@ TEST_F(Platform, OutputDirectoryOpensOnlyADirectory) {
   WriteBytes(dir_ / "file", "x");
   for (const char* name : {"missing", "file"}) {
     SCOPED_TRACE(name);
-    Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_ / name));
+    Result<std::unique_ptr<OutputDirectory>> opened =
+        OutputDirectory::Open(Utf8(dir_ / name), kNames);
     EXPECT_EQ(opened.status, Status::kFailed);
     EXPECT_EQ(opened.refusal, Refusal::kNone);
     EXPECT_FALSE(opened.reason.empty());
@@ -126,22 +127,22 @@ bool LockedForAnotherProcess(const fs::path& dir) {
 }
 
 TEST_F(Platform, OutputDirectoryLockKeepsOutASecondRunUntilReleased) {
-  WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
+  WriteBytes(dir_ / std::string(kNames.probe), "left by a run killed while it probed");
   {
     std::unique_ptr<OutputDirectory> held = OpenDir();
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(LockedForAnotherProcess(dir_));
     // The lock belongs to the directory, not to the name it was reached by.
     EXPECT_TRUE(LockedForAnotherProcess(dir_ / "."));
-    EXPECT_EQ(HolderOf(ReadBytes(dir_ / kLockFileName).substr(1)).substr(0, 8), "process ");
+    EXPECT_EQ(HolderOf(ReadBytes(dir_ / std::string(kNames.lock)).substr(1)).substr(0, 8), "process ");
   }
   EXPECT_FALSE(LockedForAnotherProcess(dir_));
   // The lock file stays, for the next run to lock; the probe has gone with the first lock.
-  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kNames.lock)});
 #ifndef _WIN32
   // Who may not write the lock file may not read it either: a read lock keeps runs out.
   struct stat st;
-  ASSERT_EQ(::stat((dir_ / kLockFileName).c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir_ / std::string(kNames.lock)).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, (st.st_mode & 0222) | (st.st_mode & 0222) << 1);
 #endif
 }
@@ -384,12 +385,12 @@ TEST_F(Platform, IgnoresLetterCaseAsTheFileSystemDoes) {
   const LetterCase expected = fs::exists(dir_ / "PROBE") ? LetterCase::kIgnored : LetterCase::kCounts;
   fs::remove(dir_ / "probe");
   EXPECT_EQ(dir->LetterCaseOfNames(), expected);
-  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)})
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kNames.lock)})
       << "the seam's own probe is gone again";
 
-  WriteBytes(dir_ / ".kelvane-case-probe", "left by a run killed while it probed");
+  WriteBytes(dir_ / std::string(kNames.probe), "left by a run killed while it probed");
   EXPECT_EQ(dir->LetterCaseOfNames(), expected);
-  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kNames.lock)});
 }
 
 // A probe that cannot be made (here a directory stands at its name; in use, a directory
@@ -401,7 +402,7 @@ TEST_F(Platform, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
   ASSERT_NE(dir, nullptr);
   const LetterCase probed = dir->LetterCaseOfNames();
   ASSERT_NE(probed, LetterCase::kUnknown);
-  fs::create_directory(dir_ / ".kelvane-case-probe");
+  fs::create_directory(dir_ / std::string(kNames.probe));
   const LetterCase asked = dir->LetterCaseOfNames();
   EXPECT_TRUE(asked == probed || asked == LetterCase::kUnknown) << static_cast<int>(asked);
 #ifdef __linux__
@@ -412,7 +413,7 @@ TEST_F(Platform, LetterCaseAskedOfTheSystemWhenTheProbeCannotBeMade) {
     EXPECT_EQ(asked, probed);
   }
 #endif
-  EXPECT_TRUE(fs::is_directory(dir_ / ".kelvane-case-probe"));
+  EXPECT_TRUE(fs::is_directory(dir_ / std::string(kNames.probe)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -488,7 +489,7 @@ TEST_F(Platform, DeviceNamesAreRefusedOnWindowsOnly) {
 #endif
   }
 #ifdef _WIN32
-  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kLockFileName)});
+  EXPECT_EQ(EntriesOf(dir_), std::vector<std::string>{std::string(kNames.lock)});
 #endif
 }
 
@@ -541,7 +542,7 @@ TEST_F(Platform, FilesGoIntoTheDirectoryHeldWhateverBecomesOfItsPath) {
   fs::create_directories(out);
   WriteBytes(out / "old", "old line");
   {
-    auto dir = OutputDirectory::Open(Utf8(out));
+    auto dir = OutputDirectory::Open(Utf8(out), kNames);
     ASSERT_TRUE(dir.ok()) << dir.reason;
     EXPECT_FALSE(MoveFileW(out.c_str(), (parent / "moved").c_str()));
     EXPECT_FALSE(RemoveDirectoryW(out.c_str()));
@@ -581,7 +582,7 @@ TEST_F(Platform, PathsLongerThanMaxPathWork) {
   }
   const std::string path = Utf8(fs::path(deep.substr(4)));
   {
-    auto dir = OutputDirectory::Open(path);
+    auto dir = OutputDirectory::Open(path, kNames);
     ASSERT_TRUE(dir.ok()) << dir.reason;
     auto created = dir.value->CreateNew("00433");
     ASSERT_TRUE(created.ok()) << created.reason;
@@ -605,7 +606,8 @@ TEST_F(Platform, PathsLongerThanMaxPathWork) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = kelvane::platform::Arguments(argc, argv);
   if (arguments.size() == 2 && arguments[0] == "--try-lock") {
-    auto opened = kelvane::platform::OutputDirectory::Open(arguments[1]);
+    auto opened =
+        kelvane::platform::OutputDirectory::Open(arguments[1], kelvane::platform::kNames);
     if (opened.refusal == kelvane::platform::Refusal::kLocked) return 0;
     return opened.status == kelvane::platform::Status::kOk ? 3 : 4;
   }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/output_directory.h"
+#include "output/elm_directory.h"
 #include "readers/reader_run.h"
 #include "text/routines.h"
 #include "text/run_end.h"
@@ -23,9 +23,13 @@ namespace {
 // Runs read on path with console, into the directory dir as the program does.
 void ReadInto(const ScopedTempDir& dir, Reader read, const std::string& path, Console& console,
               ReaderTally& tally) {
-  auto output = platform::OutputDirectory::Open(dir.path());
-  if (!output.ok()) throw std::runtime_error("no output directory: " + output.reason);
-  read(path, ReaderContext{console, *output.value}, tally);
+  ElmDirectoryOptions options;
+  options.path = dir.path();
+  // No ledger of names, as where letter case counts: a reader's tests see every file.
+  options.letter_case = platform::LetterCase::kCounts;
+  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(options, console);
+  if (!output) throw std::runtime_error("no output directory at " + dir.path());
+  read(path, ReaderContext{console, *output}, tally);
 }
 
 // text with every occurrence of the input's path replaced by the input's file name.
@@ -35,6 +39,15 @@ std::string WithInputNamed(std::string text, const std::string& path) {
   for (std::size_t at = text.find(path); at != std::string::npos;
        at = text.find(path, at + name.size())) {
     text.replace(at, path.size(), name);
+  }
+  return text;
+}
+
+// text with the path of dir and its separator left out before every name in it.
+std::string WithoutDirectory(std::string text, const ScopedTempDir& dir) {
+  const std::string prefix = dir.PathOf("");
+  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+    text.erase(at, prefix.size());
   }
   return text;
 }
@@ -59,9 +72,10 @@ Conversion Converter::ConvertInto(const ScopedTempDir& dir, const std::string& p
       c.files[name] = ReadFileBytes(path_in_dir);
     }
   }
-  // Messages name the input by the path given; the tests by its name in the directory.
-  c.out = WithInputNamed(console.Out(), path);
-  c.err = WithInputNamed(console.Err(), path);
+  // Messages name the input by the path given and the ELM files by their path in the
+  // directory; the tests name both by their names in the directory.
+  c.out = WithoutDirectory(WithInputNamed(console.Out(), path), dir);
+  c.err = WithoutDirectory(WithInputNamed(console.Err(), path), dir);
   return c;
 }
 

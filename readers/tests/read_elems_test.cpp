@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "readers/block_fields.h"
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 #include "readers/tests/conversion_fixture.h"
 #include "text/run_end.h"
 #include "text/testing/sample_inputs.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 
 namespace kelvane {
 namespace {

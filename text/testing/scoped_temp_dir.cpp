@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/output_directory.h"
+#include "output/own_files.h"
 
 namespace kelvane::testkit {
 
@@ -47,10 +47,17 @@ std::vector<std::string> ScopedTempDir::Files() const {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
     std::string name = entry.path().filename().string();
-    if (name != platform::kLockFileName) names.push_back(std::move(name));
+    if (name != kOwnFiles.lock) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool ScopedTempDir::IgnoresLetterCase() const {
+  WriteFileBytes(PathOf("letter-case-probe"), "");
+  const bool ignored = fs::exists(PathOf("LETTER-CASE-PROBE"));
+  fs::remove(PathOf("letter-case-probe"));
+  return ignored;
 }
 
 std::string ReadFileBytes(const std::string& path) {

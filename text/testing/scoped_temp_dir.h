@@ -27,6 +27,10 @@ class ScopedTempDir {
   // sorted by byte value; the lock file that every run leaves is not among them.
   std::vector<std::string> Files() const;
 
+  // Whether names that differ in letter case only name one file in the directory, as a
+  // file made there and looked for in the other case tells.
+  bool IgnoresLetterCase() const;
+
  private:
   std::string path_;
 };

@@ -1,8 +1,9 @@
-#include "elements/staged_group.h"
+#include "output/staged_group.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "output/own_files.h"
 #include "text/ascii.h"
 
 namespace kelvane {
@@ -10,7 +11,6 @@ namespace {
 
 using platform::OutputDirectory;
 using platform::Result;
-using platform::Scope;
 using Status = WriteResult::Status;
 
 std::string Folded(std::string_view name) {
@@ -19,15 +19,18 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
+using Scope = WriteResult::Scope;
+
 template <typename Value>
 WriteResult Failure(Status status, const Result<Value>& failed) {
-  return {status, failed.scope, failed.reason};
+  return {status, failed.scope == platform::Scope::kDirectory ? Scope::kDirectory : Scope::kName,
+          failed.reason};
 }
 
 }  // namespace
 
 std::string StagingName(std::size_t k) {
-  std::string name(kStagingName);
+  std::string name(kOwnFiles.staging);
   if (k > 0) name.append(".").append(std::to_string(k));
   return name;
 }

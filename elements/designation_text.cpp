@@ -1,4 +1,4 @@
-#include "readers/designation_text.h"
+#include "elements/designation_text.h"
 
 #include <charconv>
 #include <string>

@@ -1,7 +1,7 @@
 // The two parts of --prune that the program's own runs reach only in few forms: which
 // file contents count as a minor planet's ELM file, and the set of names written.
 
-#include "readers/prune.h"
+#include "output/prune.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "readers/written_names.h"
+#include "output/own_files.h"
+#include "output/written_names.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +24,7 @@ const std::string kLine =
 
 // Only a file holding exactly one minor-planet ELM line gives a designation. The faults
 // guarded: a comet's file, a file with a second line or no CR LF, taken for one.
-TEST(Readers, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
+TEST(Output, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
   std::string comet = kLine;
   comet[20] = '1';
   std::string provisional = kLine;
@@ -52,7 +53,7 @@ TEST(Readers, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
 // name comes back whole from it, and keys sort as the names do byte by byte (prune names
 // its files in that order). The faults guarded: a character dropped or taken for another
 // (the case of a letter, '-' of a survey, '~'), a short name sorted after a longer one.
-TEST(Readers, NameKeysHoldDesignationsAndSortAsTheirNames) {
+TEST(Output, NameKeysHoldDesignationsAndSortAsTheirNames) {
   const std::vector<std::string> sorted = {"-",       "0",         "00001", "0000199999", "00433",
                                            "1",       "2040P-L",   "A0001", "K07TF8A",    "K07Tf8A",
                                            "PLS2040", "Z",         "a0001", "zzzzzzzzzz", "~",
@@ -74,7 +75,7 @@ TEST(Readers, NameKeysHoldDesignationsAndSortAsTheirNames) {
 
 // Names are held exactly as written: a name differing in letter case only is another
 // name, and what the listing has beyond them is left out, in its order.
-TEST(Readers, WrittenNamesHoldEveryNameExactly) {
+TEST(Output, WrittenNamesHoldEveryNameExactly) {
   WrittenNames names;
   for (int n = 99999; n >= 0; --n) names.Add(std::to_string(n));  // not in key order
   names.Add("A0001");

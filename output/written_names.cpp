@@ -1,4 +1,4 @@
-#include "readers/written_names.h"
+#include "output/written_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,13 @@
-#include "elements/elm_file.h"
+#include "output/elm_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "output/own_files.h"
+#include "output/staged_group.h"
 
 namespace kelvane {
 namespace {
@@ -17,34 +20,20 @@ using platform::Scope;
 using Status = WriteResult::Status;
 using Opened = Result<std::unique_ptr<OutputFile>>;
 
-// The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
-// a hundred bytes, and a person who edited one may have added a little.
-constexpr std::size_t kMostElmBytes = 512;
-
-// The 0-based index of column 21, the comet flag of an ELM line.
-constexpr std::size_t kCometFlagIndex = 20;
-
-// Whether content, all of a file's bytes, may be an ELM file, also one that a crash
-// damaged (empty, or all NUL bytes: new size, no data) or a person edited.
-bool LooksLikeElmFile(std::string_view content) {
-  if (content.size() > kMostElmBytes) return false;
-  if (std::all_of(content.begin(), content.end(), [](char c) { return c == '\0'; })) return true;
-  if (std::count(content.begin(), content.end(), '\r') > 1) return false;
-  if (std::count(content.begin(), content.end(), '\n') > 1) return false;
-  if (content.size() <= kCometFlagIndex) return true;
-  const char flag = content[kCometFlagIndex];
-  return flag == '0' || flag == '1';
+// The scope of a failure of the directory's call, as Write tells it.
+WriteResult::Scope ScopeOf(Scope scope) {
+  return scope == Scope::kDirectory ? WriteResult::Scope::kDirectory : WriteResult::Scope::kName;
 }
 
-WriteResult Done(Status status) { return {status, Scope::kName, {}}; }
+WriteResult Done(Status status) { return {status, WriteResult::Scope::kName, {}}; }
 
 WriteResult Refused(std::string_view why) {
-  return {Status::kCannotCreate, Scope::kName, std::string(why)};
+  return {Status::kCannotCreate, WriteResult::Scope::kName, std::string(why)};
 }
 
 template <typename Value>
 WriteResult Failure(Status status, const Result<Value>& failed) {
-  return {status, failed.scope, failed.reason};
+  return {status, ScopeOf(failed.scope), failed.reason};
 }
 
 // A new file, or one that a kill left empty: nothing to keep, so the line goes in at once.
@@ -62,31 +51,18 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
 }
 
 // A new file with the old file's mode (none: a new name) renamed over the old one, its
-// data flushed to the disk first when the directory syncs. A staging file left by a run
-// that was killed is replaced. done is what the write counts as when it succeeds.
+// data flushed to the disk first when the directory syncs; with a group (--sync), staged
+// in it and renamed when the group is completed. done is what the write counts as when it
+// succeeds.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode, Status done) {
-  dir.Remove(kStagingName);
-  Opened staging = dir.CreateNew(kStagingName);
-  if (!staging.ok()) {
-    // What keeps the staging name from this file keeps it from every later one: said
-    // once, as a failure of the directory.
-    WriteResult failed = Failure(Status::kCannotCreate, staging);
-    if (failed.scope == Scope::kName) {
-      failed.scope = Scope::kDirectory;
-      failed.reason = std::string(kStagingName) + ": " + failed.reason;
-    }
-    return failed;
-  }
-  Result<> written = staging.value->WriteStart(line.data(), line.size());
-  if (written.ok() && mode) written = staging.value->SetMode(*mode);
-  if (written.ok() && dir.Syncing()) written = staging.value->Flush();
-  if (written.ok()) written = staging.value->Close();
-  staging.value.reset();
-  if (written.ok()) written = dir.Replace(kStagingName, name);
-  if (!written.ok()) {
-    dir.Remove(kStagingName);
-    return Failure(Status::kCannotWrite, written);
+                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group) {
+  if (group != nullptr) return group->Stage(dir, name, line, mode, done);
+  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, mode, dir.Syncing());
+  if (staged.failed()) return staged;
+  const Result<> placed = dir.Replace(kOwnFiles.staging, name);
+  if (!placed.ok()) {
+    dir.Remove(kOwnFiles.staging);
+    return Failure(Status::kCannotWrite, placed);
   }
   return Done(done);
 }
@@ -145,17 +121,18 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 
 }  // namespace
 
-void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kStagingName); }
-
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
-                         const platform::FileId* input) {
+                         const platform::FileId* input, const ElmLook& look, StagedGroup* group) {
+  // What the file held when it was read ahead: an unchanged file costs no system call here.
+  if (look.found == ElmLook::Found::kFile && look.content == line) return Done(Status::kUnchanged);
+
   // A syncing directory gets every line by rename, a new name too: a name never leads to
   // a file whose data may not be on the disk yet.
   const bool syncing = dir.Syncing();
   Opened opened = dir.OpenForWriting(
       name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
-    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated);
+    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
@@ -174,7 +151,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (!info.ok() || !info.value.regular) return Refused("it is not a regular file");
   if (input != nullptr && info.value.id == *input) return Refused("it is the input file");
   if (!read.ok()) return Failure(Status::kCannotCreate, read);
-  if (info.value.size > kMostElmBytes || !LooksLikeElmFile(old)) {
+  if (info.value.size > kMostElmBytes || !MayReplace(old)) {
     return Refused("it is not an ELM file");
   }
   // Another name of the file keeps its bytes: the new line goes into a new file.
@@ -182,7 +159,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
       info.value.size > line.size()) {
     file.reset();
     return ReplaceByRename(dir, name, line, info.value.mode,
-                           old.empty() ? Status::kCreated : Status::kChanged);
+                           old.empty() ? Status::kCreated : Status::kChanged, group);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

@@ -1,4 +1,4 @@
-#include "elements/elm_file.h"
+#include "output/elm_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "output/own_files.h"
 #include "platform/input_file.h"
 #include "text/testing/scoped_temp_dir.h"
 
@@ -37,7 +38,7 @@ const std::string kOlder = "(433)          004330 " + std::string(kLine.size() -
 const std::string kLonger = kOlder.substr(0, kOlder.size() - 2) + " and more\r\n";
 
 std::unique_ptr<platform::OutputDirectory> OpenOn(const ScopedTempDir& dir) {
-  auto opened = platform::OutputDirectory::Open(dir.path());
+  auto opened = platform::OutputDirectory::Open(dir.path(), kDirectoryNames);
   EXPECT_EQ(opened.status, platform::Status::kOk) << opened.reason;
   return std::move(opened.value);
 }
@@ -50,7 +51,7 @@ struct UpdateCase {
   Status status;
 };
 
-TEST(Elements, ElmFileUpdateLeavesExactlyTheNewLine) {
+TEST(Output, ElmFileUpdateLeavesExactlyTheNewLine) {
   const UpdateCase cases[] = {
       {"a new file", false, "", Status::kCreated},
       {"a file left empty by a kill", true, "", Status::kCreated},
@@ -71,7 +72,7 @@ TEST(Elements, ElmFileUpdateLeavesExactlyTheNewLine) {
   }
 }
 
-TEST(Elements, UnchangedElmFileIsNotWritten) {
+TEST(Output, UnchangedElmFileIsNotWritten) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("00433"), kLine);
   fs::last_write_time(dir.PathOf("00433"), fs::file_time_type::clock::now() - std::chrono::hours(24));
@@ -81,7 +82,7 @@ TEST(Elements, UnchangedElmFileIsNotWritten) {
   EXPECT_EQ(fs::last_write_time(dir.PathOf("00433")), old_time);
 }
 
-TEST(Elements, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
+TEST(Output, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
   KELVANE_POSIX_ONLY("FIFOs and symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
@@ -102,7 +103,7 @@ TEST(Elements, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
     SCOPED_TRACE(name);
     WriteResult result = WriteElmFile(*out, name, kLine, nullptr);
     EXPECT_EQ(result.status, Status::kCannotCreate);
-    EXPECT_EQ(result.scope, platform::Scope::kName);
+    EXPECT_EQ(result.scope, WriteResult::Scope::kName);
     EXPECT_EQ(result.reason, reason);
   }
   EXPECT_EQ(ReadFileBytes(dir.PathOf("target")), "outside\r\n");
@@ -111,7 +112,7 @@ TEST(Elements, ElmFileRefusesWhatIsNotARegularFileAndLeavesItAlone) {
 #endif
 }
 
-TEST(Elements, ElmFileNeverWritesOverTheInput) {
+TEST(Output, ElmFileNeverWritesOverTheInput) {
   KELVANE_POSIX_ONLY("symbolic links (MinGW makes none)");
 #ifndef _WIN32
   ScopedTempDir dir;
@@ -139,7 +140,7 @@ struct StandingCase {
   const char* reason;  // of the refusal; null: replaced by kLine
 };
 
-TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
+TEST(Output, ReplacesOnlyWhatLooksLikeAnElmFile) {
   const StandingCase cases[] = {
       {"all NUL bytes: a crash gave the size, not the data", std::string(60, '\0'), nullptr},
       {"a short line that a person edited", "(433) mine\r\n", nullptr},
@@ -168,7 +169,7 @@ TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
       EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
     } else {
       EXPECT_EQ(result.status, Status::kCannotCreate);
-      EXPECT_EQ(result.scope, platform::Scope::kName);
+      EXPECT_EQ(result.scope, WriteResult::Scope::kName);
       EXPECT_EQ(result.reason, c.reason);
       EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), c.content) << "left untouched";
     }
@@ -178,7 +179,7 @@ TEST(Elements, ReplacesOnlyWhatLooksLikeAnElmFile) {
 
 // A snapshot made by hard links (cp -al) must stay the old edition, whether the new line
 // is shorter, as long or longer.
-TEST(Elements, OtherHardLinksKeepTheirBytes) {
+TEST(Output, OtherHardLinksKeepTheirBytes) {
   for (const std::string& old : {std::string("(433) mine\r\n"), kOlder, kLonger}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
@@ -193,7 +194,7 @@ TEST(Elements, OtherHardLinksKeepTheirBytes) {
   }
 }
 
-TEST(Elements, RenamePathKeepsTheMode) {
+TEST(Output, RenamePathKeepsTheMode) {
   KELVANE_POSIX_ONLY("file modes");
 #ifndef _WIN32
   for (const std::string& old : {kLonger, kOlder}) {  // shorter; hard-linked
@@ -214,19 +215,19 @@ TEST(Elements, RenamePathKeepsTheMode) {
 
 // A directory at the staging name keeps every later shorter line out as well: one
 // failure of the directory, not one per file.
-TEST(Elements, DirectoryAtTheStagingNameIsAFailureOfTheDirectory) {
+TEST(Output, DirectoryAtTheStagingNameIsAFailureOfTheDirectory) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("00433"), kLonger);
-  fs::create_directory(dir.PathOf(kStagingName));
+  fs::create_directory(dir.PathOf(kOwnFiles.staging));
   auto out = OpenOn(dir);
   WriteResult result = WriteElmFile(*out, "00433", kLine, nullptr);
   EXPECT_EQ(result.status, Status::kCannotCreate);
-  EXPECT_EQ(result.scope, platform::Scope::kDirectory);
+  EXPECT_EQ(result.scope, WriteResult::Scope::kDirectory);
   EXPECT_TRUE(result.reason.starts_with(".kelvane-staging: ")) << result.reason;
   EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLonger);
 }
 
-TEST(Elements, SocketIsNotARegularFile) {
+TEST(Output, SocketIsNotARegularFile) {
   KELVANE_POSIX_ONLY("sockets in the file system");
 #ifndef _WIN32
   ScopedTempDir dir;
@@ -245,7 +246,7 @@ TEST(Elements, SocketIsNotARegularFile) {
 }
 
 // A file that may not be written is compared: up to date is unchanged, not a failure.
-TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
+TEST(Output, ReadOnlyFileThatIsUpToDateIsUnchanged) {
   KELVANE_POSIX_ONLY("file modes");
 #ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file all the same";
@@ -265,7 +266,7 @@ TEST(Elements, ReadOnlyFileThatIsUpToDateIsUnchanged) {
 
 // In a syncing directory (--sync) no file is written in place: every new or changed line
 // reaches its name by a rename, so the name leads to a new file; an unchanged one stays.
-TEST(Elements, SyncingDirectoryRenamesEveryLineIntoPlace) {
+TEST(Output, SyncingDirectoryRenamesEveryLineIntoPlace) {
   const UpdateCase cases[] = {
       {"a new file", false, "", Status::kCreated},
       {"a file left empty by a kill", true, "", Status::kCreated},

@@ -1,4 +1,4 @@
-#include "readers/case_ledger.h"
+#include "output/case_ledger.h"
 
 #include <algorithm>
 #include <cstdint>

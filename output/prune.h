@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,13 +18,6 @@ class WrittenNames;
 namespace platform {
 class OutputDirectory;
 }
-
-// The packed designation of a minor planet's ELM file, when its whole content is one
-// minor-planet ELM line: one line ended by CR LF, the comet flag 0 in column 21 and a
-// designation right-aligned in columns 11-20.
-// Given: content, the file's bytes.
-// Returns: the designation of the line ("00433"); none for any other content.
-std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);
 
 // The names of the regular files of a directory that may be a designation's file
 // (NameKey), listed on a thread of its own from the start of the run: on ext4 the system
@@ -57,9 +49,9 @@ struct PruneOutcome {
   bool failed = false;  // something was reported: the exit status is then 1
 };
 
-// Removes from output every regular file of listing that written does not hold, whose
-// content is a minor-planet ELM line (MinorPlanetOfElmFile) and whose name is the packed
-// or the unpacked designation on that line; names each on standard error, "kelvane:
+// Removes from output every regular file of listing that written does not hold and that
+// may be pruned (MayPrune: its content is a minor-planet ELM line, its name the packed or
+// the unpacked designation on that line); names each on standard error, "kelvane:
 // <file>: pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is
 // removed), in the byte order of the names.
 // Given: listing, of output, started before the run; written, the names the run wrote or

@@ -1,4 +1,4 @@
-#include "readers/prune.h"
+#include "output/prune.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "elements/elm_line.h"
+#include "output/own_files.h"
+#include "output/written_names.h"
 #include "platform/output_directory.h"
 #include "platform/process.h"
-#include "readers/designation_text.h"
-#include "readers/written_names.h"
-#include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
 
@@ -19,38 +18,18 @@ namespace kelvane {
 
 namespace {
 
-// Whether the file name holds the ELM line of an object that name designates.
-bool IsMinorPlanetElmFile(platform::OutputDirectory& output, std::string_view name) {
+// Whether the file name of output may be pruned, by its content (MayPrune).
+bool MayPruneFile(platform::OutputDirectory& output, std::string_view name) {
   platform::Result<std::unique_ptr<platform::OutputFile>> file = output.OpenForReading(name);
   if (!file.ok()) return false;
   const platform::Result<platform::OutputFile::Info> info = file.value->Examine();
   if (!info.ok() || !info.value.regular || info.value.size > kMaxElmLine) return false;
   std::array<char, kMaxElmLine + 1> bytes;
   const platform::Result<std::size_t> read = file.value->ReadStart(bytes.data(), bytes.size());
-  if (!read.ok()) return false;
-  const std::optional<std::string_view> packed =
-      MinorPlanetOfElmFile(std::string_view(bytes.data(), read.value));
-  if (!packed) return false;
-  if (name == *packed) return true;
-  const std::optional<ShortString<10>> unpacked = UnpackedDesignation(*packed);
-  return unpacked && name == unpacked->view();
+  return read.ok() && MayPrune(name, std::string_view(bytes.data(), read.value));
 }
 
 }  // namespace
-
-std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
-  if (content.size() <= kElmFlagColumn + 2 || !content.ends_with("\r\n")) return std::nullopt;
-  content.remove_suffix(2);
-  if (content.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-  if (content[kElmFlagColumn - 1] != '0') return std::nullopt;
-  std::string_view designation = content.substr(kElmNameWidth, kElmShortNameWidth);
-  designation.remove_prefix(std::min(designation.find_first_not_of(' '), designation.size()));
-  if (designation.empty()) return std::nullopt;
-  for (char c : designation) {
-    if (!IsLetterOrDigit(c) && c != '~') return std::nullopt;
-  }
-  return designation;
-}
 
 DirectoryListing::DirectoryListing(const platform::OutputDirectory& output)
     : thread_([this, &output] {
@@ -100,7 +79,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
   int found = 0;
   for (const std::uint64_t key : written.LeftOut(listed.value)) {
     const std::string name = NameOfKey(key);
-    if (!IsMinorPlanetElmFile(output, name)) continue;
+    if (!MayPruneFile(output, name)) continue;
     ++found;
     if (found <= sets) stale.push_back(name);
   }

@@ -1,50 +1,20 @@
-#include "readers/case_ledger.h"
+// What a reader makes of the letter case of the directory's names: each object lost to
+// another whose name differs in letter case only is counted and told in one line.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/output_directory.h"
+#include "output/elm_directory.h"
 #include "readers/read_mpcorb.h"
+#include "readers/reader_run.h"
 #include "text/testing/captured_console.h"
 #include "text/testing/sample_inputs.h"
 #include "text/testing/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
-
-TEST(Readers, CaseLedgerReportsANameReplacedByOneThatDiffersInCaseOnly) {
-  struct Step {
-    const char* name;
-    const char* lost;  // "" when nothing is lost
-  } const steps[] = {
-      {"A0001", ""},        {"a0001", "A0001"},  // 100001 and 360001 are one file
-      {"a0001", ""},                             // the same object again: no loss
-      {"A0001", "a0001"},                        // the file changes hands once more
-      {"K07TF8A", ""},      {"K07Tf8A", "K07TF8A"},
-      {"00433", ""},        {"C1995O1.ELM", ""},
-      {"~0000", ""},        {"~000A", ""},       {"~000a", "~000A"},
-      {"", ""},             {"a-name-longer-than-kept", ""},
-  };
-  CaseLedger ledger;
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.name);
-    EXPECT_EQ(ledger.Record(s.name).value_or(""), s.lost);
-  }
-}
-
-TEST(Readers, CaseLedgerHoldsAWholeDatabaseOfNames) {
-  CaseLedger ledger;
-  const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  int lost = 0;
-  for (int n = 0; n < 62 * 62 * 62; ++n) {
-    const std::string name = {'~', digits[n / 3844], digits[n / 62 % 62], digits[n % 62]};
-    lost += ledger.Record(name).has_value();
-  }
-  // Of the 62 characters 26 pairs fold together in each of the three places.
-  EXPECT_EQ(lost, 62 * 62 * 62 - 36 * 36 * 36);
-}
 
 // The database reader with a ledger, as the program gives it in a directory that ignores
 // letter case: each loss is counted and kept for the one line at the end, naming both
@@ -58,11 +28,13 @@ TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
                           line("K07Tf8A") + line("00433") + line("00433"));
   testkit::CapturedConsole console;
-  auto output = platform::OutputDirectory::Open(dir.path());
-  ASSERT_TRUE(output.ok());
-  CaseLedger ledger;
+  ElmDirectoryOptions ignoring;
+  ignoring.path = dir.path();
+  ignoring.letter_case = platform::LetterCase::kIgnored;
+  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(ignoring, console);
+  ASSERT_TRUE(output);
   ReaderTally result;
-  ReadMPCOrb(input, ReaderContext{console, *output.value, &ledger}, result);
+  ReadMPCOrb(input, ReaderContext{console, *output}, result);
   EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, 2);
   EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
@@ -86,14 +58,14 @@ TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
   testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
                                      line("K07Tf8A") + line("00433"));
   testkit::CapturedConsole console;
-  auto output = platform::OutputDirectory::Open(dir.path());
-  ASSERT_TRUE(output.ok());
-  const bool ignores = output.value->LetterCaseOfNames() == platform::LetterCase::kIgnored;
-  CaseLedger ledger;
-  ReaderContext context{console, *output.value, &ledger};
-  context.case_unsure = true;
+  ElmDirectoryOptions unsure;
+  unsure.path = dir.path();
+  unsure.letter_case = platform::LetterCase::kUnknown;
+  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(unsure, console);
+  ASSERT_TRUE(output);
+  const bool ignores = dir.IgnoresLetterCase();
   ReaderTally result;
-  ReadMPCOrb(input, context, result);
+  ReadMPCOrb(input, ReaderContext{console, *output}, result);
   EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
   EXPECT_EQ(result.first_losses.size(), ignores ? 2u : 0u);

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "elements/elm_file.h"
+#include "elements/ephem_calc.h"
 #include "platform/output_directory.h"
 
 namespace kelvane {
@@ -23,7 +23,7 @@ namespace kelvane {
 // <FIGURE> with one flush a file.
 inline constexpr std::size_t kStagedGroupFiles = 4096;
 
-// The name of a group's k-th staging file: kStagingName, then kStagingName with ".1",
+// The name of a group's k-th staging file: kOwnFiles.staging, then that name with ".1",
 // ".2" and so on.
 std::string StagingName(std::size_t k);
 
@@ -79,7 +79,7 @@ class StagedGroup {
   std::unordered_set<std::string> folded_;  // the names staged, in capitals
 };
 
-// Removes the staging files that a killed run left behind: kStagingName, then the group's
+// Removes the staging files that a killed run left behind: kOwnFiles.staging, then the group's
 // later ones in turn up to the first that is absent. Costs one system call where none is.
 void RemoveStagingFiles(platform::OutputDirectory& dir);
 

@@ -6,8 +6,10 @@
 // is read here only spares the write's compare step its own read.
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,10 +38,11 @@ struct ElmLook {
 // never compares equal to a line.
 inline constexpr std::size_t kElmLookBytes = 513;
 
-// How many files are read at once, each on a thread of its own: measured on ext4 on a
-// virtual disk, a cold repeat run of 300,000 files (the benchmark's evicted pages) took
-// <FIGURE> with 8, against <FIGURE> with one read at a time.
-inline constexpr std::size_t kReadsInFlight = 8;
+// How many files are read at once, each on a thread of its own, while the reads wait for
+// the disk: measured on ext4 on a virtual disk, a cold repeat run of 300,000 files (the
+// benchmark's evicted pages) took 34 s with one read at a time, 10.7 s with 8 and 3.6 s
+// with 16.
+inline constexpr std::size_t kReadsInFlight = 16;
 
 // How many names may be asked ahead of the one being written: enough to keep every read
 // busy, few enough that a window's lines and looks stay some kilobytes.
@@ -63,19 +66,30 @@ class ElmReadAhead {
   //           it may change the file first. Its look is kNotRead.
   void Ask(std::string_view name);
 
+  // Passes every name asked and not yet passed.
+  void PassAll() {
+    while (passed_ < asked_) Next();
+  }
+
   // Passes the oldest name asked: its look is no longer wanted (its set was written or
   // not). Given: a name asked and not yet passed.
   void Next();
 
   // What the file of the oldest name asked and not yet passed held, waiting for its read
-  // if need be (or reading it on this thread when no read has begun); kNotRead when name
-  // is not that oldest name or nothing is asked.
+  // if one has begun. kNotRead when name is not that oldest name, nothing is asked, or no
+  // read has begun (the files come from memory, or the threads are behind): the caller
+  // then looks at the file itself and tells how long that took (Looked).
   ElmLook Take(std::string_view name);
+
+  // Tells how long the caller's own look at a file took (a write's compare step, after
+  // Take gave kNotRead): one that waited for the disk sets the threads reading ahead.
+  void Looked(std::chrono::steady_clock::duration took);
 
  private:
   enum class State { kUnused, kQueued, kReading, kDone };
   struct Slot {
     std::string name;
+    std::uint64_t key = 0;  // of the name in capitals (KeyOf), for the comparison in Ask
     State state = State::kUnused;
     ElmLook look;
   };
@@ -92,6 +106,13 @@ class ElmReadAhead {
   std::condition_variable work_;  // a name is queued, or the reads are to end
   std::condition_variable done_;  // a read is done
   int idle_ = 0;                  // reading threads waiting for work
+  // The reads wait for the disk: the threads read ahead. Otherwise each name is read on
+  // the converting thread when its set is written (Take).
+  bool from_disk_ = false;
+  int score_ = 0;  // of the recent reads, how slow they were (Timed)
+  // Counts a read that took took; with the mutex held.
+  void Timed(std::chrono::steady_clock::duration took);
+  // The threads' reading ahead has begun.
   bool ending_ = false;
   bool started_ = false;  // the threads were started
   std::vector<std::thread> threads_;

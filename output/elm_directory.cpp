@@ -1,0 +1,144 @@
+#include "output/elm_directory.h"
+
+#include <chrono>
+
+#include "output/case_ledger.h"
+#include "output/elm_file.h"
+#include "output/own_files.h"
+#include "output/prune.h"
+#include "output/written_names.h"
+#include "text/console.h"
+#include "text/message_line.h"
+
+namespace kelvane {
+
+namespace {
+
+// The one message of a directory that cannot be opened or locked.
+std::string OpenFailure(std::string_view path,
+                        const platform::Result<std::unique_ptr<platform::OutputDirectory>>& opened) {
+  const std::string where = DirectoryName(path);
+  if (opened.refusal == platform::Refusal::kLocked) {
+    std::string holder;  // " (process 1234 on host orion)"
+    if (!opened.reason.empty()) holder.append(" (").append(opened.reason).append(")");
+    return MessageLine(where, "nothing written",
+                       "another run of Kelvane" + holder + " is writing into it");
+  }
+  if (opened.scope == platform::Scope::kName) {
+    return MessageLine(where, "nothing written",
+                       "its lock file " + std::string(kOwnFiles.lock) +
+                           " can not be taken: " + opened.reason);
+  }
+  return MessageLine(where, "can not open the output directory", opened.reason);
+}
+
+}  // namespace
+
+std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& options,
+                                                 Console& console) {
+  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
+      platform::OutputDirectory::Open(options.path, kDirectoryNames);
+  if (!opened.ok()) {
+    console.Warn(OpenFailure(options.path, opened));
+    return nullptr;
+  }
+  return std::unique_ptr<ElmDirectory>(
+      new ElmDirectory(options, console, std::move(opened.value)));
+}
+
+ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
+                           std::unique_ptr<platform::OutputDirectory> output)
+    : options_(options), console_(console), output_(std::move(output)), read_ahead_(*output_) {
+  output_->SetSyncing(options.sync);
+  const platform::LetterCase letter_case =
+      options.letter_case ? *options.letter_case : output_->LetterCaseOfNames();
+  if (letter_case != platform::LetterCase::kCounts) {
+    case_ledger_ = std::make_unique<CaseLedger>();
+    case_unsure_ = letter_case == platform::LetterCase::kUnknown;
+  }
+  if (options.prune) {
+    written_names_ = std::make_unique<WrittenNames>();
+    listing_ = std::make_unique<DirectoryListing>(*output_);
+  }
+  if (options.sync) group_ = std::make_unique<StagedGroup>();
+}
+
+ElmDirectory::~ElmDirectory() {
+  // A run that ends early (a stop request, a failure) still puts its group in place; what
+  // fails then goes untold, as the run has ended.
+  if (group_) group_->Complete(*output_);
+}
+
+void ElmDirectory::BeginInput(const platform::FileId* input) {
+  input_ = input;
+  // An input that ended early leaves names asked and not passed.
+  read_ahead_.PassAll();
+  RemoveStagingFiles(*output_);
+}
+
+void ElmDirectory::ReadAhead(std::string_view name) { read_ahead_.Ask(name); }
+
+void ElmDirectory::NextSet() { read_ahead_.Next(); }
+
+WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view line) {
+  ElmLook look = read_ahead_.Take(name);
+  // A name staged earlier still holds its old file: what was read of it is no longer
+  // what the run leaves there.
+  if (group_ && group_->Holds(name)) {
+    CompleteGroup();
+    look = {};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const WriteResult written =
+      kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get());
+  if (look.found == ElmLook::Found::kNotRead) {
+    read_ahead_.Looked(std::chrono::steady_clock::now() - start);
+  }
+  if (group_ && group_->Full()) CompleteGroup();
+  return written;
+}
+
+void ElmDirectory::CompleteGroup() {
+  std::vector<StagedFailure> failed = group_->Complete(*output_);
+  for (StagedFailure& f : failed) late_failures_.push_back(std::move(f));
+}
+
+std::vector<StagedFailure> ElmDirectory::LateFailures() { return std::move(late_failures_); }
+
+void ElmDirectory::EndInput() {
+  if (group_) CompleteGroup();
+}
+
+void ElmDirectory::KeepName(std::string_view name) {
+  if (written_names_) written_names_->Add(name);
+}
+
+std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
+  // Only database names can meet this way: the block and comet readers name their files
+  // by MakeFileName, which keeps capitals and digits only.
+  if (!case_ledger_ || name.empty()) return std::nullopt;
+  std::optional<std::string> lost = case_ledger_->Record(name);
+  if (lost && case_unsure_) {
+    const platform::Result<platform::FileId> earlier = output_->IdOf(*lost);
+    const platform::Result<platform::FileId> now = output_->IdOf(name);
+    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
+  }
+  return lost;
+}
+
+PruneOutcome ElmDirectory::Prune(int sets) {
+  return kelvane::Prune(*output_, *listing_, *written_names_, sets, options_.path,
+                        options_.dry_run, console_);
+}
+
+bool ElmDirectory::Finish() {
+  if (!options_.sync) return true;
+  CompleteGroup();
+  const platform::Result<> synced = output_->Sync();
+  if (synced.ok()) return true;
+  console_.Warn(MessageLine(DirectoryName(options_.path),
+                            "can not flush the ELM files to the disk", synced.reason));
+  return false;
+}
+
+}  // namespace kelvane
