@@ -15,6 +15,8 @@
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
 #              as the database writes them), in an empty directory;
+#   where      kelvane --where 'H < 3.19', which chooses 1 % of the synthetic database (its H
+#              is spread evenly over 3.0-21.9), in an empty directory;
 #   sync       kelvane --sync on the database in an empty directory, and on the next
 #   sync changed  edition over the files of the first: each file flushed to the disk before
 #              it is renamed into place.
@@ -22,7 +24,8 @@
 # Console output goes to a file. Reports the wall time (median of REPEATS runs, default
 # 3), the peak resident memory of each, and the ratios against the floor. Checks that a
 # repeat run leaves the same bytes as a fresh conversion of its input, and that the
-# selection writes exactly the ten files, with the bytes of the full conversion, and that
+# selections write exactly their files (the ten, and the lines whose H is below 3.19), with
+# the bytes of the full conversion, and that
 # the --sync runs leave the bytes of the runs without it. Not part of the test suite.
 #
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
@@ -72,15 +75,22 @@ awk -v lines="$lines" -v picked="$scratch/picked" 'length($0) > 170 {
 }' "$data/MPCORB.DAT" | paste -sd, - > "$scratch/only"
 only_names=$(cat "$scratch/only")
 
+# The lines that --where chooses: a number below 3.19 in the H columns 9-13 (never blank
+# here), their packed designations in $scratch/chosen.
+where_expression='H < 3.19'
+awk 'length($0) > 170 && substr($0, 9, 5) + 0 < 3.19 {
+  packed = substr($0, 1, 7); gsub(/ /, "", packed); print packed
+}' "$data/MPCORB.DAT" > "$scratch/chosen"
+
 # Lists name and size of every file in the current directory, sorted.
 listing() { find . -type f ! -name .kelvane-lock -printf '%P %s\n' | LC_ALL=C sort; }
 # One checksum over the names and contents of every file in the current directory.
 content_sum() {
   { listing; find . -type f ! -name .kelvane-lock -printf '%P\0' | LC_ALL=C sort -z | xargs -0 cat; } | md5sum
 }
-# The same over the picked files alone.
+# The same over the files named in the list LIST alone.
 picked_sum() {
-  LC_ALL=C sort "$scratch/picked" | while IFS= read -r f; do echo "$f"; cat -- "$f"; done | md5sum
+  LC_ALL=C sort "$1" | while IFS= read -r f; do echo "$f"; cat -- "$f"; done | md5sum
 }
 
 # run LABEL REPEAT BEFORE COMMAND...: runs COMMAND in the directory $scratch/out with its
@@ -107,7 +117,10 @@ run() {
     (cd "$scratch/out" && listing > "$scratch/$label.list")
     if [ "$label" != floor ]; then (cd "$scratch/out" && content_sum > "$scratch/$label.sum"); fi
     if [ "$label" = plain ] || [ "$label" = only ]; then
-      (cd "$scratch/out" && picked_sum > "$scratch/$label.picked.sum")
+      (cd "$scratch/out" && picked_sum "$scratch/picked" > "$scratch/$label.picked.sum")
+    fi
+    if [ "$label" = plain ] || [ "$label" = where ]; then
+      (cd "$scratch/out" && picked_sum "$scratch/chosen" > "$scratch/$label.chosen.sum")
     fi
   fi
   rm -rf "$scratch/out"
@@ -125,6 +138,7 @@ for repeat in $(seq 1 "$repeats"); do
   run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
+  run where "$repeat" "" "$build/driver/kelvane" --where "$where_expression" "$db"
   run sync "$repeat" "" "$build/driver/kelvane" --sync "$db"
   run syncchanged "$repeat" "$db" "$build/driver/kelvane" --sync "$next"
 done
@@ -145,6 +159,7 @@ repeat_s=$(median_wall repeat)
 cold_s=$(median_wall cold)
 changed_s=$(median_wall changed)
 only_s=$(median_wall only)
+where_s=$(median_wall where)
 sync_s=$(median_wall sync)
 syncchanged_s=$(median_wall syncchanged)
 prune_s=$(median_wall prune)
@@ -160,7 +175,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   -v rr="$(peak_rss repeat)" -v cr="$(peak_rss changed)" -v onr="$(peak_rss only)" \
   -v s="$sync_s" -v sr="$(peak_rss sync)" -v sc="$syncchanged_s" \
   -v scr="$(peak_rss syncchanged)" -v pn="$prune_s" -v pnr="$(peak_rss prune)" \
-  -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" -v cd="$cold_s" \
+  -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" -v w="$where_s" -v wr="$(peak_rss where)" \
+  -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" -v cd="$cold_s" \
   -v cdr="$(peak_rss cold)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
@@ -173,10 +189,12 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
   printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
+  printf row, sprintf("--where, %.1f %% chosen", 100 * wn / n), w, wr / 1024, w / f, "floor (goal <= 0.05)"
   printf row, "fresh, --sync", s, sr / 1024, s / f, "floor (goal <= 3)"
   printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor (goal <= 3)"
 }'
 echo "--only $only_names"
+echo "--where '$where_expression': $(wc -l < "$scratch/chosen") of $lines lines"
 
 # The floor must have done the same file work, and the compressed input the same job.
 status=0
@@ -212,6 +230,12 @@ if [ "$(wc -l < "$scratch/only.list")" -ne 10 ] ||
     "the bytes of the full conversion" >&2
   status=1
 fi
+if ! cmp -s <(LC_ALL=C sort "$scratch/chosen") <(cut -d' ' -f1 "$scratch/where.list") ||
+  ! cmp -s "$scratch/plain.chosen.sum" "$scratch/where.chosen.sum"; then
+  echo "MISMATCH: --where did not write exactly the files of the lines it chooses, with the" \
+    "bytes of the full conversion" >&2
+  status=1
+fi
 if ! cmp -s "$scratch/plain.sum" "$scratch/sync.sum" ||
   ! cmp -s "$scratch/next.sum" "$scratch/syncchanged.sum"; then
   echo "MISMATCH: a --sync run left other files than the same run without it" >&2
@@ -220,6 +244,6 @@ fi
 files=$(wc -l < "$scratch/plain.list")
 [ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
   "kelvane's; .gz gives the same files and console output; the repeat runs leave the" \
-  "bytes of a fresh conversion; the selection writes the ten files of a full one; --sync" \
+  "bytes of a fresh conversion; the selections write their files of a full one; --sync" \
   "leaves the bytes of the runs without it."
 exit "$status"

@@ -12,11 +12,12 @@ set(allowed_text platform)
 set(allowed_calendar "")
 set(allowed_elements text)
 set(allowed_output elements text platform)
-set(allowed_readers output elements calendar text platform)
-set(allowed_driver readers output text platform)
+set(allowed_where calendar text platform)
+set(allowed_readers output elements where calendar text platform)
+set(allowed_driver readers output where text platform)
 # The test kit that every module's tests share; it names the ELM directory's own files.
 set(allowed_text/testing output elements text platform)
-set(rooms platform text calendar elements output readers driver)
+set(rooms platform text calendar elements output where readers driver)
 # The tests of a room may include what the room may, the room itself, their own tests/
 # folder and the test kit.
 

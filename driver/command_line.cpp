@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <utility>
+#include <variant>
 
 namespace kelvane {
 
@@ -27,6 +30,19 @@ std::optional<Reader> FormatNamed(std::string_view kind) {
   return std::nullopt;
 }
 
+// The bound of --max-prune: "all", or a count in decimal digits.
+std::optional<std::uint64_t> PruneBoundNamed(std::string_view bound) {
+  if (bound == "all") return CommandLine::kNoPruneBound;
+  // Ten digits are more files than any directory holds; more digits are no count.
+  if (bound.empty() || bound.size() > 10) return std::nullopt;
+  std::uint64_t count = 0;
+  for (char c : bound) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return count;
+}
+
 // Every option: one row each. An option whose apply sets an action other than kConvert
 // ends the parse when it is met.
 constexpr Option kOptions[] = {
@@ -38,6 +54,17 @@ constexpr Option kOptions[] = {
     {'\0', "only", "a list of names",
      [](CommandLine& line, std::string_view list) -> std::optional<std::string> {
        line.only = std::string(list);
+       return std::nullopt;
+     }},
+    {'\0', "where", "an expression",
+     [](CommandLine& line, std::string_view text) -> std::optional<std::string> {
+       std::variant<where::Expression, std::string> parsed = where::Expression::Parse(text);
+       if (std::string* refusal = std::get_if<std::string>(&parsed)) {
+         std::string message("--where '");
+         return message.append(text).append("': ").append(*refusal);
+       }
+       if (!line.where) line.where.emplace();
+       line.where->AndWith(std::get<where::Expression>(parsed));
        return std::nullopt;
      }},
     {'\0', "format", "a format",
@@ -60,6 +87,13 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
        line.prune = true;
        return std::nullopt;
+     }},
+    {'\0', "max-prune", "a count of files or all",
+     [](CommandLine& line, std::string_view bound) -> std::optional<std::string> {
+       line.max_prune = PruneBoundNamed(bound);
+       if (line.max_prune) return std::nullopt;
+       return "--max-prune: \"" + std::string(bound) +
+              "\" is no bound: it is a count of files (0 or more) or all";
      }},
     {'\0', "dry-run", "",
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
@@ -88,6 +122,15 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// The long options that destroy files: taken only written out whole, never by a prefix,
+// so that a slip of the keyboard or an option added later never removes a file.
+constexpr std::string_view kTakenOnlyWhole[] = {"prune", "max-prune"};
+
+bool TakenOnlyWhole(const Option& option) {
+  return std::find(std::begin(kTakenOnlyWhole), std::end(kTakenOnlyWhole), option.long_name) !=
+         std::end(kTakenOnlyWhole);
+}
+
 bool IsEarlierHelpSwitch(std::string_view arg) {
   return arg == "/?" || arg == "-?" || arg == "/help";
 }
@@ -99,9 +142,50 @@ const Option* ShortOption(char name) {
   return nullptr;
 }
 
-const Option* LongOption(std::string_view name) {
+// Whether a and b differ by at most one edit: a character added, dropped or replaced, or
+// two neighbours swapped ("ouptut" and "output").
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t k = 0;
+  while (k < a.size() && a[k] == b[k]) ++k;
+  if (k == a.size()) return true;
+  if (a.size() == b.size()) {
+    return a.substr(k + 1) == b.substr(k + 1) ||
+           (k + 1 < a.size() && a[k] == b[k + 1] && a[k + 1] == b[k] &&
+            a.substr(k + 2) == b.substr(k + 2));
+  }
+  return a.substr(k) == b.substr(k + 1);
+}
+
+// The long option named, as GNU getopt_long takes it: written whole, or by a prefix that
+// begins no other option, unless the option is taken only whole.
+// Returns: the option, or null and why none: "unknown option" with a near one named, or
+// "ambiguous option" with those it begins.
+const Option* LongOption(std::string_view name, std::string& refusal) {
+  std::vector<const Option*> begun;
   for (const Option& option : kOptions) {
     if (option.long_name == name) return &option;
+    if (option.long_name.starts_with(name) && !TakenOnlyWhole(option)) begun.push_back(&option);
+  }
+  if (begun.size() == 1 && !name.empty()) return begun.front();
+  if (begun.size() > 1 && !name.empty()) {
+    refusal = "ambiguous option: it begins";
+    for (std::size_t k = 0; k < begun.size(); ++k) {
+      refusal.append(k == 0 ? " --" : k + 1 < begun.size() ? ", --" : " and --");
+      refusal.append(begun[k]->long_name);
+    }
+    return nullptr;
+  }
+  refusal = "unknown option";
+  for (const Option& option : kOptions) {
+    const bool begins = option.long_name.starts_with(name) && !name.empty();
+    if (begins || OneEditApart(name, option.long_name)) {
+      refusal.append(" (did you mean --").append(option.long_name).append("?");
+      if (TakenOnlyWhole(option)) refusal.append(" it is taken only written out whole");
+      refusal.append(")");
+      break;
+    }
   }
   return nullptr;
 }
@@ -157,9 +241,11 @@ class Parser {
   bool TakeLong(std::string_view arg) {
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const Option* option = LongOption(name);
-    const std::string spelled = "--" + std::string(name);
-    if (option == nullptr) return Refuse(spelled + ": unknown option");
+    std::string refusal;
+    const Option* option = LongOption(name, refusal);
+    if (option == nullptr) return Refuse("--" + std::string(name) + ": " + refusal);
+    // Messages name the option whole, also when it was given by a prefix.
+    const std::string spelled = "--" + std::string(option->long_name);
     if (equals == arg.npos) return TakeValue(*option, spelled, std::nullopt);
     if (option->value.empty()) return Refuse(spelled + ": takes no value");
     return TakeValue(*option, spelled, arg.substr(equals + 1));
@@ -205,6 +291,7 @@ class Parser {
   CommandLine Checked() {
     if (line_.inputs.empty()) return Refused("no input file named");
     if (line_.dry_run && !line_.prune) return Refused("--dry-run: goes only with --prune");
+    if (line_.max_prune && !line_.prune) return Refused("--max-prune: goes only with --prune");
     if (line_.prune && line_.only) {
       return Refused("--prune: needs the whole database and can not go with --only");
     }
@@ -228,6 +315,21 @@ class Parser {
 };
 
 }  // namespace
+
+std::vector<std::string> OptionsWithValue() {
+  std::vector<std::string> spellings;
+  std::string unused;
+  for (const Option& option : kOptions) {
+    if (option.value.empty()) continue;
+    if (option.short_name != '\0') spellings.push_back(std::string("-") + option.short_name);
+    for (std::size_t n = 1; n <= option.long_name.size(); ++n) {
+      if (LongOption(option.long_name.substr(0, n), unused) == &option) {
+        spellings.push_back("--" + std::string(option.long_name.substr(0, n)));
+      }
+    }
+  }
+  return spellings;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, CommandHabits habits) {
   const bool windows = habits == CommandHabits::kWindows;

@@ -1,8 +1,8 @@
 #pragma once
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
-//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--format KIND] [--names KIND]
-//           [--prune [--dry-run]] [--] INPUT...
+//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
+//           [--names KIND] [--prune [--dry-run] [--max-prune N|all]] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -11,17 +11,24 @@
 //    input.
 // 3. Short options group and take their value attached or as the next argument (-qo DIR,
 //    -oDIR, -o DIR); long ones take it as the next argument or after "=" (--output=DIR).
-// 4. --help and --version act when they are met: what follows them is not looked at.
-// 5. The switches /?, -? and /help as the first argument, and no argument at all, ask for
+// 4. A long option may be shortened to any prefix that begins no other (--out, --qui), as
+//    GNU getopt_long takes them, except the options that remove files (--prune), which are
+//    taken only whole. An unknown long option one edit or one swap of neighbours away from
+//    an option is refused with that option named ("did you mean --output?").
+// 5. --help and --version act when they are met: what follows them is not looked at.
+// 6. The switches /?, -? and /help as the first argument, and no argument at all, ask for
 //    the help text of earlier versions; anywhere else /? and /help are inputs, except
 //    under the Windows habits (CommandHabits).
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/reader_choice.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -39,10 +46,16 @@ struct CommandLine {
   bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
+  // --where, each parsed as it is met; several are all required.
+  std::optional<where::Expression> where;
   std::optional<Reader> format;        // --format: the reader for every input
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
   bool dry_run = false;                // --dry-run: with --prune, named and not removed
+  // --max-prune: with --prune, the most files of objects not in the input that may go
+  // (kNoPruneBound: --max-prune all); none given: a share of the objects read.
+  std::optional<std::uint64_t> max_prune;
+  static constexpr std::uint64_t kNoPruneBound = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::string> inputs;
 };
 
@@ -66,8 +79,10 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 // Returns: what the command line asks for; kRefused with a message for an unknown option
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
-//          format or naming, no input, --prune with --only or with more than one input,
-//          --dry-run without --prune, or standard input without --format database or
+//          format or naming, an expression of --where that does not parse (the message
+//          quotes it and names the place), no input, --prune with --only or with more than one input,
+//          --dry-run or --max-prune without --prune, a --max-prune that is neither a
+//          count nor "all", or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
 //          for an argument that holds a double quote, with the hint to write the part
@@ -75,10 +90,10 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              CommandHabits habits = kSystemHabits);
 
-// The options that take a value, which may be the next argument: the parser knows no other,
-// and on Windows, where the program expands * and ? in its inputs itself, that argument is
-// left as typed.
-inline constexpr std::string_view kOptionsWithValue[] = {"-o", "--output", "--only", "--format",
-                                                      "--names"};
+// Every spelling of the options that take a value, which may be the next argument: "-o",
+// "--output" and each prefix that the parser takes for it ("--ou", "--out", ...). The parser
+// knows no other, and on Windows, where the program expands * and ? in its inputs itself,
+// that argument is left as typed.
+std::vector<std::string> OptionsWithValue();
 
 }  // namespace kelvane

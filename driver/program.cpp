@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/help.h"
+#include "driver/out_of_memory.h"
 #include "driver/reader_choice.h"
 #include "driver/usage.h"
 #include "output/elm_directory.h"
@@ -26,6 +29,7 @@
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -49,11 +53,13 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
   ReadElems(file, context, tally);
 }
 
-// The reader for an input that its name gives to the block reader: the database or comet
-// reader when the first lines are of that format, and the line that says so; the block
-// reader otherwise. A database under another name (NEA.txt, MPCORB (1).DAT) would
-// otherwise be asked about as element blocks, question after nonsense question.
-Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console) {
+// The reader for an input that its name gives to by_name: the database or comet reader
+// when the first lines are of that format, and the line that says so; by_name otherwise.
+// A database under another name (NEA.txt, MPCORB (1).DAT) would otherwise be asked about
+// as element blocks, question after nonsense question; a comet file saved as MPCORB.DAT
+// would give minor-planet files of meaningless elements.
+Reader ReaderByContent(TextFile& file, std::string_view InFile, Reader by_name,
+                       Console& console) {
   std::string_view text = file.Lookahead();
   while (!HoldsFirstLine(text)) {
     const std::size_t had = text.size();
@@ -62,15 +68,17 @@ Reader ReaderByContent(TextFile& file, std::string_view InFile, Console& console
   }
   switch (ShapeOfFirstLines(text)) {
     case LineShape::kDatabase:
+      if (by_name == Reader::kOrbitDatabase) break;
       console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
       return Reader::kOrbitDatabase;
     case LineShape::kCometFile:
+      if (by_name == Reader::kCometFile) break;
       console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
       return Reader::kCometFile;
     case LineShape::kOther:
       break;
   }
-  return Reader::kElementBlocks;
+  return by_name;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
@@ -88,8 +96,18 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole,
     console.Warn(MessageLine(InputName(InFile), "nothing pruned", "it was not read whole"));
     return false;
   }
-  const PruneOutcome outcome = context.directory.Prune(tally.sets_written + tally.sets_skipped);
+  // An interrupted download reads to its end like a whole file; its objects after the
+  // cut are missing, not gone. Its last line tells it: cut inside, it has no line end or
+  // not the whole of an orbit line.
+  if (!tally.last_line_ended || !IsWholeDatabaseLine(tally.last_line)) {
+    console.Warn(MessageLine(InputName(InFile), "nothing pruned",
+                             "its last line is not a whole orbit line with its line end, so "
+                             "the database may be cut short (an interrupted download)"));
+    return false;
+  }
+  const PruneOutcome outcome = context.directory.Prune();
   tally.files_pruned = outcome.pruned;
+  tally.files_moved = outcome.moved;
   return !outcome.failed;
 }
 
@@ -109,8 +127,14 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     TextFile file;
     OpenInput(file, InFile, context);
     // Asked for, a reader reads whatever it is given.
-    if (!line.format && reader == Reader::kElementBlocks) {
-      reader = ReaderByContent(file, InFile, console);
+    if (!line.format) reader = ReaderByContent(file, InFile, reader, console);
+    // An element block's object is known only after its dialogue: there is nothing to
+    // choose by before the questions.
+    if (line.where && reader == Reader::kElementBlocks) {
+      throw ConversionEnd(EndReach::kInputNotConverted,
+                          MessageLine(InputName(InFile),
+                                      "--where chooses among database and comet-file lines, "
+                                      "not element blocks"));
     }
     Read(reader, file, context, tally);
   } catch (const ConversionEnd& end) {
@@ -125,6 +149,11 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
+  if (tally.files_shared > 0) {
+    // --names unpacked gives the database and the comet file a name for every object.
+    const bool renames = reader == Reader::kOrbitDatabase || reader == Reader::kCometFile;
+    console.Warn(SharedNameLosses(InFile, tally, renames && !line.unpacked_names));
+  }
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
@@ -141,6 +170,16 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
 // numbered minor planet take a few MiB; more is no list (a device, a wrong file).
 constexpr std::uint64_t kMaxListBytes = 16u << 20;
 
+// A line of a list file: its name without the blanks and tabs at its ends, unless the
+// line holds nothing else or is a comment (its first other character is "#", as in
+// crontabs and filter files).
+void AddListLine(std::string_view line, Selection& selection) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line[first] == '#') return;
+  selection.Add(line.substr(first, line.find_last_not_of(kBlanks) + 1 - first));
+}
+
 // The names of the list file, a line each by the line-reading rule (TextFile::ReadLine).
 // Returns: why the file is refused, empty when it is not: larger than kMaxListBytes, or a
 // NUL character in its text (decompressed, for a compressed list).
@@ -156,13 +195,13 @@ std::string_view AddListFile(TextFile& list, Selection& selection) {
     after_cr = c == '\r';
     if (lf_of_cr_lf) continue;
     if (c == '\r' || c == '\n') {
-      selection.Add(name);
+      AddListLine(name, selection);
       name.clear();
     } else if (name.size() < kMaxLine) {
       name.push_back(c);
     }
   }
-  selection.Add(name);
+  AddListLine(name, selection);
   return {};
 }
 
@@ -178,6 +217,13 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
       console.Warn(MessageLine(path, "can not open the list of names", list.open_failure()));
       return false;
     }
+    // Without a mark UTF-16 cannot be told from bytes by its text alone.
+    if (IsUnmarkedUtf16(list.Lookahead(kUnmarkedUtf16Bytes))) {
+      console.Warn(MessageLine(path, "can not use the list of names",
+                               "the text is in UTF-16 without a byte-order mark; save it as "
+                               "UTF-8 or ASCII"));
+      return false;
+    }
     if (const std::string_view refused = AddListFile(list, selection); !refused.empty()) {
       console.Warn(MessageLine(path, "can not use the list of names", refused));
       return false;
@@ -190,6 +236,26 @@ bool LoadSelection(std::string_view only, Selection& selection, Console& console
     return false;
   }
   return true;
+}
+
+// After the inputs: the names of --only that matched a comet and a minor planet, which
+// were both converted, and those that matched nothing, with the near forms of objects met.
+void ReportSelection(const Selection& selection, Console& console) {
+  for (const std::string& name : selection.OfBothKinds()) {
+    console.Warn(MessageLine("--only", "the name \"" + name +
+                                           "\" matches a comet and a minor planet; both are "
+                                           "converted"));
+  }
+  for (const std::string& name : selection.Unmatched()) {
+    const std::vector<std::string> near = selection.NearForms(name);
+    std::string hint;
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      hint.append(k == 0 ? "did you mean " : k + 1 < near.size() ? ", " : " or ");
+      hint.append(near[k]);
+    }
+    if (!hint.empty()) hint.push_back('?');
+    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\"", hint));
+  }
 }
 
 // Looks every input up before the first ELM file is written, so that one that cannot be
@@ -208,7 +274,8 @@ std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& 
 }
 
 // Converts every input in turn into the one output directory.
-int Convert(const CommandLine& line, Console& console) {
+// Given: current, set to the index of each input as its turn comes.
+int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
@@ -222,29 +289,56 @@ int Convert(const CommandLine& line, Console& console) {
   options.sync = line.sync;
   options.prune = line.prune;
   options.dry_run = line.dry_run;
+  options.max_prune = line.max_prune;
+  options.unpacked_names = line.unpacked_names;
   std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
   if (!directory) return kExitFailure;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
 
   ReaderContext context{console, *directory};
   context.selection = line.only ? &selection : nullptr;
+  context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
   context.unpacked_names = line.unpacked_names;
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
+    current = k;
+    SetOutOfMemorySubject(line.inputs[k]);
     context.input_refusal_said = refused[k];
     ReaderTally tally;
+    tally.choosing = line.only || line.where;
     const std::optional<EndReach> ended = ConvertInput(line.inputs[k], line, context, tally);
     if (ended || tally.failed()) failed = true;
     // The names of --only are not looked for in what is left unread.
     if (ended == EndReach::kRunEnds) return kExitFailure;
   }
   if (!directory->Finish()) failed = true;
-  for (const std::string& name : selection.Unmatched()) {
-    console.Warn(MessageLine("--only", "no object matched the name \"" + name + "\""));
-    failed = true;
-  }
+  ReportSelection(selection, console);
+  if (!selection.Unmatched().empty()) failed = true;
   return failed ? kExitFailure : kExitOk;
+}
+
+// ConvertAll, and a run that runs out of memory (or of threads) ended as any other
+// failure: one line that names the input, and the exit status 1. Every ELM file written
+// is whole, as each is written in one call; what the run held is freed before the line.
+int Convert(const CommandLine& line, Console& console) {
+  std::size_t current = 0;
+  std::string_view reason;
+  std::string system_reason;
+  try {
+    return ConvertAll(line, console, current);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory";
+  } catch (const std::system_error& error) {
+    system_reason = error.code().message();
+    reason = system_reason;
+  }
+  const std::string_view subject =
+      current < line.inputs.size() ? std::string_view(line.inputs[current]) : kMemorySubject;
+  console.ClearStatus();
+  console.Warn(MessageLine(InputName(subject), "the run stops", reason));
+  OutOfMemoryTold();
+  return kExitFailure;
 }
 
 int Run(const CommandLine& line, Console& console) {

@@ -109,13 +109,13 @@ void ElmDirectory::EndInput() {
   if (group_) CompleteGroup();
 }
 
-void ElmDirectory::KeepName(std::string_view name) {
-  if (written_names_) written_names_->Add(name);
+void ElmDirectory::KeepName(std::string_view name, bool written) {
+  if (written_names_) written_names_->Add(name, written);
 }
 
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
+  // Only database names can meet this way: the block and comet readers' names keep
+  // capitals, digits and "-" only (MakeFileName, UnpackedCometFileName).
   if (!case_ledger_ || name.empty()) return std::nullopt;
   std::optional<std::string> lost = case_ledger_->Record(name);
   if (lost && case_unsure_) {
@@ -126,9 +126,13 @@ std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
   return lost;
 }
 
-PruneOutcome ElmDirectory::Prune(int sets) {
-  return kelvane::Prune(*output_, *listing_, *written_names_, sets, options_.path,
-                        options_.dry_run, console_);
+PruneOutcome ElmDirectory::Prune() {
+  PruneRules rules;
+  rules.unpacked_names = options_.unpacked_names;
+  rules.max_prune = options_.max_prune;
+  rules.dry_run = options_.dry_run;
+  rules.output_name = options_.path;
+  return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }
 
 bool ElmDirectory::Finish() {

@@ -4,6 +4,7 @@
 // case or --prune needs them, the prune after the input, and --sync's flushes at the end.
 // What may be touched there is decided in output/own_files.h.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct ElmDirectoryOptions {
   bool sync = false;      // --sync: every file durable before its name exists or changes
   bool prune = false;     // --prune: the names written are kept, the directory listed
   bool dry_run = false;   // --dry-run: a prune names its files and removes none
+  // --max-prune: the most files of objects not in the input a prune may remove; none: 5 %
+  // of the objects the run met.
+  std::optional<std::uint64_t> max_prune;
+  bool unpacked_names = false;  // --names unpacked: the run's names of database files
   // How names that differ in letter case only fare in the directory; none: the directory
   // is asked (platform::OutputDirectory::LetterCaseOfNames).
   std::optional<platform::LetterCase> letter_case;
@@ -89,9 +94,9 @@ class ElmDirectory final : public ElmDestination {
   // The run's console, which also takes the line of an empty file name.
   Console& console() override { return console_; }
 
-  // With --prune, keeps name among the names written, so that its file is never pruned;
-  // nothing without it.
-  void KeepName(std::string_view name);
+  // With --prune, keeps the file name of a set the run met, and whether its file was
+  // written, so that no file of an object still in the input is pruned; nothing without it.
+  void KeepName(std::string_view name, bool written);
 
   // After name has been written: the name of an earlier file of the run that name's file
   // has replaced, as the two differ in letter case only and the directory ignores letter
@@ -100,9 +105,9 @@ class ElmDirectory final : public ElmDestination {
   std::optional<std::string> Replaced(std::string_view name);
 
   // With --prune, after an orbit database read whole: removes the ELM files of objects
-  // that the run left out (output/prune.h, Prune), sets being the element sets the run
-  // met, written or skipped. Once a run.
-  PruneOutcome Prune(int sets);
+  // that the run left out, and those of objects it wrote under their other name
+  // (output/prune.h, Prune). Once a run.
+  PruneOutcome Prune();
 
   // At the end of the run: with --sync, completes the last group (LateFailures), then
   // flushes the directory and its files to the disk.

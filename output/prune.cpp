@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "elements/designation_text.h"
 #include "elements/elm_line.h"
 #include "output/own_files.h"
 #include "output/written_names.h"
@@ -18,38 +22,85 @@ namespace kelvane {
 
 namespace {
 
-// Whether the file name of output may be pruned, by its content (MayPrune).
-bool MayPruneFile(platform::OutputDirectory& output, std::string_view name) {
+using Designation = ShortString<12>;  // packed, or unpacked up to 12 characters
+
+// The packed designation of the minor planet whose ELM line the file name holds, when it
+// may be pruned (MayPrune); none for any other file.
+std::optional<Designation> MinorPlanetOfFile(platform::OutputDirectory& output,
+                                             std::string_view name) {
   platform::Result<std::unique_ptr<platform::OutputFile>> file = output.OpenForReading(name);
-  if (!file.ok()) return false;
+  if (!file.ok()) return std::nullopt;
   const platform::Result<platform::OutputFile::Info> info = file.value->Examine();
-  if (!info.ok() || !info.value.regular || info.value.size > kMaxElmLine) return false;
+  if (!info.ok() || !info.value.regular || info.value.size > kMaxElmLine) return std::nullopt;
   std::array<char, kMaxElmLine + 1> bytes;
   const platform::Result<std::size_t> read = file.value->ReadStart(bytes.data(), bytes.size());
-  return read.ok() && MayPrune(name, std::string_view(bytes.data(), read.value));
+  if (!read.ok()) return std::nullopt;
+  const std::string_view content(bytes.data(), read.value);
+  if (!MayPrune(name, content)) return std::nullopt;
+  return Designation(*MinorPlanetOfElmFile(content));
+}
+
+// The share of the objects read that the files to remove may reach without --max-prune:
+// a daily edition removes a few hundred of 1.5 million objects, a monthly numbering batch
+// renames some thousands (1-2 %); more is a part of the database, or a wrong directory.
+constexpr std::uint64_t kDefaultPrunePercent = 5;
+
+// Why nothing is pruned when stale files of objects not in the input would go from a run
+// that met objects distinct objects; nothing when they may go.
+std::optional<std::string> BoundRefusal(std::size_t stale, std::size_t objects,
+                                        std::optional<std::uint64_t> max_prune) {
+  const std::string files = std::to_string(stale) +
+                            (stale == 1 ? " ELM file of an object" : " ELM files of objects") +
+                            " not in the input";
+  const std::string lets_go = "; --max-prune " + std::to_string(stale) + " lets them go";
+  if (max_prune) {
+    if (stale <= *max_prune) return std::nullopt;
+    return files + (stale == 1 ? " is" : " are") + " more than --max-prune " +
+           std::to_string(*max_prune) + " lets go";
+  }
+  const std::string counted =
+      std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  if (stale > objects) {
+    return files + (stale == 1 ? " outnumbers" : " outnumber") + " its " + counted +
+           "; --prune expects the whole database" + lets_go;
+  }
+  if (stale * 100 <= objects * kDefaultPrunePercent) return std::nullopt;
+  return files + (stale == 1 ? " is" : " are") + " more than " +
+         std::to_string(kDefaultPrunePercent) + "% of its " + counted + lets_go;
 }
 
 }  // namespace
 
-DirectoryListing::DirectoryListing(const platform::OutputDirectory& output)
-    : thread_([this, &output] {
-        platform::LeaveStopSignalsToMainThread();
-        try {
-          std::vector<std::uint64_t> keys;
-          const platform::Result<> listed = output.ForEachRegularFile([&](std::string_view name) {
-            if (const std::optional<std::uint64_t> key = NameKey(name)) keys.push_back(*key);
-            return !stop_.load(std::memory_order_relaxed);
-          });
-          if (!listed.ok()) {
-            listed_ = platform::Result<std::vector<std::uint64_t>>::Failed(listed.reason);
-            return;
-          }
-          std::sort(keys.begin(), keys.end());
-          listed_.value = std::move(keys);
-        } catch (const std::bad_alloc&) {
-          listed_ = platform::Result<std::vector<std::uint64_t>>::Failed("not enough memory");
-        }
-      }) {}
+DirectoryListing::DirectoryListing(const platform::OutputDirectory& output) : output_(output) {
+  try {
+    thread_ = std::thread([this] {
+      platform::LeaveStopSignalsToMainThread();
+      List();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit, too little memory for its stack): the
+    // directory is listed when it is taken, after the run, as it was before the thread.
+    listed_inline_ = true;
+  }
+}
+
+void DirectoryListing::List() {
+  try {
+    std::vector<std::uint64_t> keys;
+    const platform::Result<> listed = output_.ForEachRegularFile([&](std::string_view name) {
+      if (const std::optional<std::uint64_t> key = NameKey(name)) keys.push_back(*key);
+      return !stop_.load(std::memory_order_relaxed);
+    });
+    if (!listed.ok()) {
+      listed_ = platform::Result<std::vector<std::uint64_t>>::Failed(listed.reason);
+      return;
+    }
+    std::sort(keys.begin(), keys.end());
+    listed_.value = std::move(keys);
+  } catch (const std::bad_alloc&) {
+    listed_ = platform::Result<std::vector<std::uint64_t>>::Failed("not enough memory");
+  }
+}
 
 DirectoryListing::~DirectoryListing() {
   stop_.store(true, std::memory_order_relaxed);
@@ -58,56 +109,80 @@ DirectoryListing::~DirectoryListing() {
 
 platform::Result<std::vector<std::uint64_t>> DirectoryListing::Take() {
   if (thread_.joinable()) thread_.join();
+  if (std::exchange(listed_inline_, false)) List();
   return std::move(listed_);
 }
 
 PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
-                   WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
-                   Console& console) {
+                   WrittenNames& written, const PruneRules& rules, Console& console) {
   PruneOutcome outcome;
   const platform::Result<std::vector<std::uint64_t>> listed = listing.Take();
   if (!listed.ok()) {
-    console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
+    console.Warn(MessageLine(DirectoryName(rules.output_name), "nothing pruned",
                              "the directory can not be read: " + listed.reason));
     outcome.failed = true;
     return outcome;
   }
-  // Only names the run did not write are read; on a repeat run that is none. The count
-  // stops one past sets: beyond that nothing is removed. Keys sort as their names do.
+  // Only names the run did not write are read; on a repeat run that is none.
   written.Sort();
-  std::vector<std::string> stale;
-  int found = 0;
+  std::vector<std::uint64_t> stale;  // files of objects not in the input
+  std::vector<std::uint64_t> moved;  // files of objects this run wrote under the other name
   for (const std::uint64_t key : written.LeftOut(listed.value)) {
     const std::string name = NameOfKey(key);
-    if (!MayPruneFile(output, name)) continue;
-    ++found;
-    if (found <= sets) stale.push_back(name);
+    const std::optional<Designation> packed = MinorPlanetOfFile(output, name);
+    if (!packed) continue;
+    std::optional<Designation> run_name;
+    if (rules.unpacked_names) run_name = UnpackedDesignation(*packed);
+    switch (written.Find(run_name.value_or(*packed))) {
+      case WrittenNames::Met::kNot:
+        stale.push_back(key);
+        break;
+      case WrittenNames::Met::kWritten:
+        moved.push_back(key);
+        break;
+      case WrittenNames::Met::kNotWritten:
+        break;  // its one good file, as long as the new one could not be written
+    }
   }
-  if (found > sets) {
-    console.Warn(MessageLine(DirectoryName(output_name), "nothing pruned",
-                             std::to_string(found) +
-                                 " ELM files of objects not in the input outnumber its " +
-                                 std::to_string(sets) +
-                                 (sets == 1 ? " element set" : " element sets") +
-                                 "; --prune expects the whole database"));
+  if (const std::optional<std::string> refused =
+          BoundRefusal(stale.size(), written.Count(), rules.max_prune)) {
+    console.Warn(MessageLine(DirectoryName(rules.output_name), "nothing pruned", *refused));
     outcome.failed = true;
     return outcome;
   }
-  for (const std::string& name : stale) {
-    if (dry_run) {
-      console.Warn(MessageLine(FileInDirectory(output_name, name), "would be pruned"));
+  // Keys sort as their names do up to 10 characters; the longer unpacked names follow.
+  std::sort(stale.begin(), stale.end(),
+            [](std::uint64_t a, std::uint64_t b) { return NameOfKey(a) < NameOfKey(b); });
+  for (const std::uint64_t key : stale) {
+    const std::string name = NameOfKey(key);
+    const std::string file = FileInDirectory(rules.output_name, name);
+    if (rules.dry_run) {
+      console.Warn(MessageLine(file, "would be pruned"));
       ++outcome.pruned;
       continue;
     }
-    const platform::Result<> removed = output.Remove(name);
-    if (!removed.ok()) {
-      console.Warn(MessageLine(FileInDirectory(output_name, name), "can not prune",
+    if (const platform::Result<> removed = output.Remove(name); !removed.ok()) {
+      console.Warn(MessageLine(file, "can not prune", removed.reason));
+      outcome.failed = true;
+      continue;
+    }
+    console.Warn(MessageLine(file, "pruned"));
+    ++outcome.pruned;
+  }
+  // The object is still there under the run's name: no loss, so neither named nor bound.
+  for (const std::uint64_t key : moved) {
+    const std::string name = NameOfKey(key);
+    if (rules.dry_run) {
+      ++outcome.moved;
+      continue;
+    }
+    if (const platform::Result<> removed = output.Remove(name); !removed.ok()) {
+      console.Warn(MessageLine(FileInDirectory(rules.output_name, name), "can not prune",
                                removed.reason));
       outcome.failed = true;
       continue;
     }
-    console.Warn(MessageLine(FileInDirectory(output_name, name), "pruned"));
-    ++outcome.pruned;
+    ++outcome.moved;
   }
   return outcome;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -24,7 +25,8 @@ class OutputDirectory;
 // takes some 0.4 s to list the 1.5 million files of the whole database, 6 % of a repeat
 // run, which pass while the run converts instead of after it. A file that the run writes
 // meanwhile may be listed or not; it is the run's own, which a prune leaves either way,
-// and every other file is listed.
+// and every other file is listed. Where no thread can be started, the directory is listed
+// by Take instead.
 class DirectoryListing {
  public:
   explicit DirectoryListing(const platform::OutputDirectory& output);
@@ -38,38 +40,59 @@ class DirectoryListing {
   platform::Result<std::vector<std::uint64_t>> Take();
 
  private:
+  // Lists the directory into listed_.
+  void List();
+
+  const platform::OutputDirectory& output_;
   std::atomic<bool> stop_{false};
+  bool listed_inline_ = false;  // no thread started: Take lists
   platform::Result<std::vector<std::uint64_t>> listed_;
   std::thread thread_;
 };
 
 // What a prune came to.
 struct PruneOutcome {
-  int pruned = 0;       // files removed, or with a dry run named to be removed
+  int pruned = 0;  // files of objects not in the input removed, or with a dry run named
+  int moved = 0;   // files of objects that the run wrote under their other name, removed
+                   // (with a dry run, counted only)
   bool failed = false;  // something was reported: the exit status is then 1
 };
 
+// How a prune goes.
+struct PruneRules {
+  bool unpacked_names = false;  // the run named its files by the unpacked designation
+  // --max-prune: the most files of objects not in the input that may go; none: at most 5 %
+  // of the objects the run met, and never more than them.
+  std::optional<std::uint64_t> max_prune;
+  bool dry_run = false;  // name the files, remove none
+  // The directory as typed (-o), empty for the current one, which the messages give with
+  // each file.
+  std::string_view output_name;
+};
+
 // Removes from output every regular file of listing that written does not hold and that
-// may be pruned (MayPrune: its content is a minor-planet ELM line, its name the packed or
-// the unpacked designation on that line); names each on standard error, "kelvane:
-// <file>: pruned" (with dry_run "kelvane: <file>: would be pruned", and nothing is
-// removed), in the byte order of the names.
-// Given: listing, of output, started before the run; written, the names the run wrote or
-//        counts as written, all added (sorted here); sets, the element sets
-//        the run met (written or skipped); output_name, the directory as typed (-o),
-//        empty for the current one, which the messages give with each file.
+// may be pruned (output/own_files.h, MayPrune: a minor-planet ELM line under its packed or
+// unpacked designation), unless the run met that object and could not
+// write its file (its one good file stays); names each on standard error, "kelvane:
+// <file>: pruned" (with rules.dry_run "kelvane: <file>: would be pruned", and nothing is
+// removed), in the byte order of the names. The file of an object that the run wrote
+// under its other name (--names changed) is removed without a line, counted as moved.
+// Given: listing, of output, started before the run; written, the file names of the sets
+//        the run met (written, failed or skipped), all added (sorted here).
 // Notes: 1. Links, directories, files with other content or another name (.ELM files, the
 //           lock file, the input) are never touched; a name is never followed.
-//        2. When the files to remove outnumber sets (a subset of the database read into a
-//           directory of the whole), nothing is removed: "kelvane: <directory>: nothing
-//           pruned: <n> ELM files of objects not in the input outnumber its <sets>
-//           element sets; --prune expects the whole database", failed.
+//        2. When the files of objects not in the input are more than the bound (without
+//           rules.max_prune: more than 5 % of the objects met), nothing is removed and a
+//           message says why and names --max-prune; failed. Moved files do not count.
+//           "kelvane: <directory>: nothing pruned: <n> ELM files of objects not in the
+//           input outnumber its <m> objects; --prune expects the whole database;
+//           --max-prune <n> lets them go", or "... are more than 5% of its <m> objects;
+//           --max-prune <n> lets them go", or "... are more than --max-prune <k> lets go".
 //        3. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
 //           <reason>"), failed, and the other files are still pruned; a directory that
 //           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can
 //           not be read: <reason>").
 PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
-                   WrittenNames& written, int sets, std::string_view output_name, bool dry_run,
-                   Console& console);
+                   WrittenNames& written, const PruneRules& rules, Console& console);
 
 }  // namespace kelvane

@@ -174,7 +174,12 @@ std::vector<std::string> ExpandWildcards(const std::vector<CommandArgument>& arg
     }
     const std::vector<std::wstring> matches = Matches(argument.text);
     if (matches.empty()) expanded.push_back(text);
-    for (const std::wstring& match : matches) expanded.push_back(Narrow(match));
+    for (const std::wstring& match : matches) {
+      // A file named like an option ("--prune", "-q") is an input: written as a path of
+      // the current directory, no parser takes it for an option.
+      expanded.push_back(!options_ended && match.starts_with(L'-') ? ".\\" + Narrow(match)
+                                                                   : Narrow(match));
+    }
   }
   return expanded;
 }

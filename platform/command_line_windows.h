@@ -48,6 +48,8 @@ bool MatchesWildcard(std::wstring_view name, std::wstring_view pattern);
 //     argument with * or ? before its last component, and one that matches no file: it
 //     stays as typed, for the run to name as an input that no file matches.
 //  2. After "--" every argument is an input.
+//  3. A match is always an input: one that would start with "-" (a file named "--prune"
+//     matched by "*") is given as ".\--prune", as a path of the current directory.
 std::vector<std::string> ExpandWildcards(const std::vector<CommandArgument>& arguments,
                                          std::span<const std::string_view> options_with_value);
 

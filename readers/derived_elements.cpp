@@ -4,6 +4,8 @@
 
 #include "calendar/extended.h"
 #include "calendar/julian_date.h"
+#include "readers/fixed_columns.h"
+#include "text/routines.h"
 
 namespace kelvane {
 
@@ -11,6 +13,15 @@ double Radians(double degrees) { return (Extended(degrees) * C0).ToDouble(); }
 
 double PerihelionTime(double JDEpoch, double M, double n) {
   return (Extended(JDEpoch) - Extended(M) / Extended(n)).ToDouble();
+}
+
+double DatabaseEpoch(std::string_view packed) {
+  const double year_in_century = fixed_columns::NumberOr0(packed.substr(1, 2));
+  const double y =
+      (Extended(year_in_century) + Extended(100 * int{ToNum(packed[0])})).ToDouble();
+  const float m = ToNum(packed[3]);
+  const float d = ToNum(packed[4]);
+  return JulianDate(static_cast<float>(y), m, d, 0, 0);
 }
 
 double PerihelionDistance(double e, double a) {

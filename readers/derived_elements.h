@@ -1,7 +1,7 @@
 #pragma once
 // The elements a reader derives from the ones its input gives: an angle in radians, the
-// time and distance of perihelion, the mean daily motion, and the day, hour and minute of
-// a comet's day of perihelion.
+// database's epoch, the time and distance of perihelion, the mean daily motion, and the day,
+// hour and minute of a comet's day of perihelion.
 //
 // Notes: 1. Radians, PerihelionTime, PerihelionDistance and MeanDailyMotion are each formed
 //           in the 80-bit Extended of calendar/extended.h and rounded once into their
@@ -9,6 +9,8 @@
 //           arithmetic differs in the last digit written for some real orbits (a decimal
 //           tie of (1 - e) a, such as e 0.3329840 with a 5.0173125).
 //        2. SplitPerihelionDay works in double, where its fractions are exact.
+
+#include <string_view>
 
 namespace kelvane {
 
@@ -20,6 +22,14 @@ double Radians(double degrees);
 //        per day.
 // Note: n 0 gives an infinity; the caller refuses a result that is not finite.
 double PerihelionTime(double JDEpoch, double M, double n);
+
+// Julian Date of a database epoch in its packed form, such as K205V (2020 May 31).
+// Given: packed, the epoch's five columns (every orbit line holds them): century letter
+//        I, J, K for 18, 19, 20, two digits of the year, month letter 1..9, A..C (10..12),
+//        day letter 1..9, A..V (10..31), by ToNum's letter values.
+// Note: the year is formed in Extended, each part in single precision as JulianDate
+//       takes it.
+double DatabaseEpoch(std::string_view packed);
 
 // Perihelion distance, AU: (1 - e) * a, from the eccentricity and the semimajor axis, AU.
 double PerihelionDistance(double e, double a);

@@ -91,6 +91,15 @@ LineShape ShapeOfLine(std::string_view line) {
   return LineShape::kOther;
 }
 
+bool IsWholeDatabaseLine(std::string_view line) {
+  // The last column of the readable designation, "(433) Eros" and the blanks after it.
+  constexpr std::size_t kWholeLine =
+      mpcorb::ColumnOf(mpcorb::Field::kReadableDesignation).first +
+      mpcorb::kReadableDesignationWidth - 1;
+  static_assert(kWholeLine == 194);
+  return line.size() >= kWholeLine && IsDatabaseLine(line);
+}
+
 LineShape ShapeOfFirstLines(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find_first_of("\r\n");

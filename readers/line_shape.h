@@ -22,6 +22,11 @@ enum class LineShape { kOther, kDatabase, kCometFile };
 //          101-102 blank; kOther for every other line.
 LineShape ShapeOfLine(std::string_view line);
 
+// Whether line is a whole orbit line of the database: of its shape (ShapeOfLine) and
+// reaching the end of the readable designation (column 194). A line cut short by an
+// interrupted download mostly fails one or the other.
+bool IsWholeDatabaseLine(std::string_view line);
+
 // The shape of the first line of text that is not empty or all blanks (kOther when text
 // has none), text being the first bytes of a file: lines end at CR or LF; a last line cut
 // off by the end of text is looked at too. The database's header line, "MINOR PLANET

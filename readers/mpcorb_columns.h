@@ -23,8 +23,11 @@ enum class Field : std::size_t {
   kEccentricity,
   kMeanDailyMotion,      // degrees per day
   kSemimajorAxis,        // AU
+  kUncertainty,          // U, 0-9, or a letter (E, D, F) that is no number
   kObservations,         // number of observations
+  kOppositions,          // number of oppositions
   kArc,                  // span of the observations, "1998-2004" or "12 days"
+  kFlags,                // four hexadecimal digits: orbit type and class flags
   kReadableDesignation,  // scanned from its first column after blanks, to the end of the line
   kCount
 };
@@ -44,8 +47,11 @@ inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kCo
     {Field::kEccentricity, 71, 79},
     {Field::kMeanDailyMotion, 81, 91, "mean daily motion"},
     {Field::kSemimajorAxis, 93, 103},
+    {Field::kUncertainty, 106, 106},
     {Field::kObservations, 118, 122},
+    {Field::kOppositions, 124, 126},
     {Field::kArc, 128, 136},
+    {Field::kFlags, 162, 165},
     {Field::kReadableDesignation, 166, kMaxLine},
 }};
 
@@ -61,6 +67,6 @@ constexpr const Column& ColumnOf(Field f) { return kColumns[static_cast<std::siz
 
 static_assert(fixed_columns::TableInFieldOrder(kColumns));
 // Every numeric field lies within the shortest orbit line.
-static_assert(ColumnOf(Field::kArc).last < kShortestOrbitLine);
+static_assert(ColumnOf(Field::kFlags).last < kShortestOrbitLine);
 
 }  // namespace kelvane::mpcorb

@@ -37,7 +37,11 @@ class OrbitLineWindow {
           ended_ = true;
           break;
         }
-        file_.ReadRecordLine(slot);
+        const bool ended = file_.ReadRecordLine(slot);
+        if (!slot.empty()) {
+          last_.assign(slot.view());
+          last_ended_ = ended;
+        }
       } catch (const RunStopped&) {
         throw;
       } catch (...) {
@@ -59,6 +63,11 @@ class OrbitLineWindow {
     return true;
   }
 
+  // The last line read that is not empty, orbit line or not, and whether a line end
+  // followed it (TextFile::ReadRecordLine).
+  const LineText& last_line() const { return last_; }
+  bool last_line_ended() const { return last_ended_; }
+
  private:
   TextFile& file_;
   std::size_t shortest_;
@@ -67,6 +76,8 @@ class OrbitLineWindow {
   std::size_t count_ = 0;  // lines read and not taken
   bool ended_ = false;     // the input has ended, or failed (failure_)
   std::exception_ptr failure_;
+  LineText last_;
+  bool last_ended_ = false;
 };
 
 }  // namespace kelvane

@@ -14,9 +14,12 @@
 #include "readers/fixed_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "readers/single_precision.h"
+#include "readers/where_fields.h"
 #include "text/routines.h"
 #include "text/short_string.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -30,7 +33,7 @@ using fixed_columns::ReadNumber;
 using fixed_columns::Refusal;
 using fixed_columns::Text;
 
-using FieldTexts = std::array<std::string_view, kColumns.size()>;
+using FieldTexts = CometTexts;
 
 // The slope parameter G of m = H + 5 log(delta) + 2.5 G log(r) becomes the ELM line's
 // magnitude coefficient 2.5 G.
@@ -62,8 +65,8 @@ class LineConverter {
     CutFields(Line, kColumns, texts_);
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
-    if (!run_.Selected({PackedDesignation(Line), text})) {
-      // Another comet: converted without a word and not written, so that the reference
+    if (!run_.Selected({PackedDesignation(Line), text, ObjectKind::kComet}, Chosen(Line))) {
+      // Another comet, or one --where passes over: converted without a word and not written, so that the reference
       // it carries on to the lines after it is the one a run over every line carries.
       silent_ = true;
       Fill();
@@ -79,8 +82,15 @@ class LineConverter {
     if (!Fill()) return;
 
     // Write pads Name in place, so the file name is taken before.
-    const ShortString<12> FileName = MakeFileName(Elements.Name);
-    run_.Write(Elements, FileName);
+    const ShortString<64> FileName = run_.unpacked_names()
+                                         ? UnpackedCometFileName(designation_)
+                                         : ShortString<64>(MakeFileName(Elements.Name));
+    ShortString<64> identity;  // one comet is one designation, whatever its blanks
+    for (char c : designation_) {
+      if (c != ' ') identity.push_back(c);
+    }
+    const ObjectOfFile object{identity, designation_};
+    run_.Write(Elements, FileName, &object);
   }
 
   // The name of the ELM file that Convert writes for Line, when it writes one.
@@ -92,6 +102,14 @@ class LineConverter {
   }
 
  private:
+  // Whether --where, if given, chooses the line: only its fields are taken.
+  bool Chosen(std::string_view Line) {
+    const where::Expression* where = run_.where();
+    if (where == nullptr) return true;
+    FillCometFields(texts_, Line, where->needs(), fields_);
+    return where->Chooses(fields_);
+  }
+
   // Fills the record from the cut fields; false (with a warning) when the line gives no
   // orbit. Source is set last, so a refused line leaves the carried reference as it was.
   bool Fill() {
@@ -197,6 +215,7 @@ class LineConverter {
   ReaderRun& run_;
   OrbitType Elements;  // one record for the run: Source carries over between lines
   FieldTexts texts_{};
+  where::ObjectFields fields_;
   std::string_view designation_;  // within the current line
   bool silent_ = false;           // a line of another comet: no warning
 };

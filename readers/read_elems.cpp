@@ -13,7 +13,9 @@
 #include "elements/designation_text.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "readers/single_precision.h"
+#include "text/ascii.h"
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/routines.h"
@@ -39,6 +41,20 @@ constexpr std::string_view kEccentricity = "Excentricity";
 constexpr std::string_view kInclination = "Inclination";
 constexpr std::string_view kMagnitude = "Magnitude";
 constexpr std::string_view kSlopeFactor = "Slope Factor";
+
+// The lines a block holds, as the decoding-error report says what was expected, in the
+// MPC's layout; every number written with as many digits as the MPC gives it.
+constexpr std::string_view kEpochLine = "\"Epoch yyyy Mon. dd.d TT = JDT jjjjjjj.j\"";
+constexpr std::string_view kCometTimeLine = "\"T yyyy Mon. dd.ddddd TT\"";
+constexpr std::string_view kMeanAnomalyLine = "\"M ddd.ddddd (2000.0)\"";
+constexpr std::string_view kTimeLine =
+    "\"T yyyy Mon. dd.ddddd TT\" or \"M ddd.ddddd (2000.0)\"";
+constexpr std::string_view kDistanceLine = "\"q q.qqqqqq (2000.0)\"";
+constexpr std::string_view kPerihelionLine = "\"Peri. ddd.ddddd\"";
+constexpr std::string_view kCometNodeLine = "\"Node ddd.ddddd\"";
+constexpr std::string_view kAxisLine = "\"a a.aaaaaaa Node ddd.ddddd\"";
+constexpr std::string_view kEccentricityLine = "\"e e.eeeeeee Incl. ddd.ddddd\"";
+constexpr std::string_view kMagnitudeLine = "\"H hh.hh G g.gg\"";
 
 // Where the number stands after each keyword, counted from the keyword's first position.
 // "JDT" and "Node" pass over the one character after them ("JDT 2453358.5",
@@ -115,23 +131,29 @@ class BlockReader {
 
   // The epoch line is optional for a comet; without it the line read is the time line.
   void ReadEpoch() {
-    NextLine();
+    NextLine(kEpochLine);
     int p = Search("JDT", Line_);
     if (p == 0) {
       Elements_.JDEpoch = -1;  // no epoch yet: a block's own numbers are never negative
+      expected_ = kTimeLine;
       return;
     }
     Elements_.JDEpoch = NumberFrom(p + kAfterJDT, kEpoch);
-    NextLine();
+    NextLine(kTimeLine);
   }
 
   void ReadTimeLine() {
     if (FirstChar() != 'T' && FirstChar() != 'M') Fail(kPerihelionTime);
     Elements_.Comet = FirstChar() == 'T';
     if (Elements_.Comet) {
+      expected_ = kCometTimeLine;
       ReadPerihelionDate();
     } else {
-      if (Elements_.JDEpoch < 0) Fail(kEpoch);  // a minor planet's orbit needs its epoch
+      if (Elements_.JDEpoch < 0) {  // a minor planet's orbit needs its epoch
+        expected_ = kEpochLine;
+        Fail(kEpoch);
+      }
+      expected_ = kMeanAnomalyLine;
       M_ = NumberFrom(kAfterFirstLetter, kMeanAnomaly);
     }
   }
@@ -153,7 +175,7 @@ class BlockReader {
   }
 
   void ReadPerihelionDistance() {
-    NextLine();
+    NextLine(kDistanceLine);
     ExpectFirst('q', kPerihelionDistance);
     Elements_.q = NumberFrom(kAfterFirstLetter, kPerihelionDistance);
   }
@@ -165,7 +187,7 @@ class BlockReader {
   }
 
   void ReadPerihelion() {
-    NextLine();
+    NextLine(kPerihelionLine);
     int p = Find("Peri.", kArgumentOfPerihelion);
     Elements_.w = Radians(NumberFrom(p + kAfterPoint, kArgumentOfPerihelion));
   }
@@ -173,7 +195,7 @@ class BlockReader {
   // A minor planet's node line also carries its semimajor axis; a comet's is not examined
   // at its start.
   void ReadNodeLine() {
-    NextLine();
+    NextLine(Elements_.Comet ? kCometNodeLine : kAxisLine);
     if (!Elements_.Comet) {
       ExpectFirst('a', kSemimajorAxis);
       a_ = NumberFrom(kAfterFirstLetter, kSemimajorAxis);
@@ -184,7 +206,7 @@ class BlockReader {
   }
 
   void ReadEccentricityLine() {
-    NextLine();
+    NextLine(kEccentricityLine);
     ExpectFirst('e', kEccentricity);
     Elements_.e = NumberFrom(kAfterFirstLetter, kEccentricity);
     int p = Find("Incl.", kInclination);
@@ -194,7 +216,7 @@ class BlockReader {
   // A comet's magnitudes come from the console; the line read is then only where the
   // reference rule begins.
   void ReadMagnitudes() {
-    NextLine();
+    NextLine(kMagnitudeLine);
     if (Elements_.Comet) {
       if (selected_) AskCometMagnitudes(console_, Elements_.m0, Elements_.kmag);
       return;
@@ -222,6 +244,7 @@ class BlockReader {
 
   // q, the mean motion and Tp from a, e, M and the epoch.
   void DeriveMinorPlanetElements() {
+    expected_ = {};
     Elements_.q = PerihelionDistance(Elements_.e, a_);
     if (!std::isfinite(Elements_.q)) Fail(kPerihelionDistance);
     double n = MeanDailyMotion(a_);
@@ -233,13 +256,25 @@ class BlockReader {
   void WriteFile() {
     if (!selected_) return;
     run_.Creating(FileName_);
-    run_.Write(Elements_, FileName_);
+    // One object is one name line's name, whatever its blanks, "/" and letter case.
+    const ShortString<10> shown = Elements_.Name;
+    ShortString<10> identity;
+    for (char c : shown.view()) {
+      if (c != ' ' && c != '/') identity.push_back(ToUpper(c));
+    }
+    const ObjectOfFile object{identity, shown};
+    run_.Write(Elements_, FileName_, &object);
   }
 
   // The next block line, without its leading blanks; empty at the end of the text.
-  void NextLine() {
+  // expected: the line the block should hold there, for the decoding-error report.
+  void NextLine(std::string_view expected) {
+    const std::uint64_t before = Lst_.LinesRead();
     Lst_.ReadLine(Line_);
     DeleteLeadingBlanks(Line_);
+    past_end_ = Lst_.LinesRead() == before;
+    line_number_ = before + 1;
+    expected_ = expected;
   }
 
   char FirstChar() const { return Line_.empty() ? '\0' : Line_.front(); }
@@ -273,7 +308,15 @@ class BlockReader {
     return text;
   }
 
-  [[noreturn]] void Fail(std::string_view label) { run_.DecodingError(Elements_.Name, label); }
+  // The decoding-error report for the element label, naming the line read last and what
+  // it should have held; an element derived from the block's numbers names no line.
+  [[noreturn]] void Fail(std::string_view label) {
+    if (expected_.empty()) {
+      run_.DecodingError(Elements_.Name, label, 0, "the block's numbers give it no finite value");
+    }
+    std::string reason(past_end_ ? "the text ends before " : "expected ");
+    run_.DecodingError(Elements_.Name, label, line_number_, reason.append(expected_));
+  }
 
   TextFile& Lst_;
   ReaderRun& run_;
@@ -283,6 +326,11 @@ class BlockReader {
   ShortString<12> FileName_;
   double M_ = 0;  // minor planet: mean anomaly, degrees
   double a_ = 0;  // minor planet: semimajor axis, AU
+  // Of the line read last: its number in the input, whether the text had ended instead,
+  // and what it should hold (empty once every line is read).
+  std::uint64_t line_number_ = 0;
+  bool past_end_ = false;
+  std::string_view expected_;
   bool selected_ = true;  // the current block is converted
 };
 

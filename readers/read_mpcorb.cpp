@@ -14,9 +14,12 @@
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
+#include "readers/where_fields.h"
 #include "text/ascii.h"
 #include "text/routines.h"
 #include "text/short_string.h"
+#include "where/expression.h"
 
 namespace kelvane {
 
@@ -31,15 +34,15 @@ using mpcorb::ColumnOf;
 using mpcorb::Field;
 using mpcorb::kColumns;
 
-using FieldTexts = std::array<std::string_view, kColumns.size()>;
+using FieldTexts = DatabaseTexts;
 
 constexpr std::size_t kMaxDesignation = 10;
 
-// Today's packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
+// The packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
 // from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
 // characters; provisional designations with a cycle count of 360 and more hold a
-// lower-case letter.
-bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~'; }
+// lower-case letter, those of cycle 620 and more begin with "_".
+bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~' || c == '_'; }
 
 bool IsReadableDesignationChar(char c) {
   return c == ' ' || c == '(' || IsDigit(c) || IsUpper(c);
@@ -54,10 +57,24 @@ void TakePackedDesignation(std::string_view field, ShortString<kMaxDesignation>&
 }
 
 // A numbered object, "(433) Eros", gives "(433)"; a provisional one, "2011 HP", its
-// designation and the blanks after it up to 10 characters.
+// designation and the blanks after it up to 10 characters. A designation longer than 10
+// characters, "2026 CZ6190", is stored without its blank, "2026CZ6190": cut at the tenth
+// character it would read as another object's designation, "2026 CZ619".
 void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation>& Name) {
   Name.clear();
-  for (char c : WithoutLeadingBlanks(field)) {
+  field = WithoutLeadingBlanks(field);
+  // The designation proper ends at its second blank.
+  std::size_t end = 0;
+  for (int blanks = 0; end < field.size() && IsReadableDesignationChar(field[end]); ++end) {
+    if (field[end] == ' ' && ++blanks == 2) break;
+  }
+  if (end > kMaxDesignation && field.front() != '(') {
+    for (char c : field.substr(0, end)) {
+      if (c != ' ') Name.push_back(c);
+    }
+    return;
+  }
+  for (char c : field) {
     if (Name.full() || !IsReadableDesignationChar(c)) break;
     Name.push_back(c);
   }
@@ -65,17 +82,6 @@ void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation
 }
 
 static_assert(ColumnOf(Field::kEpoch).last - ColumnOf(Field::kEpoch).first + 1 == 5);
-
-// Julian Date of a packed epoch such as K205V (2020 May 31). Century letter I, J, K: 18,
-// 19, 20; month letters A..C: 10..12; day letters A..V: 10..31 (ToNum's letter values).
-// packed: the epoch's five columns, which every orbit line holds.
-double DecodeEpoch(std::string_view packed) {
-  double year_in_century = NumberOr0(packed.substr(1, 2));
-  double y = (Extended(year_in_century) + Extended(100 * int{ToNum(packed[0])})).ToDouble();
-  float m = ToNum(packed[3]);
-  float d = ToNum(packed[4]);
-  return JulianDate(static_cast<float>(y), m, d, 0, 0);
-}
 
 // An angle field in radians; a refused text counts as 0.
 double AngleOf(std::string_view degrees) { return Radians(NumberOr0(degrees)); }
@@ -97,29 +103,29 @@ class LineConverter {
     TakePackedDesignation(Text(texts, Field::kPackedDesignation), Elements.ShortName);
     const std::string_view readable = Text(texts, Field::kReadableDesignation);
     // Other objects are passed over without a word (a line keeps nothing for the next).
-    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth)};
-    if (!run_.Selected(ids)) return;
+    const ObjectIds ids{Elements.ShortName, readable.substr(0, mpcorb::kReadableDesignationWidth),
+                        ObjectKind::kMinorPlanet};
+    if (!run_.Selected(ids, Chosen(texts))) return;
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
     // Write right-aligns ShortName in place, so the name is taken before.
-    const ShortString<kMaxDesignation> FileName = FileNameFor(Elements.ShortName);
+    const ShortString<12> FileName = FileNameFor(Elements.ShortName);
 
     if (!Fill(texts)) {
-      // A set skipped counts as written for --prune, under either name: its object is
-      // still in the database.
-      run_.KeepName(Elements.ShortName);
-      if (std::optional<ShortString<kMaxDesignation>> other =
-              UnpackedDesignation(Elements.ShortName)) {
-        run_.KeepName(*other);
-      }
+      // The object of a set skipped is still in the database: --prune keeps its files.
+      run_.KeepName(FileName, /*written=*/false);
       return;
     }
-    run_.Write(Elements, FileName);
+    // Packed names are the objects' own; an unpacked name may be another object's packed
+    // one ("433" of a line damaged so, and 433 Eros).
+    const ShortString<kMaxDesignation> packed = Elements.ShortName;
+    const ObjectOfFile object{packed, packed};
+    run_.Write(Elements, FileName, run_.unpacked_names() ? &object : nullptr);
   }
 
   // The name of the ELM file that Convert writes for Line, when it writes one.
-  ShortString<kMaxDesignation> FileNameOf(const LineText& Line) const {
+  ShortString<12> FileNameOf(const LineText& Line) const {
     const auto& column = ColumnOf(Field::kPackedDesignation);
     ShortString<kMaxDesignation> packed;
     TakePackedDesignation(fixed_columns::Columns(Line, column.first, column.last), packed);
@@ -129,9 +135,19 @@ class LineConverter {
  private:
   // The file name of the packed designation packed: itself, or with --names unpacked the
   // unpacked designation; a designation that does not unpack keeps its packed name.
-  ShortString<kMaxDesignation> FileNameFor(const ShortString<kMaxDesignation>& packed) const {
-    if (!run_.unpacked_names()) return packed;
-    return UnpackedDesignation(packed).value_or(packed);
+  ShortString<12> FileNameFor(const ShortString<kMaxDesignation>& packed) const {
+    std::optional<ShortString<12>> unpacked;
+    if (run_.unpacked_names()) unpacked = UnpackedDesignation(packed);
+    return unpacked.value_or(packed.view());
+  }
+
+  // Whether --where, if given, chooses the line: only its fields are taken, and a line
+  // passed over is never formatted.
+  bool Chosen(const FieldTexts& texts) {
+    const where::Expression* where = run_.where();
+    if (where == nullptr) return true;
+    FillDatabaseFields(texts, Elements.ShortName, where->needs(), fields_);
+    return where->Chooses(fields_);
   }
 
   // Fills the record from the cut fields; false (with a warning) when the line gives no
@@ -147,7 +163,7 @@ class LineConverter {
       Elements.kmag = 0.15f;
     }
 
-    Elements.JDEpoch = DecodeEpoch(Text(texts, Field::kEpoch));
+    Elements.JDEpoch = DatabaseEpoch(Text(texts, Field::kEpoch));
 
     double M = NumberOr0(Text(texts, Field::kMeanAnomaly));
     double n = 0;
@@ -184,6 +200,7 @@ class LineConverter {
 
   ReaderRun& run_;
   OrbitType Elements;  // one record for the run
+  where::ObjectFields fields_;
 };
 
 }  // namespace

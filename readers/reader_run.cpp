@@ -7,11 +7,13 @@
 #include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
+#include "text/utf16_source.h"
 
 namespace kelvane {
 
@@ -40,7 +42,7 @@ bool IsZipArchive(std::string_view first_bytes) {
 
 bool IsUtf16(std::string_view first_bytes) {
   return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark);
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
@@ -94,6 +96,33 @@ void CountLateFailures(ElmDirectory& directory, Console& console, ReaderTally& t
   if (end) throw ConversionEnd(EndReach::kRunEnds, *end);
 }
 
+// "kelvane: <input>: lost <n> objects<how>: <lost> replaced by <holder>, <lost> by
+// <holder>, ... and <m> more", with pointer "; --names unpacked keeps every object".
+std::string LossLine(std::string_view input, int lost_count,
+                     const std::vector<std::pair<std::string, std::string>>& first,
+                     std::string_view how, bool pointer) {
+  std::string line("lost ");
+  line.append(std::to_string(lost_count));
+  line.append(lost_count == 1 ? " object" : " objects");
+  line.append(how).append(": ");
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const auto& [lost, holder] = first[k];
+    line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
+    line.append(holder);
+  }
+  const int more = lost_count - static_cast<int>(first.size());
+  if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
+  if (pointer) line.append("; --names unpacked keeps every object");
+  return MessageLine(InputName(input), line);
+}
+
+// Counts one loss, keeping the first pairs for the line that tells them.
+void CountLoss(int& count, std::vector<std::pair<std::string, std::string>>& first,
+               std::string lost, std::string holder) {
+  if (first.size() < kLossesNamed) first.emplace_back(std::move(lost), std::move(holder));
+  ++count;
+}
+
 }  // namespace
 
 void EndWrites(const ReaderContext& context, ReaderTally& tally) {
@@ -102,25 +131,21 @@ void EndWrites(const ReaderContext& context, ReaderTally& tally) {
 }
 
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
-  std::string line("lost ");
-  line.append(std::to_string(tally.files_lost));
-  line.append(tally.files_lost == 1 ? " object" : " objects");
-  line.append(", as the directory ignores letter case: ");
-  for (std::size_t k = 0; k < tally.first_losses.size(); ++k) {
-    const auto& [lost, holder] = tally.first_losses[k];
-    line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
-    line.append(holder);
-  }
-  const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
-  if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
-  line.append("; --names unpacked keeps every object");
-  return MessageLine(InputName(input), line);
+  return LossLine(input, tally.files_lost, tally.first_losses,
+                  ", as the directory ignores letter case", true);
+}
+
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer) {
+  return LossLine(input, tally.files_shared, tally.first_shared,
+                  tally.files_shared == 1 ? " to a shared file name" : " to shared file names",
+                  pointer);
 }
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
     : console_(context.console),
       directory_(context.directory),
       selection_(context.selection),
+      where_(context.where),
       quiet_(context.quiet),
       unpacked_names_(context.unpacked_names),
       tally_(tally),
@@ -142,7 +167,7 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
                             ? std::string()
                             : MessageLine(InputName(InFile), "can not open", file.open_failure()));
   }
-  const std::string_view start = file.Lookahead(kZipEntry.size());
+  const std::string_view start = file.Lookahead(kUnmarkedUtf16Bytes);
   if (IsZipArchive(start)) {
     throw ConversionEnd(
         EndReach::kInputNotConverted,
@@ -175,7 +200,8 @@ void ReaderRun::Finish() {
   console_.Warn(MessageLine(InputName(input_name_), what));
 }
 
-void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
+void ReaderRun::DecodingError(std::string_view Name, std::string_view Element,
+                              std::uint64_t line, std::string_view reason) {
   if (!quiet_) {
     console_.WriteLine();
     console_.WriteLine();
@@ -187,14 +213,19 @@ void ReaderRun::DecodingError(std::string_view Name, std::string_view Element) {
     console_.WriteLine();
   }
   ++tally_.sets_failed;
+  std::string where = InputName(input_name_);
+  if (line > 0) where.append(": line ").append(std::to_string(line));
   std::string what("error while decoding ");
   what.append(Element).append(" for ").append(Name);
-  throw ConversionEnd(EndReach::kRunEnds, MessageLine(InputName(input_name_), what));
+  throw ConversionEnd(EndReach::kRunEnds, MessageLine(where, what, reason));
 }
 
-bool ReaderRun::Selected(const ObjectIds& ids) {
+bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
   set_met_ = true;
-  return selection_ == nullptr || selection_->Selects(ids);
+  ++tally_.sets_met;
+  // Asked even for a set that --where passed over, so that its names count as matched.
+  const bool named = selection_ == nullptr || selection_->Selects(ids);
+  return named && chosen;
 }
 
 void ReaderRun::Tick() {
@@ -230,16 +261,19 @@ void ReaderRun::Skipped(std::string_view designation, std::string_view unnamed,
   ++tally_.sets_skipped;
 }
 
-void ReaderRun::KeepName(std::string_view name) { directory_.KeepName(name); }
+void ReaderRun::KeepName(std::string_view name, bool written) {
+  directory_.KeepName(name, written);
+}
 
-void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
+                      const ObjectOfFile* object) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
-  // A file that fails keeps its name too: the object is still in the input, and its
-  // earlier file is better than none.
-  KeepName(FileName);
   const WriteResult written = Elements.Write(FileName, directory_);
+  // A file that fails keeps its name too: the object is still in the input, and its
+  // earlier file, under either name, is better than none.
+  KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
       break;
@@ -269,15 +303,25 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   }
   ++tally_.sets_written;
   NoteName(FileName);
+  if (object != nullptr && !FileName.empty()) NoteObject(FileName, *object);
   // A group completed by this write may have failed to put earlier files in place.
   CountLateFailures(directory_, console_, tally_);
+}
+
+void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
+  if (!shared_names_) shared_names_ = std::make_unique<SharedNames>();
+  std::optional<std::string> lost = shared_names_->Record(FileName, object);
+  if (!lost) return;
+  std::string file(FileName);
+  CountLoss(tally_.files_shared, tally_.first_shared, file.append(" of ").append(*lost),
+            std::string(object.shown));
 }
 
 bool ReaderRun::ReadsAhead() const {
   // Only from a regular file: the next lines of a pipe may be long in coming, and those
   // before them are to be converted as they come.
-  return selection_ == nullptr && file_ != nullptr && file_->FileSize() > 0 &&
-         directory_.ReadsAhead();
+  return selection_ == nullptr && where_ == nullptr && file_ != nullptr &&
+         file_->FileSize() > 0 && directory_.ReadsAhead();
 }
 
 void ReaderRun::ReadAhead(std::string_view FileName) { directory_.ReadAhead(FileName); }
@@ -287,10 +331,7 @@ void ReaderRun::NextSet() { directory_.NextSet(); }
 void ReaderRun::NoteName(std::string_view FileName) {
   std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
-  if (tally_.first_losses.size() < kLossesNamed) {
-    tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
-  }
-  ++tally_.files_lost;
+  CountLoss(tally_.files_lost, tally_.first_losses, std::move(*lost), std::string(FileName));
 }
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

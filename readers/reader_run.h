@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,14 +25,21 @@ namespace kelvane {
 
 class Console;
 class ElmDirectory;
+struct ObjectOfFile;
 class Selection;
+class SharedNames;
 struct ObjectIds;
 struct OrbitType;
+namespace where {
+class Expression;
+}
 
 struct ReaderContext {
   Console& console;                    // progress, questions and messages
   ElmDirectory& directory;             // where the ELM files go, locked for the run
-  Selection* selection = nullptr;      // the objects to convert; null: every one
+  Selection* selection = nullptr;      // the objects to convert by name (--only); null: every one
+  // The objects to convert by what they are (--where); null: every one.
+  const where::Expression* where = nullptr;
   bool quiet = false;                  // no progress lines on standard output
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
@@ -42,6 +51,8 @@ struct ReaderContext {
 
 // What one reader run came to, counted as it goes into the caller's tally.
 struct ReaderTally {
+  int sets_met = 0;         // element sets met in the input, chosen or passed over
+  bool choosing = false;    // --only or --where asked: the summary tells the sets chosen
   int sets_written = 0;     // element sets whose ELM line was written (to a file or the console)
   int files_changed = 0;    // of them: ELM files that held another line, now this one
   int files_unchanged = 0;  // of them: ELM files that held the line already, left untouched
@@ -51,20 +62,31 @@ struct ReaderTally {
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
   bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  int files_moved = 0;   // of --prune: files of objects written under their other name now,
+                         // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
                          // letter case only, in a directory that ignores letter case
   // The first losses, for the one line that tells them: the name lost, the name that
   // holds its file now.
   std::vector<std::pair<std::string, std::string>> first_losses;
+  int files_shared = 0;  // ELM files of the input replaced by another object's of the
+                         // same name (SharedNames)
+  // The first of them, for the one line that tells them: the file and the object lost
+  // ("P2032YT4.ELM of P/2032 YT4130"), the object that holds the file now.
+  std::vector<std::pair<std::string, std::string>> first_shared;
   // The reader met no element set at all in the input read to its end (an empty file, a
   // web page saved under the input's name): told on standard error (ReaderRun::Finish).
   bool nothing_found = false;
+  // Of a one-line file read to its end (ReadOrbitLines): its last line that is not empty,
+  // and whether a line end followed it. A download cut short mostly ends inside a line.
+  std::string last_line;
+  bool last_line_ended = false;
 
   // True when an element set met was not written, or none was met: the exit status is
   // then 1.
   bool failed() const {
     return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0 ||
-           nothing_found;
+           files_shared > 0 || nothing_found;
   }
 };
 
@@ -75,9 +97,17 @@ struct ReaderTally {
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 
+// The one line that tells an input's objects lost to a shared file name, on standard
+// error before its summary, in the same form: "kelvane: <input>: lost <n> object to a
+// shared file name: P2032YT4.ELM of P/2032 YT4130 replaced by P/2032 YT4131" ("<n>
+// objects to shared file names" for more; at most the first three named), then, with
+// pointer, "; --names unpacked keeps every object".
+// Given: tally, with files_shared above 0.
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
+
 // Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16 (OpenInput, note 2), behind a UTF-8 byte-order mark too,
-// which the text file passes over.
+// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
+// behind a UTF-8 byte-order mark too, which the text file passes over.
 bool NoReaderReads(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
@@ -89,8 +119,9 @@ bool NoReaderReads(std::string_view first_bytes);
 //        2. A ZIP archive (its first bytes "PK\x03\x04", or "PK\x05\x06" for an empty
 //           one) is told on standard error, "kelvane: <InFile>: a ZIP archive; unzip it
 //           first, or read MPCORB.DAT.gz"; a text in UTF-16 (a byte-order mark FF FE or
-//           FE FF at its start), "kelvane: <InFile>: the text is in UTF-16; save it as
-//           UTF-8 or ASCII". Standard output gets nothing for them.
+//           FE FF at its start, or none: IsUnmarkedUtf16), "kelvane: <InFile>: the text
+//           is in UTF-16; save it as UTF-8 or ASCII". Standard output gets nothing for
+//           them. A text with a few stray NUL bytes is read as any other.
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
 
@@ -121,14 +152,26 @@ class ReaderRun {
   void Finish();
 
   // The decoding-error report: on standard output two empty lines, "Error while decoding
-  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: error
-  // while decoding <Element> for <Name>". The set counts as failed, and the run ends
-  // (ConversionEnd, kRunEnds, the exit status 1). ELM files already written stay.
-  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element);
+  // <Element> for <Name>", one empty line; on standard error "kelvane: <input>: line
+  // <line>: error while decoding <Element> for <Name>: <reason>" (without "line <line>: "
+  // when line is 0, without ": <reason>" when reason is empty). The set counts as failed,
+  // and the run ends (ConversionEnd, kRunEnds, the exit status 1). ELM files already
+  // written stay.
+  // Given: line, the 1-based number of the input line that does not decode, 0 for none;
+  //        reason, what that line should have held ("expected "q q.qqqqqq (2000.0)"").
+  [[noreturn]] void DecodingError(std::string_view Name, std::string_view Element,
+                                  std::uint64_t line = 0, std::string_view reason = {});
 
-  // Whether the element set of ids is to be converted: always, without a selection.
-  // Every reader asks it for every element set it meets, converted or not.
-  bool Selected(const ObjectIds& ids);
+  // The expression of --where, which the reader runs over the fields of every element set
+  // it meets; null without one.
+  const where::Expression* where() const { return where_; }
+
+  // Whether the element set of ids is to be converted: named by --only, when it is given,
+  // and chosen (chosen: by --where, as the reader found). Every reader asks it for every
+  // element set it meets, converted or not.
+  // Note: a name of --only that names the set counts as matched, also when --where has
+  //       passed the set over.
+  bool Selected(const ObjectIds& ids, bool chosen = true);
 
   // Called for every line or block read: redraws the status line, when the console
   // shows one, at most every tenth of a second.
@@ -139,10 +182,10 @@ class ReaderRun {
   // The block reader's line " Creating <FileName>..."; none when quiet.
   void Creating(std::string_view FileName);
 
-  // With --prune, keeps name among the names written, so that its file is never pruned:
-  // Write keeps the names it is given, written or failed; a reader keeps those of a set it
-  // skips.
-  void KeepName(std::string_view name);
+  // With --prune, keeps the file name of a set met, and whether its file was written, so
+  // that no file of an object still in the input is pruned: Write keeps the names it is
+  // given, written or failed; a reader keeps that of a set it skips (written false).
+  void KeepName(std::string_view name, bool written);
 
   // Warns on standard error that a set is not written, and counts it: "kelvane: <input>:
   // no ELM line for <designation>: <why>". unnamed stands for an empty designation ("the
@@ -150,8 +193,8 @@ class ReaderRun {
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
   // Whether the ELM files of the coming sets are read ahead of their conversion: where
-  // every set is written (no selection), from a regular file (Take), into a directory
-  // that reads ahead.
+  // every set is written (neither --only nor --where), from a regular file (Take), into a
+  // directory that reads ahead.
   bool ReadsAhead() const;
   // Asks for the ELM file FileName of a coming set to be read ("" for a set that writes
   // none), in input order (ElmDirectory::ReadAhead).
@@ -170,12 +213,19 @@ class ReaderRun {
   //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
   //           file that cannot be written, "kelvane: <file>: can not write the ELM file:
   //           <reason>".
-  void Write(OrbitType& Elements, std::string_view FileName);
+  //        2. With object, a file that another object of the input wrote before is counted
+  //           as lost (SharedNames, ReaderTally::files_shared); without it no two objects
+  //           of the reader share a name.
+  void Write(OrbitType& Elements, std::string_view FileName,
+             const ObjectOfFile* object = nullptr);
 
  private:
   // Counts a loss, keeping the first pairs, when FileName's file has replaced that of an
   // earlier object whose name differs in letter case only (ElmDirectory::Replaced).
   void NoteName(std::string_view FileName);
+  // Counts a loss, keeping the first pairs, when FileName's file held another object of
+  // the input (SharedNames).
+  void NoteObject(std::string_view FileName, const ObjectOfFile& object);
   using Clock = std::chrono::steady_clock;
 
   // Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM
@@ -186,12 +236,14 @@ class ReaderRun {
   Console& console_;
   ElmDirectory& directory_;
   Selection* selection_;
+  const where::Expression* where_;
   bool quiet_;
   bool unpacked_names_;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed
   std::string first_bytes_;  // the input's first bytes, for Finish
+  std::unique_ptr<SharedNames> shared_names_;  // made at the first object told
   bool set_met_ = false;     // Selected was asked
   Clock::time_point start_;
   Clock::time_point last_status_;
@@ -208,7 +260,9 @@ class ReaderRun {
 //        ReaderRun::Selected for every line, and FileNameOf(const LineText& Line), the
 //        name of the ELM file that Convert writes for Line when it writes one.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
-//        2. Where the run reads ahead (ReaderRun::ReadsAhead), the orbit lines are read a
+//        2. The last line that is not empty, and whether a line end followed it, go into
+//           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
+//        3. Where the run reads ahead (ReaderRun::ReadsAhead), the orbit lines are read a
 //           window ahead of their conversion (OrbitLineWindow), and the ELM file of each
 //           is read as its line is (ReaderRun::ReadAhead).
 template <typename LineConverter>
@@ -217,22 +271,38 @@ void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const Reade
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
-  LineText Line;
   if (run.ReadsAhead()) {
     OrbitLineWindow window(file, shortest_orbit_line);
+    LineText Line;
     const auto ahead = [&](const LineText& next) { run.ReadAhead(converter.FileNameOf(next)); };
     while (window.Next(Line, ahead)) {
       run.Tick();
       converter.Convert(Line);
       run.NextSet();
     }
-  } else {
-    while (!file.AtEndOfText()) {
-      file.ReadRecordLine(Line);
-      run.Tick();
-      if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
-    }
+    if (!window.last_line().empty()) tally.last_line.assign(window.last_line().view());
+    tally.last_line_ended = window.last_line_ended();
+    run.Finish();
+    return;
   }
+  // Two lines in turn, so that the last one that is not empty is kept without a copy.
+  LineText lines[2];
+  std::size_t next = 0;
+  const LineText* last = nullptr;
+  bool last_ended = false;
+  while (!file.AtEndOfText()) {
+    LineText& Line = lines[next];
+    const bool ended = file.ReadRecordLine(Line);
+    run.Tick();
+    if (!Line.empty()) {
+      last = &Line;
+      last_ended = ended;
+      next ^= 1;
+    }
+    if (Line.size() >= shortest_orbit_line) converter.Convert(Line);
+  }
+  if (last != nullptr) tally.last_line.assign(last->view());
+  tally.last_line_ended = last_ended;
   run.Finish();
 }
 

@@ -1,49 +1,109 @@
 #include "readers/selection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "elements/designation_text.h"
+#include "readers/name_spellings.h"
 #include "text/ascii.h"
 #include "text/routines.h"
 
 namespace kelvane {
 
-void Selection::AppendFolded(std::string_view text, std::string& folded) {
+namespace {
+
+// The bit of a kind in Name::kinds_matched.
+std::uint8_t KindBit(ObjectKind kind) { return kind == ObjectKind::kComet ? 1 : 2; }
+constexpr std::uint8_t kBothKinds = 3;
+
+// How many near forms a name keeps for its hint.
+constexpr std::size_t kNearFormsKept = 3;
+
+// The kind of the object of ids: as its reader tells it, or by its designation.
+ObjectKind KindOf(const ObjectIds& ids, const DesignationParts& parts) {
+  if (ids.kind != ObjectKind::kByDesignation) return ids.kind;
+  return CometOrbitType(parts.designation) != 0 ? ObjectKind::kComet : ObjectKind::kMinorPlanet;
+}
+
+// Appends the ASCII letters and digits of text, letters as capitals: the text with its
+// letter case, blanks and punctuation passed over, as a near form is compared.
+void AppendLoose(std::string_view text, std::string& loose) {
   for (char c : text) {
+    if (IsLetterOrDigit(c)) loose.push_back(ToUpper(c));
+  }
+}
+
+}  // namespace
+
+void Selection::AppendFolded(std::string_view text, std::string& folded) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
     if (c == ' ' || c == '-') continue;
+    // An en or em dash (E2 80 93, E2 80 94) counts as a hyphen.
+    if (c == '\xE2' && k + 2 < text.size() && text[k + 1] == '\x80' &&
+        (text[k + 2] == '\x93' || text[k + 2] == '\x94')) {
+      k += 2;
+      continue;
+    }
     folded.push_back(ToUpper(c));
   }
+}
+
+void Selection::AddFoldedKeys(std::string_view spelling, std::size_t index) {
+  std::string folded;
+  AppendFolded(spelling, folded);
+
+  // "433 Eros" and "0433 Eros" are also kept as the database and the blocks write a
+  // numbered object, "(433) Eros".
+  const std::size_t blank = spelling.find(' ');
+  const std::optional<std::uint32_t> leading =
+      blank == std::string_view::npos ? std::nullopt : WrittenNumber(spelling.substr(0, blank));
+  if (leading) {
+    char digits[12];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *leading);
+    std::string numbered(1, '(');
+    numbered.append(digits, written.ptr).push_back(')');
+    AppendFolded(spelling.substr(blank), numbered);
+    if (numbered != folded) folded_.emplace(std::move(numbered), index);
+  }
+  // A name of blanks and hyphens alone has no key: it matches nothing.
+  if (!folded.empty()) folded_.emplace(std::move(folded), index);
 }
 
 void Selection::Add(std::string_view name) {
   name = WithoutBlanksAtEnds(name);
   if (name.empty()) return;
   const std::size_t index = names_.size();
-  names_.emplace_back(name);
-  matched_.push_back(false);
+  const NameSpellings spellings = Spellings(name);
+  names_.emplace_back();
+  names_.back().given = name;
+  names_.back().comets_only = spellings.comets_only;
+  ++unmatched_;
   packed_.emplace(std::string(name), index);
+  // A designation as the MPC prints it also finds its packed form, so that "1899 CA"
+  // finds I99C00A, which the database prints A899 CA.
+  if (const std::optional<DesignationText> packed = PackedDesignation(name)) {
+    if (packed->view() != name) packed_.emplace(packed->str(), index);
+  }
   std::optional<std::uint32_t> number = WrittenNumber(name);
   if (!number) number = UnpackedNumber(name);
   if (number) numbers_.emplace(*number, index);
-  std::string folded;
-  AppendFolded(name, folded);
 
-  // "433 Eros" and "0433 Eros" are also kept as the database and the blocks write a
-  // numbered object, "(433) Eros".
-  const std::size_t blank = name.find(' ');
-  const std::optional<std::uint32_t> leading =
-      blank == std::string_view::npos ? std::nullopt : WrittenNumber(name.substr(0, blank));
-  if (leading) {
-    char digits[12];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, *leading);
-    std::string numbered(1, '(');
-    numbered.append(digits, written.ptr).push_back(')');
-    AppendFolded(name.substr(blank), numbered);
-    if (numbered != folded) folded_.emplace(std::move(numbered), index);
+  std::string loose;
+  for (const std::string& spelling : spellings.as_written) {
+    AddFoldedKeys(spelling, index);
+    loose.clear();
+    AppendLoose(spelling, loose);
+    if (loose.empty()) continue;
+    std::vector<std::size_t>& under = loose_[loose];
+    if (under.empty() || under.back() != index) under.push_back(index);
   }
-  // A name of blanks and hyphens alone has no key: it matches nothing.
-  if (!folded.empty()) folded_.emplace(std::move(folded), index);
+  if (!spellings.run_in.empty()) {
+    std::string folded;
+    AppendFolded(spellings.run_in, folded);
+    run_in_.emplace(std::move(folded), index);
+  }
 }
 
 void Selection::AddList(std::string_view list) {
@@ -55,46 +115,93 @@ void Selection::AddList(std::string_view list) {
   }
 }
 
-template <typename Key, typename Keys>
-bool Selection::Mark(const Keys& keys, const Key& key) {
+template <typename Key, typename KeyMap>
+bool Selection::Mark(const KeyMap& keys, const Key& key, ObjectKind kind, bool run_in) {
+  bool marked = false;
   const auto [first, last] = keys.equal_range(key);
-  for (auto it = first; it != last; ++it) matched_[it->second] = true;
-  return first != last;
+  for (auto it = first; it != last; ++it) {
+    Name& name = names_[it->second];
+    if (name.comets_only && kind != ObjectKind::kComet) continue;
+    if (run_in && name.matched_as_written) continue;
+    if (!name.matched) --unmatched_;
+    name.matched = true;
+    name.matched_as_written = name.matched_as_written || !run_in;
+    name.kinds_matched |= KindBit(kind);
+    marked = true;
+  }
+  return marked;
 }
 
-bool Selection::MarkFolded(std::string_view prefix, std::string_view text) {
+bool Selection::MarkFolded(std::string_view prefix, std::string_view text, ObjectKind kind) {
   scratch_.assign(prefix);
   AppendFolded(text, scratch_);
-  return Mark(folded_, std::string_view(scratch_));
+  bool selected = Mark(folded_, std::string_view(scratch_), kind);
+  if (!run_in_.empty()) selected |= Mark(run_in_, std::string_view(scratch_), kind, true);
+  return selected;
 }
 
 bool Selection::Selects(const ObjectIds& ids) {
-  bool selected = false;
-  if (!ids.packed.empty()) selected |= Mark(packed_, ids.packed);
-
   const std::string_view text = WithoutBlanksAtEnds(ids.text);
   const DesignationParts parts = SplitDesignation(text);
+  const ObjectKind kind = KindOf(ids, parts);
+  bool selected = false;
+  if (!ids.packed.empty()) selected |= Mark(packed_, ids.packed, kind);
+
   std::optional<std::uint32_t> number = parts.number;
   if (!number) number = UnpackedNumber(ids.packed);
-  if (number) selected |= Mark(numbers_, *number);
+  if (number) selected |= Mark(numbers_, *number, kind);
 
   for (std::string_view form : {text, parts.designation, parts.name,
                                 WithoutOrbitType(parts.designation)}) {
-    if (!form.empty()) selected |= MarkFolded({}, form);
+    if (!form.empty()) selected |= MarkFolded({}, form, kind);
   }
   // "P/Halley" names every periodic comet Halley, numbered or not.
   if (!parts.name.empty() && CometOrbitType(parts.designation) == 'P') {
-    selected |= MarkFolded("P/", parts.name);
+    selected |= MarkFolded("P/", parts.name, kind);
   }
+  if (unmatched_ > 0) NoteNearForms(ids);
   return selected;
+}
+
+void Selection::NoteNearForms(const ObjectIds& ids) {
+  const DesignationParts parts = SplitDesignation(WithoutBlanksAtEnds(ids.text));
+  for (std::string_view form : {ids.packed, parts.designation, parts.name}) {
+    scratch_.clear();
+    AppendLoose(form, scratch_);
+    if (scratch_.empty()) continue;
+    const auto found = loose_.find(scratch_);
+    if (found == loose_.end()) continue;
+    for (std::size_t index : found->second) {
+      Name& name = names_[index];
+      if (name.matched || name.near.size() == kNearFormsKept) continue;
+      if (std::find(name.near.begin(), name.near.end(), form) == name.near.end()) {
+        name.near.emplace_back(form);
+      }
+    }
+  }
 }
 
 std::vector<std::string> Selection::Unmatched() const {
   std::vector<std::string> unmatched;
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (!matched_[k]) unmatched.push_back(names_[k]);
+  for (const Name& name : names_) {
+    if (!name.matched) unmatched.push_back(name.given);
   }
   return unmatched;
+}
+
+std::vector<std::string> Selection::OfBothKinds() const {
+  std::vector<std::string> both;
+  for (const Name& name : names_) {
+    if (name.kinds_matched == kBothKinds) both.push_back(name.given);
+  }
+  return both;
+}
+
+std::vector<std::string> Selection::NearForms(std::string_view given) const {
+  for (const Name& name : names_) {
+    if (name.given == given) return name.matched ? std::vector<std::string>() : name.near;
+  }
+  return {};
 }
 
 }  // namespace kelvane

@@ -68,6 +68,7 @@ void TextFile::Close() {
   utf16_ = Utf16::kAsBytes;
   path_.clear();
   file_size_ = 0;
+  lines_read_ = 0;
 }
 
 std::uint64_t TextFile::FileBytesRead() const { return source_ ? source_->FileBytesRead() : 0; }
@@ -139,6 +140,7 @@ std::size_t TextFile::Find(char c, std::size_t& at) {
 }
 
 std::size_t TextFile::ReadLineInto(char* out, std::size_t n) {
+  if (!AtEndOfText()) ++lines_read_;
   // Take characters up to the line end, a Ctrl-Z or n of them.
   std::size_t taken = 0;
   bool stopped = false;
@@ -175,17 +177,18 @@ std::size_t TextFile::ReadLineInto(char* out, std::size_t n) {
   }
 }
 
-void TextFile::ReadRecordLine(LineText& line) {
+bool TextFile::ReadRecordLine(LineText& line) {
   line.clear();
   while (Fill()) {
     std::size_t stop = std::min(Find(kCR, cr_at_), Find(kLF, lf_at_));
     line.append(std::string_view(buffer_.get() + begin_, stop - begin_));
     if (stop < end_) {
       begin_ = stop + 1;
-      return;
+      return true;
     }
     begin_ = end_;
   }
+  return false;
 }
 
 bool TextFile::AtEndOfText() { return !Fill() || buffer_[begin_] == kCtrlZ; }

@@ -64,14 +64,20 @@ class TextFile {
   template <std::size_t Max>
   void ReadLine(ShortString<Max>& line, std::size_t n = Max);
 
+  // How many lines ReadLine has taken: the number of the line it read last. A read at the
+  // end of the text takes none.
+  std::uint64_t LinesRead() const { return lines_read_; }
+
   // The database reader's line rule: CR or LF ends the line (so CR LF gives an empty line
   // of its own); every other byte, Ctrl-Z inside the text included, is taken while the
   // line holds fewer than kMaxLine characters and dropped after that. The end of the
   // bytes ends the line too.
+  // Returns: true when a CR or LF ended the line; false when the end of the bytes did (a
+  //   file cut inside its last line).
   // Throws ConversionEnd when the file cannot be read further.
   // Note: built for the database's 1.5 million lines; the buffer is searched block-wise
   // for the line breaks, not byte by byte.
-  void ReadRecordLine(LineText& line);
+  bool ReadRecordLine(LineText& line);
 
   // End-of-text test: no byte left, or the next byte is Ctrl-Z. Consumes nothing.
   // Throws ConversionEnd when the file cannot be read further.
@@ -126,6 +132,7 @@ class TextFile {
   // Opens the source of the file opened, named path.
   bool OpenOn(platform::Result<std::unique_ptr<platform::InputFile>> opened, std::string path);
 
+  std::uint64_t lines_read_ = 0;
   std::string path_;
   std::string open_failure_;
   platform::FileId id_;

@@ -109,4 +109,21 @@ std::unique_ptr<ByteSource> DecodeUtf16(std::string_view first, std::unique_ptr<
   return std::make_unique<Utf16Source>(first, std::move(rest), big_endian);
 }
 
+bool IsUnmarkedUtf16(std::string_view first_bytes) {
+  const std::size_t n = std::min(first_bytes.size(), kUnmarkedUtf16Bytes) & ~std::size_t{1};
+  if (n < 4) return false;
+  const auto is_text = [](char c) {
+    return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n';
+  };
+  // little: the NUL is the second byte of each unit; big-endian: the first.
+  for (std::size_t nul : {std::size_t{1}, std::size_t{0}}) {
+    bool all = true;
+    for (std::size_t k = 0; k < n && all; k += 2) {
+      all = first_bytes[k + nul] == '\0' && is_text(first_bytes[k + 1 - nul]);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 }  // namespace kelvane

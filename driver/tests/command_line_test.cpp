@@ -133,7 +133,7 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
     RunResult run = RunKelvane({help, "--bogus", "MPCORB.DAT"});
     EXPECT_EQ(run.status, 0) << help;
     EXPECT_TRUE(run.out.starts_with("Usage: kelvane [OPTION]... INPUT...\n")) << run.out;
-    for (const char* item : {"--output DIR", "--only LIST", "--format KIND", "--quiet", "--sync",
+    for (const char* item : {"--output DIR", "--only LIST", "--where EXPR", "EXPR := ", "--format KIND", "--quiet", "--sync",
                              "--version", "Exit status", "gzip"}) {
       EXPECT_NE(run.out.find(item), std::string::npos) << item;
     }
@@ -248,8 +248,9 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(bad.out.ends_with("\n\nError while decoding Perihelion Time for (1)\n\n")) << bad.out;
   EXPECT_EQ(MaskedTimes(bad.err),
-            "kelvane: bad.txt: error while decoding Perihelion Time for (1)\n" +
-                Summary("bad.txt", {.failed = 1}));
+            "kelvane: bad.txt: line 2: error while decoding Perihelion Time for (1): expected "
+            "\"T yyyy Mon. dd.ddddd TT\" or \"M ddd.ddddd (2000.0)\"\n" +
+                Summary("bad.txt", {.failed = 1, .met = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
   RunResult full = Shell(dir,
@@ -259,7 +260,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
             "\n\n Reading data for (1)... \n"
             "kelvane: 00001: can not write the ELM file: "
             "File too large\n" +
-                Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n");
+                Summary("MPCORB.DAT", {.failed = 1, .met = 1}) + "status 1\n");
   EXPECT_TRUE(ElmFiles(dir.path(), {"bad.txt", "MPCORB.DAT", "CometEls.txt"}).empty());
 }
 
@@ -363,6 +364,75 @@ TEST(Driver, OnlyConvertsTheObjectsNamedInEveryForm) {
   }
 }
 
+// Names as people copy them from web pages, catalogues and old lists, each against the
+// real lines of the sample database and comet file: the objects they mean and no other.
+// The compact designations keep their meaning beside the minor planets (2019), (2026) and
+// (2040) of the database; a name of a comet and a minor planet converts both and says so,
+// also quiet, with status 0; an unmatched name is given the forms of the objects met that
+// differ from it in letter case, blanks or punctuation only.
+TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
+  ScopedTempDir dir;
+  const std::string ceres = LineWith(kSamples + "MPCORB.DAT", "(1) Ceres");
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"),
+                 SelectionDatabase() +
+                     WithColumns(WithColumns(ceres, 1, 7, "K07Tf8A"), 166, 194, " 2007 TA418") +
+                     "\n" + WithColumns(WithColumns(ceres, 1, 7, "PLS2040"), 166, 194, " 2040 P-L") +
+                     "\n");
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  const std::string halley_both =
+      "kelvane: --only: the name \"Halley\" matches a comet and a minor planet; both are "
+      "converted\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string err;  // after the two summary lines
+  };
+  const Case cases[] = {
+      {"Hale\xE2\x80\x93" "Bopp", {"C1995O1.ELM"}, ""},  // en dash
+      {"Hale\xE2\x80\x94" "Bopp", {"C1995O1.ELM"}, ""},  // em dash
+      {"29P/Schwassmann\xE2\x80\x93Wachmann", {"29PS.ELM"}, ""},
+      {"Comet Hale-Bopp", {"C1995O1.ELM"}, ""},
+      {"comet 1P/Halley", {"1PH.ELM"}, ""},
+      {"Comet Halley", {"1PH.ELM"}, ""},  // a comet only, not (2688) Halley
+      {"C/1995 O1 Hale-Bopp", {"C1995O1.ELM"}, ""},
+      {"1P/Halley (1982 U1)", {"1PH.ELM"}, ""},
+      {"(433) Eros (1898 DQ)", {"00433"}, ""},
+      {"Vesta (4)", {"00004"}, ""},
+      {"433Eros", {"00433"}, ""},
+      {"2688Halley", {"02688"}, ""},
+      {"Halley", {"02688", "1PH.ELM"}, halley_both},
+      // Digits before capitals stay a designation.
+      {"2040P-L", {"PLS2040"}, ""},
+      {"2019AB1", {"K19A01B"}, ""},
+      {"K07Tf8A", {"K07Tf8A"}, ""},
+      {"2026CA620", {}, "kelvane: --only: no object matched the name \"2026CA620\"\n"},
+      {"433EROS", {}, "kelvane: --only: no object matched the name \"433EROS\"\n"},
+      // Near forms: letter case in a packed designation, punctuation anywhere.
+      {"k07tf8a", {},
+       "kelvane: --only: no object matched the name \"k07tf8a\": did you mean K07Tf8A?\n"},
+      {"C1995O1", {},
+       "kelvane: --only: no object matched the name \"C1995O1\": did you mean C/1995 O1?\n"},
+      {"hale_bopp", {},
+       "kelvane: --only: no object matched the name \"hale_bopp\": did you mean Hale-Bopp?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directory(dir.PathOf("out"));
+    RunResult run = RunKelvane({"-q", "--only", c.name, "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                               std::nullopt, dir.path());
+    EXPECT_EQ(run.status, c.files.empty() ? 1 : 0);
+    std::size_t comets = 0;
+    for (const std::string& file : c.files) comets += file.ends_with(".ELM") ? 1 : 0;
+    EXPECT_EQ(MaskedTimes(run.err),
+              Summary("MPCORB.DAT",
+                      {.created = static_cast<int>(c.files.size() - comets), .met = 5002}) +
+                  Summary("CometEls.txt", {.created = static_cast<int>(comets), .met = 955}) +
+                  c.err);
+    EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
+    fs::remove_all(dir.PathOf("out"));
+  }
+}
+
 // A name that matches nothing is reported at the end, and the status is 1; the names of
 // a list file are taken a line each.
 TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
@@ -389,7 +459,8 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
         RunKelvane({"--only", c.only, "-o", "out", "MPCORB.DAT", "CometEls.txt"}, std::nullopt,
                    dir.path());
     EXPECT_EQ(run.status, 1) << c.only;
-    EXPECT_TRUE(MaskedTimes(run.err).ends_with(Summary("CometEls.txt", {.created = c.comets}) +
+    EXPECT_TRUE(MaskedTimes(run.err).ends_with(
+                    Summary("CometEls.txt", {.created = c.comets, .met = 955}) +
                                                "kelvane: --only: no object matched the name \"" +
                                                c.unmatched + "\"\n"))
         << MaskedTimes(run.err);
@@ -404,6 +475,9 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
   WriteFileBytes(dir.PathOf("with-nul.txt"), std::string("Eros\n2019 AB1\0\n", 15));
   WriteFileBytes(dir.PathOf("large.txt"), std::string(16 << 20, '\n') + "Eros\n");
   WriteFileBytes(dir.PathOf("just-16-mib.txt"), std::string((16 << 20) - 5, '\n') + "Eros\n");
+  // As "iconv -t utf-16le" writes it; with a byte-order mark it is read as its text.
+  WriteFileBytes(dir.PathOf("utf-16.txt"),
+                 testkit::Utf16(u"Eros\r\n2019 AB1\r\n", false).substr(2));
   std::vector<std::pair<std::string, std::string>> refused = {
       {"@missing.txt", "kelvane: missing.txt: can not open the list of names: " +
                            std::string(testkit::kNoSuchFile) + "\n"},
@@ -413,6 +487,9 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
        "kelvane: with-nul.txt: can not use the list of names: it holds a NUL character\n"},
       {"@large.txt",
        "kelvane: large.txt: can not use the list of names: it is larger than 16 MiB\n"},
+      {"@utf-16.txt",
+       "kelvane: utf-16.txt: can not use the list of names: the text is in UTF-16 without a "
+       "byte-order mark; save it as UTF-8 or ASCII\n"},
   };
   if (kPosixShell) {
     refused.emplace_back(
@@ -426,13 +503,33 @@ TEST(Driver, OnlyReportsNamesThatMatchedNothing) {
     EXPECT_EQ(run.err, err);
   }
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "CometEls.txt", "names.txt", "cr-names.txt",
-                                  "names.gz", "with-nul.txt", "large.txt", "just-16-mib.txt"}),
+                                  "names.gz", "with-nul.txt", "large.txt", "just-16-mib.txt",
+                                  "utf-16.txt"}),
             Files{});
   // 16 MiB exactly is still a list.
   RunResult largest = RunKelvane({"--only", "@just-16-mib.txt", "-q", "MPCORB.DAT"},
                                  std::nullopt, dir.path());
   EXPECT_EQ(largest.status, 0) << largest.err;
   EXPECT_TRUE(fs::exists(dir.PathOf("00433")));
+}
+
+// A list file may hold comments, lines whose first character other than blanks and tabs is
+// "#", and blank lines: none of them is a name, so none is reported unmatched.
+TEST(Driver, OnlyListTakesCommentsAndBlankLines) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), SelectionDatabase());
+  WriteFileBytes(dir.PathOf("CometEls.txt"), ReadFileBytes(kSamples + "CometEls.txt"));
+  WriteFileBytes(dir.PathOf("watch.txt"),
+                 "# my observing list\r\n\r\nEros\r\n   # Hale-Bopp, for later\r\n \t#1P\r\n"
+                 "  \t \r\n2019 AB1\r\n#");
+  fs::create_directory(dir.PathOf("out"));
+  RunResult run = RunKelvane({"--only", "@watch.txt", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                             std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(MaskedTimes(run.err),
+            Summary("MPCORB.DAT", {.created = 2, .met = 5000}) +
+                Summary("CometEls.txt", {.met = 955}));
+  EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"00433", "K19A01B"}));
 }
 
 // The block reader asks its questions only for the blocks selected, named in any form
@@ -576,8 +673,8 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
   }
   EXPECT_EQ(outcomes[0].status, 1);
   EXPECT_EQ(Names(outcomes[0].files), (std::vector<std::string>{"00433", "C1995O1.ELM", "K19A01B"}));
-  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2}) +
-                                 Summary("CometEls.txt", {.created = 1}) +
+  EXPECT_EQ(outcomes[0].err, Summary("MPCORB.DAT", {.created = 2, .met = 5000}) +
+                                 Summary("CometEls.txt", {.created = 1, .met = 955}) +
                                  "kelvane: --only: no object matched the name \"\xC4\x8C"
                                  "apek\"\n");
   for (std::size_t k = 1; k < outcomes.size(); ++k) {
@@ -833,7 +930,7 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
-// A database or comet file that its name gives to the block reader is converted as it would
+// A database or comet file that its name gives to another reader is converted as it would
 // be under its own name, after one line that says so: the same standard output, files and
 // summary (under the name given). Asked for by --format, a reader reads whatever it is given.
 TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
@@ -850,6 +947,11 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
       {"MPCORB (1).DAT", ReadFileBytes(kTwelve + ".gz"), "MPCORB.DAT", "the orbit database"},
       {"AllCometEls.txt", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
        "the comet file"},
+      // Saved under the other's name: a comet file read as the database gave minor-planet
+      // files of meaningless elements.
+      {"MPCORB.DAT", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+       "the comet file"},
+      {"CometEls.txt", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " holding " + c.what);
@@ -922,6 +1024,7 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
       std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00", 12) + std::string(8, '\0');
   const std::u16string units = u"(1) Ceres\r\nEpoch 2010 July 23.0 TT = JDT 2455400.5\r\n";
   const std::string ceres = testkit::kCeres + "\n";
+  const std::u16string ceres_units(ceres.begin(), ceres.end());
   const std::string no_motion = WithColumns(testkit::kCeres, 81, 91, "x") + "\n";
   using Inputs = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -992,7 +1095,8 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        {{"MPCORB.DAT", ceres}},
        1,
        "\n\n",
-       Summary("MPCORB.DAT", {}) + "kelvane: --only: no object matched the name \"Zzyzx\"\n",
+       Summary("MPCORB.DAT", {.met = 1}) +
+           "kelvane: --only: no object matched the name \"Zzyzx\"\n",
        {}},
       {"a database whose one set is skipped",
        {},
@@ -1038,6 +1142,29 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
        "\n\n",
        "kelvane: CometEls.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
        {}},
+      // As "iconv -t utf-16le" writes it: every second byte of the first 32 is NUL.
+      {"the database in UTF-16 without a byte-order mark",
+       {},
+       {{"MPCORB.DAT", testkit::Utf16(ceres_units, false).substr(2)}},
+       1,
+       "\n\n",
+       "kelvane: MPCORB.DAT: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      {"a block file in UTF-16 big-endian without a byte-order mark",
+       {},
+       {{"orbits.txt", testkit::Utf16(u"(1) Ceres\r\nEpoch", true).substr(2)}},
+       1,
+       "\n\n",
+       "kelvane: orbits.txt: the text is in UTF-16; save it as UTF-8 or ASCII\n",
+       {}},
+      // NUL bytes alone are no UTF-16: the line of them is passed over as before.
+      {"a database that begins with a line of NUL bytes",
+       {},
+       {{"MPCORB.DAT", std::string(40, '\0') + "\n" + ceres}},
+       0,
+       "\n\n Reading data for (1)... \n",
+       Summary("MPCORB.DAT", {.created = 1}),
+       {"00001"}},
       {"a refused input, then one converted",
        {},
        {{"MPCORB.ZIP", zip}, {"MPCORB.DAT", ceres}},

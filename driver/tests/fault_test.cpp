@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/testing/native_only.h"
 #include "text/testing/posix_only.h"
 #include <filesystem>
 #include <sys/stat.h>
@@ -115,8 +116,8 @@ TEST(Driver, RandomBytesAsBlockFileEndInTheDecodingMessage) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("\n\n"));
   const std::string err = testkit::MaskedTimes(run.err);
-  EXPECT_TRUE(err.starts_with("kelvane: blocks.txt: error while decoding Perihelion Time for "))
-      << err;
+  EXPECT_TRUE(err.starts_with("kelvane: blocks.txt: line ")) << err;
+  EXPECT_NE(err.find(": error while decoding Perihelion Time for "), std::string::npos) << err;
   EXPECT_TRUE(err.ends_with(testkit::Summary("blocks.txt", {.failed = 1}))) << err;
   EXPECT_EQ(Outputs(dir, "blocks.txt"), Files{});
 }
@@ -167,9 +168,10 @@ TEST(Driver, NulBytesAndOverlongLinesChangeNothingAroundThem) {
 
 // A file that ends inside a block: the block's lines come back empty, so the element
 // after the last line present does not decode; the earlier block's file stays whole.
+// Standard error names the line after the last one and what it should have held.
 TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
   struct Case {
-    std::string what, blocks, answers, message;
+    std::string what, blocks, answers, message, err;
     Files files;
   };
   const Case cases[] = {
@@ -177,15 +179,20 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
        Block(kMinorPlanet) + "\r\n" + Block(kComet, 3),
        std::string(kMinorPlanetAnswers) + "1995 O1\n",
        "Error while decoding Argument of Perihelion for C/1995O1",
+       "line 13: error while decoding Argument of Perihelion for C/1995O1: the text ends "
+       "before \"Peri. ddd.ddddd\"",
        {"1.ELM"}},
       {"minor planet cut after its e line",
        Block(kComet) + "\r\n" + Block(kMinorPlanet, 6),
        std::string(kCometAnswers) + "1\n",
        "Error while decoding Magnitude for (1)",
+       "line 15: error while decoding Magnitude for (1): the text ends before \"H hh.hh G "
+       "g.gg\"",
        {"C1995O1.ELM"}},
       {"name line alone at the end",
        Block(kComet) + "\r\n" + "(1) Ceres\r\n",
        std::string(kCometAnswers),
+       "",
        "",
        {"C1995O1.ELM"}},
   };
@@ -200,12 +207,10 @@ TEST(Driver, InputThatEndsInsideABlockStopsWithTheDecodingMessage) {
       EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("blocks.txt", {.created = 1}));
       EXPECT_EQ(run.status, 0) << c.what;
     } else {
-      // The message on standard output as it always was, and once more with the
-      // input's name on standard error, where the set counts as failed.
-      std::string reported = c.message;
-      reported[0] = 'e';
+      // The message on standard output as it always was, and on standard error with the
+      // input's name and the line, where the set counts as failed.
       EXPECT_EQ(testkit::MaskedTimes(run.err),
-                "kelvane: blocks.txt: " + reported + "\n" +
+                "kelvane: blocks.txt: " + c.err + "\n" +
                     testkit::Summary("blocks.txt", {.created = 1, .failed = 1}))
           << c.what;
       EXPECT_EQ(run.status, 1) << c.what;
@@ -323,6 +328,59 @@ TEST(Driver, FullFileSystemLeavesNoPartialElmFile) {
         << c.input;
     EXPECT_EQ(Outputs(dir, c.input), Files{}) << c.input;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVANE_SANITIZED 1
+#endif
+#endif
+
+// Runs under a limit of their address space (ulimit -v): one whose --prune cannot start
+// the thread that lists the directory (its stack alone is 8 MiB) lists it after the
+// conversion instead; one whose list of names for --only does not fit ends with one line
+// and the status 1. Never an abort (status 134, no summary), and the ELM files left are
+// whole. The fault guarded: std::system_error and std::bad_alloc ending the run uncaught.
+TEST(Driver, RunOutOfMemoryEndsWithOneLine) {
+  KELVANE_POSIX_ONLY("ulimit -v in a POSIX shell");
+  KELVANE_NATIVE_ONLY();
+#ifdef KELVANE_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#else
+  std::string names;  // 12 MB of names, which the selection holds many times over
+  for (int k = 0; k < 1'500'000; ++k) names.append(std::to_string(10'000'000 + k)).push_back('\n');
+  struct Case {
+    const char* options;
+    int kib;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--prune --max-prune all", 12000, 0,
+       testkit::Summary("MPCORB.DAT", {.created = 2, .pruned = 0})},
+      {"--only @names.txt", 40000, 1,
+       "kelvane: MPCORB.DAT: the run stops: not enough memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), kCeres + "\n" + kVesta + "\n");
+    WriteFileBytes(dir.PathOf("names.txt"), names);
+    std::filesystem::create_directory(dir.PathOf("out"));
+    const RunResult run = testkit::RunCommand(
+        {"sh", "-c", "ulimit -v $1 && exec \"$2\" -q $3 -o out MPCORB.DAT", "sh",
+         std::to_string(c.kib), KELVANE_EXE, c.options},
+        std::nullopt, dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(testkit::MaskedTimes(run.err), c.err);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("out"))) {
+      if (entry.path().filename() == ".kelvane-lock") continue;
+      EXPECT_TRUE(ReadFileBytes(entry.path().string()).ends_with("\r\n")) << entry.path();
+    }
+  }
+#endif
 }
 
 }  // namespace

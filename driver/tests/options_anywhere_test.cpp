@@ -54,7 +54,7 @@ struct Case {
 // directory out, so that a line taken wrongly shows as files written.
 TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
   const std::string ceres = "\n\n Reading data for (1)... \n";
-  const std::string one = Summary("MPCORB.DAT", {.created = 1});
+  const std::string one = Summary("MPCORB.DAT", {.created = 1, .met = 12});
   const std::string twelve = Summary("MPCORB.DAT", {.created = 12});
   const Case cases[] = {
       // Options after the input hold for it: nothing lands where it was not asked for.
@@ -77,6 +77,44 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
       {{"MPCORB.DAT", "-qh"}, 0, "Usage: kelvane", false, "", 0, 0, "-h in a group"},
       {{"MPCORB.DAT", "--version"}, 0, "kelvane 2.0\n", false, "", 0, 0,
        "--version after the input"},
+      // A long option by any prefix that begins no other, as GNU tools take them; the
+      // messages name it whole.
+      {{"MPCORB.DAT", "--out", "out"}, 0, "\n\n Reading data for ", false, twelve, 0, 12,
+       "--out for --output"},
+      {{"--qui", "--ou=out", "--on", "Ceres", "MPCORB.DAT"}, 0, "", true, one, 0, 1,
+       "--qui, --ou=DIR and --on"},
+      {{"MPCORB.DAT", "--form"}, 2, "", true, "kelvane: --format: needs a format" + kSeeHelp, 0,
+       0, "a prefix without its value"},
+      {{"MPCORB.DAT", "--o", "out"}, 2, "", true,
+       "kelvane: --o: ambiguous option: it begins --output and --only" + kSeeHelp, 0, 0,
+       "a prefix of two options"},
+      // The options that remove files are taken only whole.
+      {{"MPCORB.DAT", "--prun"}, 2, "", true,
+       "kelvane: --prun: unknown option (did you mean --prune? it is taken only written out "
+       "whole)" + kSeeHelp,
+       0, 0, "--prun is no --prune"},
+      {{"MPCORB.DAT", "--pr", "--dry"}, 2, "", true,
+       "kelvane: --pr: unknown option (did you mean --prune? it is taken only written out "
+       "whole)" + kSeeHelp,
+       0, 0, "nor is --pr"},
+      // One edit or one swap of neighbours from an option: that option is named.
+      {{"MPCORB.DAT", "--ouptut", "out"}, 2, "", true,
+       "kelvane: --ouptut: unknown option (did you mean --output?)" + kSeeHelp, 0, 0,
+       "two letters swapped"},
+      {{"--quite", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --quite: unknown option (did you mean --quiet?)" + kSeeHelp, 0, 0,
+       "swapped at the end"},
+      {{"--onlyy=Ceres", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --onlyy: unknown option (did you mean --only?)" + kSeeHelp, 0, 0,
+       "a letter too many, with a value"},
+      {{"--sycn", "--nmes", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --sycn: unknown option (did you mean --sync?)" + kSeeHelp, 0, 0,
+       "the first wrong option is told"},
+      {{"--verison", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --verison: unknown option (did you mean --version?)" + kSeeHelp, 0, 0,
+       "swapped in the middle"},
+      {{"--ouptu", "out", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --ouptu: unknown option" + kSeeHelp, 0, 0, "two edits away: no hint"},
       // After "--" every argument is an input, one that looks like an option too.
       {{"-q", "-o", "out", "--", "--only"}, 1, "", true,
        "kelvane: --only: can not open: " + std::string(testkit::kNoSuchFile) + "\n", 0, 0,
@@ -105,9 +143,32 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
        "no input"},
       {{"MPCORB.DAT", "--dry-run"}, 2, "", true,
        "kelvane: --dry-run: goes only with --prune" + kSeeHelp, 0, 0, "--dry-run without --prune"},
+      {{"MPCORB.DAT", "--max-prune", "10"}, 2, "", true,
+       "kelvane: --max-prune: goes only with --prune" + kSeeHelp, 0, 0,
+       "--max-prune without --prune"},
+      {{"MPCORB.DAT", "--prune", "--max-prune=5%"}, 2, "", true,
+       "kelvane: --max-prune: \"5%\" is no bound: it is a count of files (0 or more) or all" +
+           kSeeHelp,
+       0, 0, "a bound that is no count"},
+      {{"MPCORB.DAT", "--prune", "--max-prune"}, 2, "", true,
+       "kelvane: --max-prune: needs a count of files or all" + kSeeHelp, 0, 0,
+       "--max-prune without its bound"},
       {{"MPCORB.DAT", "--prune", "MPCORB.DAT"}, 2, "", true,
        "kelvane: --prune: takes exactly one input, the orbit database" + kSeeHelp, 0, 0,
        "--prune with two inputs"},
+      // A malformed expression of --where, named at its place before the database is read.
+      {{"MPCORB.DAT", "--where", "H <= "}, 2, "", true,
+       "kelvane: --where 'H <= ': a number expected after \"<=\"" + kSeeHelp, 0, 0,
+       "--where without its number"},
+      {{"--where", "neo", "--where=neo pha", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --where 'neo pha': \"and\" or \"or\" expected after \"neo\", not \"pha\"" +
+           kSeeHelp,
+       0, 0, "the second of two expressions"},
+      {{"--where", "nea", "MPCORB.DAT"}, 2, "", true,
+       "kelvane: --where 'nea': \"nea\" is no field or class" + kSeeHelp, 0, 0,
+       "a misspelt class word"},
+      {{"MPCORB.DAT", "--where="}, 2, "", true,
+       "kelvane: --where: needs an expression" + kSeeHelp, 0, 0, "an empty expression"},
       {{"-", "--format", "blocks"}, 2, "", true,
        "kelvane: -: standard input is read only with --format database or --format comets, "
        "as element blocks need it for their answers" + kSeeHelp,

@@ -86,6 +86,7 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     std::string first_names, second_names;
     std::string pruned;  // the lines of standard error before the summary
     int count;
+    int moved;
   };
   // The lines that name each file pruned from out.
   auto pruned = [](std::initializer_list<const char*> names) {
@@ -93,11 +94,12 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     for (const char* name : names) lines.append("kelvane: out/").append(name).append(": pruned\n");
     return lines;
   };
+  // A directory moves from one naming to the other without leftovers: the file of the
+  // object kept (00433 or 433) is removed as moved, neither named nor counted as pruned.
   const Case cases[] = {
-      {"packed", "packed", pruned({"00002", "K19A01B", "K20B02C"}), 3},
-      // A directory moves from one naming to the other without leftovers.
-      {"packed", "unpacked", pruned({"00002", "00433", "K19A01B", "K20B02C"}), 4},
-      {"unpacked", "packed", pruned({"2", "2019AB1", "2020BC2", "433"}), 4},
+      {"packed", "packed", pruned({"00002", "K19A01B", "K20B02C"}), 3, 0},
+      {"packed", "unpacked", pruned({"00002", "K19A01B", "K20B02C"}), 3, 1},
+      {"unpacked", "packed", pruned({"2", "2019AB1", "2020BC2"}), 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_names + " then " + c.second_names);
@@ -108,15 +110,17 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
     std::map<std::string, std::string> before = FilesOf(dir.PathOf("out"));
 
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), kSecondEdition);
-    RunResult run = RunKelvane({"-q", "--prune", "--names", c.second_names, "-o", "out",
-                                "MPCORB.DAT"},
+    // Three of the four objects gone are more than 5 %: the bound lets exactly them go.
+    RunResult run = RunKelvane({"-q", "--prune", "--max-prune", "3", "--names", c.second_names,
+                                "-o", "out", "MPCORB.DAT"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     const int unchanged = c.first_names == c.second_names ? 1 : 0;  // 00433 or 433
     EXPECT_EQ(testkit::MaskedTimes(run.err),
               c.pruned + testkit::Summary("MPCORB.DAT", {.created = 4 - unchanged,
                                                          .unchanged = unchanged,
-                                                         .pruned = c.count}));
+                                                         .pruned = c.count,
+                                                         .moved = c.moved}));
 
     std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
     for (const std::string& other : others) {
@@ -131,26 +135,41 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
   }
 }
 
-// An object whose line the second edition gives without a usable orbit (a mean daily
-// motion of 0) is skipped with a warning, and its file, in either naming, stays: the
-// object is still in the database. The fault guarded: the file of a skipped set pruned
-// under the name of the naming in use.
-TEST(Driver, PruneKeepsTheFileOfASkippedSet) {
+// The only file of an object still in the database stays, in either naming, when this
+// run does not write its file: its line gives no usable orbit (a mean daily motion of 0,
+// skipped with a warning), or its name under the run's naming is taken by a directory.
+// The faults guarded: the file of a skipped set pruned under the other naming, and 00433
+// pruned as moved to 433 when 433 could not be written.
+TEST(Driver, PruneKeepsTheOnlyFileOfAnObjectStillInTheInput) {
   std::string no_motion = DesignatedAs(testkit::kVesta, "00433");
   no_motion.replace(80, 11, "      0    ");  // columns 81-91
-  for (const std::string names : {"packed", "unpacked"}) {
-    SCOPED_TRACE(names);
+  const std::string rest = DesignatedAs(testkit::kCeres, "K19A01B") +
+                           DesignatedAs(testkit::kVesta, "K20B02C") +
+                           DesignatedAs(testkit::kCeres, "00002");
+  struct Case {
+    std::string first_names, second_names;
+    bool skipped;  // else a directory stands at its name under the second naming
+  };
+  const Case cases[] = {
+      {"packed", "packed", true},    {"unpacked", "unpacked", true},
+      {"packed", "unpacked", true},  {"unpacked", "packed", true},
+      {"packed", "unpacked", false}, {"unpacked", "packed", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_names + " then " + c.second_names + (c.skipped ? ", skipped" : ""));
     ScopedTempDir dir;
-    Convert(kFirstEdition, dir.PathOf("out"), {"--names", names});
-    const std::string kept = dir.PathOf(names == "packed" ? "out/00433" : "out/433");
+    Convert(kFirstEdition, dir.PathOf("out"), {"--names", c.first_names});
+    const std::string kept = dir.PathOf(c.first_names == "packed" ? "out/00433" : "out/433");
     const std::string before = ReadFileBytes(kept);
-    WriteFileBytes(dir.PathOf("MPCORB.DAT"), DesignatedAs(testkit::kCeres, "K19A01B") + no_motion +
-                                                 DesignatedAs(testkit::kVesta, "K20B02C") +
-                                                 DesignatedAs(testkit::kCeres, "00002"));
-    RunResult run = RunKelvane({"-q", "--prune", "--names", names, "-o", "out", "MPCORB.DAT"},
+    if (!c.skipped) {
+      fs::create_directory(dir.PathOf(c.second_names == "packed" ? "out/00433" : "out/433"));
+    }
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"),
+                   rest + (c.skipped ? no_motion : DesignatedAs(testkit::kVesta, "00433")));
+    RunResult run = RunKelvane({"-q", "--prune", "--names", c.second_names, "-o", "out",
+                                "MPCORB.DAT"},
                                std::nullopt, dir.path());
-    EXPECT_EQ(run.status, 1) << run.err;  // for the skipped set
-    EXPECT_EQ(run.err.find("pruned\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;  // for the set skipped or failed
     EXPECT_EQ(ReadFileBytes(kept), before);
   }
 }
@@ -169,7 +188,63 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
   };
   // A gzip header, then no deflate data: the input fails at its first read.
   const std::string damaged("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 17);
+  // The second edition cut inside its last line, as an interrupted download leaves it; and
+  // cut after the readable designation, before the line's last columns and its line end.
+  const std::string cut = kSecondEdition.substr(0, kSecondEdition.size() - 120);
+  const std::string cut_late = kSecondEdition.substr(0, kSecondEdition.size() - 5);
+  // The second edition cut at a line end before its last object (all but the one line
+  // ends whole): its objects 00433's file, K24C03E aside, are three more than 5 % of three.
+  const std::string cut_at_line_end =
+      kSecondEdition.substr(0, kSecondEdition.rfind('\n', kSecondEdition.size() - 2) + 1);
+  const std::string cut_said =
+      ": nothing pruned: its last line is not a whole orbit line with its line end, so the "
+      "database may be cut short (an interrupted download)\n";
   const Case cases[] = {
+      {"a plain database cut inside its last line",
+       {"--prune", "--max-prune", "all"},
+       "MPCORB.DAT",
+       cut,
+       1,
+       "kelvane: MPCORB.DAT" + cut_said,
+       ", 0 pruned"},
+      {"a database cut short of its line end",
+       {"--prune", "--max-prune", "all"},
+       "MPCORB.DAT",
+       cut_late,
+       1,
+       "kelvane: MPCORB.DAT" + cut_said,
+       ", 0 pruned"},
+      {"a pipe cut inside its last line",
+       {"--prune", "--max-prune", "all", "--format", "database"},
+       "-",
+       cut,
+       1,
+       "kelvane: standard input" + cut_said,
+       ", 0 pruned"},
+      {"a database cut at a line end: more than 5 % of its objects",
+       {"--prune"},
+       "MPCORB.DAT",
+       cut_at_line_end,
+       1,
+       "kelvane: out: nothing pruned: 3 ELM files of objects not in the input are more than "
+       "5% of its 3 objects; --max-prune 3 lets them go\n",
+       ", 0 pruned"},
+      {"more than --max-prune lets go",
+       {"--prune", "--max-prune", "2"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       1,
+       "kelvane: out: nothing pruned: 3 ELM files of objects not in the input are more than "
+       "--max-prune 2 lets go\n",
+       ", 0 pruned"},
+      {"--max-prune 0: the files only counted",
+       {"--prune", "--max-prune=0"},
+       "MPCORB.DAT",
+       kSecondEdition,
+       1,
+       "kelvane: out: nothing pruned: 3 ELM files of objects not in the input are more than "
+       "--max-prune 0 lets go\n",
+       ", 0 pruned"},
       {"a failed input",
        {"--prune"},
        "MPCORB.DAT.gz",
@@ -183,10 +258,19 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
        DesignatedAs(testkit::kVesta, "00433"),
        1,
        "kelvane: out: nothing pruned: 3 ELM files of objects not in the input outnumber its 1 "
-       "element set; --prune expects the whole database\n",
+       "object; --prune expects the whole database; --max-prune 3 lets them go\n",
+       ", 0 pruned"},
+      {"one object three times: the objects are counted, not the lines",
+       {"--prune"},
+       "MPCORB.DAT",
+       DesignatedAs(testkit::kVesta, "00433") + DesignatedAs(testkit::kVesta, "00433") +
+           DesignatedAs(testkit::kVesta, "00433"),
+       1,
+       "kelvane: out: nothing pruned: 3 ELM files of objects not in the input outnumber its 1 "
+       "object; --prune expects the whole database; --max-prune 3 lets them go\n",
        ", 0 pruned"},
       {"a dry run",
-       {"--prune", "--dry-run"},
+       {"--prune", "--dry-run", "--max-prune", "3"},
        "MPCORB.DAT",
        kSecondEdition,
        0,
@@ -208,10 +292,15 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
     ScopedTempDir dir;
     Convert(kFirstEdition, dir.PathOf("out"), {});
     const std::map<std::string, std::string> before = FilesOf(dir.PathOf("out"));
-    WriteFileBytes(dir.PathOf(c.input_name), c.input);
+    std::optional<std::string_view> stdin_text;
+    if (c.input_name == "-") {
+      stdin_text = c.input;
+    } else {
+      WriteFileBytes(dir.PathOf(c.input_name), c.input);
+    }
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-q", "-o", "out", c.input_name});
-    RunResult run = RunKelvane(args, std::nullopt, dir.path());
+    RunResult run = RunKelvane(args, stdin_text, dir.path());
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.summary.empty()) {
       EXPECT_EQ(run.err, c.err);
@@ -220,13 +309,39 @@ TEST(Driver, PruneRemovesNothingUnlessTheWholeDatabaseWasRead) {
       EXPECT_TRUE(err.find(c.err) != std::string::npos) << err;
       EXPECT_TRUE(err.find(c.summary + " in # s\n") != std::string::npos) << err;
     }
-    if (c.what == "a dry run") {
-      std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
-      for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
-    } else {
-      EXPECT_EQ(FilesOf(dir.PathOf("out")), before);
-    }
+    // The files of the first edition all stay as they were; the second edition's new
+    // files may come beside them.
+    std::map<std::string, std::string> after = FilesOf(dir.PathOf("out"));
+    for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
   }
+}
+
+// The first 399 minor planets of the sample database converted with packed names, then an
+// edition of ten objects fewer with --names unpacked: the directory moves to the other
+// naming, the ten objects gone are pruned (within 5 %), and the 389 files moved are counted
+// apart, against no bound. The fault guarded: every packed file counted as an object not
+// in the input, so that the guard refused the move ("outnumber its element sets").
+TEST(Driver, PruneMovesADirectoryToTheOtherNaming) {
+  const std::string whole = ReadFileBytes(KELVANE_TESTDATA "/../samples/MPCORB.DAT");
+  const std::string sample = whole.substr(0, whole.rfind('\n', whole.find("(400)")) + 1);
+  std::size_t cut = sample.size() - 1;
+  for (int line = 0; line < 10; ++line) cut = sample.rfind('\n', cut - 1);
+  const std::string fewer = sample.substr(0, cut + 1);
+  ScopedTempDir dir;
+  Convert(sample, dir.PathOf("out"), {});
+  Convert(fewer, dir.PathOf("fresh"), {"--names", "unpacked"});
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), fewer);
+  const RunResult run = RunKelvane(
+      {"-q", "--prune", "--names", "unpacked", "-o", "out", "MPCORB.DAT"}, std::nullopt,
+      dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string pruned;
+  for (int number = 390; number <= 399; ++number) {
+    pruned += "kelvane: out/00" + std::to_string(number) + ": pruned\n";
+  }
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            pruned + testkit::Summary("MPCORB.DAT", {.created = 389, .pruned = 10, .moved = 389}));
+  EXPECT_EQ(FilesOf(dir.PathOf("out")), FilesOf(dir.PathOf("fresh")));
 }
 
 // A run stopped by Ctrl-C while the database still comes prunes nothing: the second

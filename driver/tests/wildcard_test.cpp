@@ -78,5 +78,30 @@ TEST(Driver, PatternThatMatchesNothingSaysSo) {
             "kelvane: samples\\*.gz: can not open: no file matches samples\\*.gz\n");
 }
 
+// Files named like options, matched by "*", are inputs: an empty file "--prune" beside
+// the database made "kelvane.exe *" a pruning run, "--names=unpacked" renamed its files,
+// "-q" silenced it. Each is now an input without element sets, named as a path.
+TEST(Driver, MatchedNamesAreInputsNeverOptions) {
+  ScopedTempDir dir;
+  WriteTwoEditionsAndANote(dir);
+  fs::remove(dir.PathOf("A.dat"));
+  fs::remove(dir.PathOf("notes.txt"));
+  for (const char* name : {"--prune", "--names=unpacked", "--only=1", "-q"}) {
+    WriteFileBytes(dir.PathOf(name), "");
+  }
+  const RunResult run = RunIn(dir, "--format database *");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find(" Reading data for (1)... "), std::string::npos) << run.out;
+  for (const char* name : {"--names=unpacked", "--only=1", "--prune", "-q"}) {
+    EXPECT_NE(run.err.find(std::string("kelvane: .\\") + name +
+                           ": no element sets found; it is empty\n"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(run.err.find("pruned"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(dir.PathOf("00001")));
+  EXPECT_FALSE(fs::exists(dir.PathOf("1")));
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -119,6 +119,7 @@ TEST_F(Platform, WildcardsExpandedInUnquotedInputsOnly) {
        "after -- all are inputs"},
       {{{d + "s*\\*.DAT", false}}, {d + "s*\\*.DAT"}, "* before the last component stays"},
       {{{"/?", false}}, {"/?"}, "the help switch of earlier versions"},
+      {{{"-*", false}}, {"-*"}, "a pattern that starts like an option stays an option"},
   };
   for (const Case& c : cases) EXPECT_EQ(expand(c.given), c.expanded) << c.why;
   fs::remove_all(dir);

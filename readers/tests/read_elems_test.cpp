@@ -275,6 +275,43 @@ TEST(Readers, BlocksErrorStopsTheRunAndKeepsEarlierFiles) {
   EXPECT_EQ(Names(run), std::vector<std::string>{"C1995O1.ELM"});
 }
 
+// Standard error names the line that does not decode, counted over the blocks before it,
+// their empty lines and the lines the reference rule reads, and what the line should hold.
+TEST(Readers, BlocksErrorNamesTheLineAndWhatItShouldHold) {
+  const Lines from_reference = {"From 23 observations 1998-2004", "  from MPC 12345"};
+  struct Case {
+    std::string_view what;
+    std::string text;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the third block's time line",
+       Join(kComet) + "\r\n\r\n" + Join(kMinorPlanet) + "\r\n" +
+           Join(With(kComet, 1, "T 1997 Mrz.  9.5 TT")),
+       "kelvane: blocks.txt: line 20: error while decoding Perihelion Time for C/1995O1: "
+       "expected \"T yyyy Mon. dd.ddddd TT\""},
+      {"after a From reference, a lone LF and a CR ending lines",
+       Join(FirstLines(kComet, 6)) + Join(from_reference, "\n") + "\r" +
+           Join(With(kMinorPlanet, 4, "a   2.767  Nod 80.5")),
+       "kelvane: blocks.txt: line 14: error while decoding Longitude of Node for (1): expected "
+       "\"a a.aaaaaaa Node ddd.ddddd\""},
+      {"a minor planet without its epoch", Join(With(kMinorPlanet, 1, "M  60.5   (2000.0)")),
+       "kelvane: blocks.txt: line 2: error while decoding Epoch for (1): expected \"Epoch yyyy "
+       "Mon. dd.d TT = JDT jjjjjjj.j\""},
+      // a = 1E240: no line holds the fault, the numbers together give M / n no value.
+      {"a time of perihelion beyond the double range",
+       Join(With(kMinorPlanet, 4, "a 1" + std::string(240, '0') + " Node 80.5")),
+       "kelvane: blocks.txt: error while decoding Perihelion Time for (1): the block's numbers "
+       "give it no finite value"},
+  };
+  for (const Case& c : cases) {
+    Conversion run = kReader.ConvertBytes(
+        c.text, std::string(kCometAnswers) + "1\n" + std::string(kCometAnswers));
+    EXPECT_EQ(run.ended, EndReach::kRunEnds) << c.what;
+    EXPECT_EQ(run.err, c.err + "\n") << c.what;
+  }
+}
+
 // Inputs that hold no complete name line to decode end quietly, without a prompt.
 TEST(Readers, BlocksInputWithNothingToDecodeEndsQuietly) {
   for (std::string_view text : {

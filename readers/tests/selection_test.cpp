@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "elements/designation_text.h"
+#include "readers/name_spellings.h"
 
 namespace kelvane {
 namespace {
@@ -40,6 +41,10 @@ constexpr ObjectIds k73PBT = {"0073Pbt0", "73P-BT/Schwassmann-Wachmann"};
 constexpr ObjectIds kLinearHill = {"PK04V0500", "P/2004 V5 (LINEAR-Hill)"};
 constexpr ObjectIds kLinearHillA = {"PK04V05a0", "P/2004 V5-A (LINEAR-Hill)"};
 constexpr ObjectIds kLagerkvist = {"PJ96R020", "P/1996 R2 (Lagerkvist)"};
+// The extended form of cycles from 620, and an early designation the MPC prints with A.
+constexpr ObjectIds k2026CA620 = {"_QC0000", "2026 CA620"};
+constexpr ObjectIds k1899CA = {"I99C00A", "A899 CA"};
+constexpr ObjectIds kYT4130 = {"P_WY0Mpc", "P/2032 YT4130"};
 
 TEST(Readers, SelectionByEachFormOfNameTakesItsObjectAndNoOther) {
   struct Case {
@@ -152,6 +157,20 @@ TEST(Readers, SelectionByEachFormOfNameTakesItsObjectAndNoOther) {
       {"P/Biela", kBiela, false},         // nor is 3D-A
       {"C/Halley", kHalley, false},
       {"P/Eros", kEros, false},
+      // The extended forms by either form; an early year as printed or whole, also where
+      // the line has no readable designation to compare with.
+      {"_QC0000", k2026CA620, true},
+      {"_qc0000", k2026CA620, false},
+      {"2026 CA620", k2026CA620, true},
+      {"2026CA620", {"_QC0000", ""}, true},
+      {"2026 CA621", k2026CA620, false},
+      {"A899 CA", k1899CA, true},
+      {"1899 CA", k1899CA, true},
+      {"1899CA", {"I99C00A", ""}, true},
+      {"P_WY0Mpc", kYT4130, true},
+      {"P/2032 YT4130", {"P_WY0Mpc", ""}, true},
+      {"P/2032 YT4131", kYT4130, false},
+      {"(620036)", {"~000a", ""}, true},
   };
   for (const Case& c : cases) {
     Selection selection;
@@ -181,6 +200,131 @@ TEST(Readers, SelectionKeepsTheNamesThatMatchedNothingInTheirOrder) {
   Selection blank;
   blank.AddList(" , ,");
   EXPECT_TRUE(blank.empty());
+}
+
+// The texts a name is compared as, one row per form people write: the fault each guards
+// is a form lost (no match) or a form made of a text that means something else.
+TEST(Readers, SpellingsOfTheFormsPeopleWrite) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    std::string_view name;
+    Texts as_written;
+    std::string_view run_in;
+    bool comets_only;
+  };
+  const Case cases[] = {
+      {" Eros ", {"Eros"}, "", false},
+      {"Hale\xE2\x80\x93" "Bopp", {"Hale-Bopp"}, "", false},
+      {"73P\xE2\x80\x94" "BT", {"73P-BT"}, "", false},
+      {"Comet Hale-Bopp", {"Comet Hale-Bopp", "Hale-Bopp"}, "", true},
+      {"COMET  1P", {"COMET  1P", "1P"}, "", true},
+      {"Comet", {"Comet"}, "", false},
+      {"Cometary", {"Cometary"}, "", false},
+      {"1P/Halley (1982 U1)", {"1P/Halley (1982 U1)", "1P/Halley"}, "", false},
+      {"(433) Eros (1898 DQ)", {"(433) Eros (1898 DQ)", "(433) Eros"}, "", false},
+      {"Vesta (4)", {"Vesta (4)", "(4) Vesta"}, "", false},
+      {"(433)", {"(433)"}, "", false},
+      {"Eros (1898 (DQ))", {"Eros (1898 (DQ))"}, "", false},
+      {"C/1995 O1 (Hale-Bopp)", {"C/1995 O1 (Hale-Bopp)", "C/1995 O1"}, "", false},
+      {"C/1995 O1 Hale-Bopp", {"C/1995 O1 Hale-Bopp", "C/1995 O1 (Hale-Bopp)"}, "", false},
+      {"C/1942EA Vaisala", {"C/1942EA Vaisala", "C/1942EA (Vaisala)"}, "", false},
+      {"P/2004 V5-A LINEAR-Hill",
+       {"P/2004 V5-A LINEAR-Hill", "P/2004 V5-A (LINEAR-Hill)"}, "", false},
+      {"Comet C/1995 O1 Hale-Bopp",
+       {"Comet C/1995 O1 Hale-Bopp", "C/1995 O1 Hale-Bopp", "C/1995 O1 (Hale-Bopp)"}, "", true},
+      {"1P/Halley (1P/1982 U1)",
+       {"1P/Halley (1P/1982 U1)", "1P/Halley"}, "", false},
+      {"C/1995 O1", {"C/1995 O1"}, "", false},
+      {"433Eros", {"433Eros"}, "(433) Eros", false},
+      {"4vesta", {"4vesta"}, "(4) vesta", false},
+      {"2040P-L", {"2040P-L"}, "", false},
+      {"2019AB1", {"2019AB1"}, "", false},
+      {"2026CA620", {"2026CA620"}, "", false},
+      {"433EROS", {"433EROS"}, "", false},
+      {"2007Ta418", {"2007Ta418"}, "", false},  // a digit after the letters: no name
+      {"99999999999Eros", {"99999999999Eros"}, "", false},  // beyond every number
+  };
+  for (const Case& c : cases) {
+    const NameSpellings spellings = Spellings(c.name);
+    EXPECT_EQ(spellings.as_written, c.as_written) << c.name;
+    EXPECT_EQ(spellings.run_in, c.run_in) << c.name;
+    EXPECT_EQ(spellings.comets_only, c.comets_only) << c.name;
+  }
+}
+
+// Digits run into a name count only while the name has matched nothing as written: a
+// block named "433Eros" takes it, and the minor planet (433) Eros met after it does not.
+TEST(Readers, SelectionReadsDigitsRunIntoANameOnlyWhileNothingMatchedAsWritten) {
+  Selection selection;
+  selection.Add("433Eros");
+  EXPECT_TRUE(selection.Selects({"", "433Eros"}));
+  EXPECT_FALSE(selection.Selects(kEros));
+
+  Selection run_in;
+  run_in.Add("433Eros");
+  EXPECT_TRUE(run_in.Selects(kEros));
+  EXPECT_TRUE(run_in.Unmatched().empty());
+}
+
+// A name that matches a comet and a minor planet is told once, whatever the inputs' order
+// and however often each is met; the kind of a block's object comes from its designation,
+// and after "Comet" a name takes comets only.
+TEST(Readers, SelectionTellsTheNamesOfBothKinds) {
+  constexpr ObjectIds kHalleyPlanet = {"02688", "(2688) Halley", ObjectKind::kMinorPlanet};
+  constexpr ObjectIds kHalleyComet = {"0001P", "1P/Halley", ObjectKind::kComet};
+  constexpr ObjectIds kHalleyBlock = {"", "1P/Halley"};
+  Selection selection;
+  selection.AddList("Halley,Eros,Comet Halley,1P");
+  EXPECT_TRUE(selection.Selects(kHalleyPlanet));
+  EXPECT_TRUE(selection.OfBothKinds().empty());
+  EXPECT_TRUE(selection.Selects(kHalleyComet));
+  EXPECT_TRUE(selection.Selects(kHalleyPlanet));
+  EXPECT_TRUE(selection.Selects(kEros));
+  EXPECT_EQ(selection.OfBothKinds(), Names{"Halley"});
+
+  Selection blocks;
+  blocks.AddList("Halley,Comet Halley");
+  EXPECT_TRUE(blocks.Selects(kHalleyBlock));
+  EXPECT_TRUE(blocks.OfBothKinds().empty());
+  EXPECT_EQ(blocks.Unmatched(), Names{});
+
+  Selection comets_only;
+  comets_only.Add("Comet Eros");
+  EXPECT_FALSE(comets_only.Selects(kEros));
+  EXPECT_EQ(comets_only.Unmatched(), Names{"Comet Eros"});
+}
+
+// The near forms of an unmatched name: the forms of the objects met that differ from it in
+// letter case, blanks and punctuation only, as written, each once, at most three; none once
+// the name has matched, and none for a form that differs in a letter.
+TEST(Readers, SelectionKeepsTheNearFormsOfAnUnmatchedName) {
+  constexpr ObjectIds kCapitalF = {"K07TF8A", "2007 TA158"};
+  constexpr ObjectIds kSmallF = {"K07Tf8A", "2007 TA418"};
+  Selection selection;
+  selection.AddList("k07tf8a,c1995o1,hale_bopp,2007_TA418,C/1995 O2,k07tf8b");
+  for (const ObjectIds& ids : {kCapitalF, kSmallF, kHaleBopp, kHaleBopp, k2019AB1}) {
+    selection.Selects(ids);
+  }
+  EXPECT_EQ(selection.NearForms("k07tf8a"), (Names{"K07TF8A", "K07Tf8A"}));
+  EXPECT_EQ(selection.NearForms("c1995o1"), Names{"C/1995 O1"});
+  EXPECT_EQ(selection.NearForms("hale_bopp"), Names{"Hale-Bopp"});
+  EXPECT_EQ(selection.NearForms("2007_TA418"), Names{"2007 TA418"});
+  EXPECT_EQ(selection.NearForms("C/1995 O2"), Names{});
+  EXPECT_EQ(selection.NearForms("k07tf8b"), Names{});
+
+  Selection many;
+  many.Add("a_0001");
+  for (std::string_view packed : {"A0001", "a0001", "A0001", "a000-1", "A-0001"}) {
+    many.Selects({packed, ""});
+  }
+  EXPECT_EQ(many.NearForms("a_0001"), (Names{"A0001", "a0001", "a000-1"}));
+  many.Selects(kNumber360001);  // nothing matches "a_0001": its hints stay
+  EXPECT_EQ(many.NearForms("a_0001").size(), 3u);
+
+  Selection matched;
+  matched.AddList("K07Tf8A");
+  matched.Selects(kSmallF);
+  EXPECT_EQ(matched.NearForms("K07Tf8A"), Names{});
 }
 
 TEST(Readers, DesignationTextPackedNumbersInEveryForm) {
@@ -238,7 +382,7 @@ TEST(Readers, UnpackedDesignationOfEachKind) {
       {"K07Tf8", {}},           {"", {}},
   };
   for (const Case& c : cases) {
-    const std::optional<ShortString<10>> unpacked = UnpackedDesignation(c.packed);
+    const std::optional<ShortString<12>> unpacked = UnpackedDesignation(c.packed);
     ASSERT_EQ(unpacked.has_value(), c.unpacked.has_value()) << c.packed;
     if (unpacked) {
       EXPECT_EQ(unpacked->view(), *c.unpacked) << c.packed;

@@ -6,7 +6,7 @@
 namespace kelvane::testkit {
 
 std::string MaskedTimes(std::string_view text) {
-  static const std::regex time("( (failed|pruned|to prune)) in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
+  static const std::regex time("( (failed|pruned|to prune|moved naming|to move naming)) in [0-9]+\\.[0-9][0-9] s(\r?\n|$)");
   return std::regex_replace(std::string(text), time, "$1 in # s$3");
 }
 
@@ -14,14 +14,20 @@ std::string Summary(std::string_view input, const SetCounts& counts) {
   const int sets =
       counts.created + counts.changed + counts.unchanged + counts.skipped + counts.failed;
   std::string line("kelvane: ");
-  line.append(input).append(": ").append(std::to_string(sets));
-  line.append(sets == 1 ? " set: " : " sets: ");
+  line.append(input).append(": ");
+  if (counts.met) {
+    line.append(std::to_string(*counts.met)).append(*counts.met == 1 ? " set, " : " sets, ");
+    line.append(std::to_string(sets)).append(" chosen: ");
+  } else {
+    line.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
+  }
   line.append(std::to_string(counts.created)).append(" new, ");
   line.append(std::to_string(counts.changed)).append(" changed, ");
   line.append(std::to_string(counts.unchanged)).append(" unchanged, ");
   line.append(std::to_string(counts.skipped)).append(" skipped, ");
   line.append(std::to_string(counts.failed)).append(" failed");
   if (counts.pruned) line.append(", ").append(std::to_string(*counts.pruned)).append(" pruned");
+  if (counts.moved > 0) line.append(", ").append(std::to_string(counts.moved)).append(" moved naming");
   return line.append(" in # s\n");
 }
 

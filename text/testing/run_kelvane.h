@@ -70,7 +70,8 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& command, TerminalStrea
 std::string MaskedTimes(std::string_view text);
 
 // The counts of a summary line: element sets whose ELM file is new, changed or
-// unchanged, skipped and failed; pruned, when --prune was asked.
+// unchanged, skipped and failed; pruned, when --prune was asked; moved from one naming to
+// the other by --prune, when any were.
 struct SetCounts {
   int created = 0;
   int changed = 0;
@@ -78,12 +79,15 @@ struct SetCounts {
   int skipped = 0;
   int failed = 0;
   std::optional<int> pruned = std::nullopt;
+  int moved = 0;
+  // With --only or --where: every set met, of which the others were chosen.
+  std::optional<int> met = std::nullopt;
 };
 
 // The summary line of an input with its time masked as MaskedTimes does, line end
-// included: "kelvane: <input>: <n> sets: <created> new, <changed> changed,
+// included: "kelvane: <input>: <n> sets[, <chosen> chosen]: <created> new, <changed> changed,
 // <unchanged> unchanged, <skipped>
-// skipped, <failed> failed[, <pruned> pruned] in # s".
+// skipped, <failed> failed[, <pruned> pruned][, <moved> moved naming] in # s".
 std::string Summary(std::string_view input, const SetCounts& counts);
 
 // The blank-separated words of text (a command prefix such as an emulator and its options).
