@@ -66,9 +66,9 @@ class ElmDirectory final : public ElmDestination {
   // left behind is removed (once an input, it costs one system call).
   void BeginInput(const platform::FileId* input);
 
-  // Whether the ELM files of coming sets may be read ahead of their conversion
-  // (ElmReadAhead): always, but where the run writes nothing.
-  bool ReadsAhead() const { return true; }
+  // Whether the ELM files of coming sets are to be read ahead of their conversion
+  // (ElmReadAhead): where the system's reads in flight were measured to pay.
+  bool ReadsAhead() const { return platform::OutputDirectory::ReadsAheadPay(); }
   // Asks for the file name of a coming set to be read, in input order ("" for a set that
   // writes no file); a window of kFilesAhead names at most (ElmReadAhead::Ask).
   void ReadAhead(std::string_view name);

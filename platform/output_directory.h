@@ -83,6 +83,10 @@ class OutputDirectory {
   Result<> FlushFiles();
   static bool FlushesFilesTogether();
 
+  // Whether reading files ahead on threads of their own (several reads in flight) is
+  // worth it here: measured on Linux only; not on Windows, where it was never timed.
+  static bool ReadsAheadPay();
+
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
   // Found out by a probe file that is removed again at once; where the probe cannot be
   // made (a directory that takes no new file), the system is asked.

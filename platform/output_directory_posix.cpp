@@ -180,6 +180,8 @@ Result<> OutputDirectory::FlushFiles() {
 
 bool OutputDirectory::FlushesFilesTogether() { return true; }
 
+bool OutputDirectory::ReadsAheadPay() { return true; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {

@@ -230,6 +230,8 @@ Result<> OutputDirectory::FlushFiles() { return Result<>::Ok(); }
 
 bool OutputDirectory::FlushesFilesTogether() { return false; }
 
+bool OutputDirectory::ReadsAheadPay() { return false; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);

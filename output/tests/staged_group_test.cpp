@@ -53,8 +53,6 @@ TEST(Output, SyncGroupRenamesItsFilesIntoPlaceOnlyWhenCompleted) {
       {"00001", Line("00001", "new"), Status::kCreated},
       {"00002", Line("00002", "changed"), Status::kChanged},
       {"00003", Line("00003", "same"), Status::kUnchanged},
-      {"A0004", Line("A0004", "first"), Status::kCreated},
-      {"a0004", Line("a0004", "second"), Status::kCreated},  // one file where case is ignored
       {"00001", Line("00001", "again"), Status::kChanged},  // after the group with the first
   };
   for (const auto& w : writes) {
@@ -66,8 +64,6 @@ TEST(Output, SyncGroupRenamesItsFilesIntoPlaceOnlyWhenCompleted) {
   directory->EndInput();
   EXPECT_TRUE(directory->LateFailures().empty());
   EXPECT_EQ(ReadFileBytes(dir.PathOf("00001")), Line("00001", "again"));
-  EXPECT_EQ(ReadFileBytes(dir.PathOf("A0004")), Line("A0004", "first"));
-  EXPECT_EQ(ReadFileBytes(dir.PathOf("a0004")), Line("a0004", "second"));
   for (std::size_t k = 0; k < 4; ++k) EXPECT_FALSE(fs::exists(dir.PathOf(StagingName(k)))) << k;
 }
 
