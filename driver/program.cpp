@@ -291,6 +291,7 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
   options.dry_run = line.dry_run;
   options.max_prune = line.max_prune;
   options.unpacked_names = line.unpacked_names;
+  options.chosen = line.where.has_value();
   std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
   if (!directory) return kExitFailure;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);

@@ -131,6 +131,7 @@ PruneOutcome ElmDirectory::Prune() {
   rules.unpacked_names = options_.unpacked_names;
   rules.max_prune = options_.max_prune;
   rules.dry_run = options_.dry_run;
+  rules.chosen = options_.chosen;
   rules.output_name = options_.path;
   return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }

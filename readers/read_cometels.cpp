@@ -66,8 +66,9 @@ class LineConverter {
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
     if (!run_.Selected({PackedDesignation(Line), text, ObjectKind::kComet}, Chosen(Line))) {
-      // Another comet, or one --where passes over: converted without a word and not written, so that the reference
-      // it carries on to the lines after it is the one a run over every line carries.
+      // Another comet, or one --where passes over: converted without a word and not
+      // written, so that the reference it carries on to the lines after it is the one a
+      // run over every line carries.
       silent_ = true;
       Fill();
       silent_ = false;
