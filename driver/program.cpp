@@ -143,6 +143,12 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (end.reach == EndReach::kInputNotConverted) return end.reach;
     ended = end.reach;
   }
+  try {
+    EndWrites(context, tally);
+  } catch (const ConversionEnd& end) {
+    console.Warn(end.report());
+    ended = end.reach;
+  }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
   if (tally.files_shared > 0) {
     // --names unpacked gives the database and the comet file a name for every object.

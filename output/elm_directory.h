@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "elements/ephem_calc.h"
+#include "output/elm_read_ahead.h"
+#include "output/staged_group.h"
 #include "platform/output_directory.h"
 
 namespace kelvane {
@@ -71,8 +74,31 @@ class ElmDirectory final : public ElmDestination {
   // left behind is removed (once an input, it costs one system call).
   void BeginInput(const platform::FileId* input);
 
-  // Makes the file name hold exactly line (output/elm_file.h, WriteElmFile).
+  // Whether the ELM files of coming sets are to be read ahead of their conversion
+  // (ElmReadAhead): where the system's reads in flight were measured to pay.
+  bool ReadsAhead() const { return platform::OutputDirectory::ReadsAheadPay(); }
+  // Asks for the file name of a coming set to be read, in input order ("" for a set that
+  // writes no file); a window of kFilesAhead names at most (ElmReadAhead::Ask).
+  void ReadAhead(std::string_view name);
+  // Passes the oldest set asked for: the next one is being converted.
+  void NextSet();
+
+  // Makes the file name hold exactly line (output/elm_file.h, WriteElmFile), deciding an
+  // unchanged file by what was read ahead of it.
+  // Notes: 1. With --sync, new and changed lines are staged in a group (StagedGroup) that
+  //           is completed (flushed, then renamed into place) when it is full, before a
+  //           name it holds is written again, at EndInput and at Finish, and, however the
+  //           run ends, when the directory is closed. Files of a group that could not be
+  //           put in place are kept for LateFailures.
   WriteResult WriteElmFile(std::string_view name, std::string_view line) override;
+
+  // The files written earlier and counted as written that could not be put in place
+  // when their group was completed, in the order written; emptied by the call.
+  std::vector<StagedFailure> LateFailures();
+
+  // After an input, converted whole or not: completes the writes held back (--sync), so
+  // that the input's summary counts what is on the disk (LateFailures).
+  void EndInput();
   // The run's console, which also takes the line of an empty file name.
   Console& console() override { return console_; }
 
@@ -91,7 +117,8 @@ class ElmDirectory final : public ElmDestination {
   // (output/prune.h, Prune). Once a run.
   PruneOutcome Prune();
 
-  // At the end of the run: with --sync, flushes the directory and its files to the disk.
+  // At the end of the run: with --sync, completes the last group (LateFailures), then
+  // flushes the directory and its files to the disk.
   // Returns: false after "kelvane: <dir>: can not flush the ELM files to the disk:
   //   <reason>" on standard error; true otherwise.
   bool Finish();
@@ -108,6 +135,11 @@ class ElmDirectory final : public ElmDestination {
   bool case_unsure_ = false;  // with the ledger: whether letter case counts is not known
   std::unique_ptr<WrittenNames> written_names_;  // with --prune
   std::unique_ptr<DirectoryListing> listing_;    // with --prune
+  ElmReadAhead read_ahead_;
+  std::unique_ptr<StagedGroup> group_;  // with --sync
+  std::vector<StagedFailure> late_failures_;
+  // Completes the group, keeping its failures for LateFailures.
+  void CompleteGroup();
 };
 
 }  // namespace kelvane

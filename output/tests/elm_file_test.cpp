@@ -328,7 +328,7 @@ TEST(Output, PreviewTellsWhatTheWriteDoesAndWritesNothing) {
       auto read_only = platform::OutputDirectory::OpenToRead(dir.path(), kDirectoryNames);
       ASSERT_TRUE(read_only.ok()) << read_only.reason;
       const WriteResult preview =
-          WriteElmFile(*read_only.value, "00433", kLine, nullptr, ElmWrite::kPreview);
+          WriteElmFile(*read_only.value, "00433", kLine, nullptr, {}, nullptr, ElmWrite::kPreview);
       EXPECT_EQ(preview.status, c.status) << preview.reason;
       EXPECT_EQ(dir.Files(), before);
       if (c.old_content) {
