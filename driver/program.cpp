@@ -40,7 +40,6 @@ namespace {
 constexpr int kExitOk = 0;        // every element set met was written
 constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
 constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
-constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
 void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTally& tally) {
   switch (reader) {
@@ -119,6 +118,8 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole,
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
                                      ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
+  const int warnings_before = console.warnings();
+  tally.dry_run = line.dry_run;
   Reader reader = line.format ? *line.format : ChooseReader(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
@@ -143,6 +144,12 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     if (end.reach == EndReach::kInputNotConverted) return end.reach;
     ended = end.reach;
   }
+  try {
+    EndWrites(context, tally);
+  } catch (const ConversionEnd& end) {
+    console.Warn(end.report());
+    ended = end.reach;
+  }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
   if (tally.files_shared > 0) {
     // --names unpacked gives the database and the comet file a name for every object.
@@ -151,13 +158,17 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   }
   if (line.prune) {
     tally.pruning = true;
-    tally.dry_run = line.dry_run;
     if (!PruneAfter(reader, InFile, !ended, context, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  console.Warn(SummaryLine(InFile, tally, took.count()));
+  // Quiet, a conversion that went well says nothing: a daily run from cron mails nothing.
+  // A dry run's summary is what it was asked for.
+  const bool went_well = !ended && !tally.failed() && console.warnings() == warnings_before;
+  if (!line.quiet || !went_well || line.dry_run) {
+    console.Warn(SummaryLine(InFile, tally, took.count()));
+  }
   return ended;
 }
 
@@ -286,6 +297,7 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current,
   options.sync = line.sync;
   options.prune = line.prune;
   options.dry_run = line.dry_run;
+  options.verbose = line.verbose;
   options.max_prune = line.max_prune;
   options.unpacked_names = line.unpacked_names;
   options.chosen = line.where.has_value();
@@ -298,6 +310,7 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current,
   context.selection = line.only ? &selection : nullptr;
   context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
+  context.verbose = line.verbose;
   context.unpacked_names = line.unpacked_names;
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
@@ -383,8 +396,13 @@ int RunProgram(const std::vector<std::string>& args, Console& console) {
     if (!end.report().empty()) console.Warn(end.report());
     return kExitFailure;
   } catch (const RunStopped&) {
-    if (console.EndAtStop() == platform::Stop::kTerminate) platform::EndByTerminationSignal();
-    return kExitBreak;
+    // Ended by the signal (on Windows by status 255 for Ctrl-C), so that a shell's loop
+    // stops too.
+    const platform::Stop stop = console.EndAtStop();
+    if (stop != platform::Stop::kNone) platform::EndByStop(stop);
+    return kExitFailure;
+  } catch (const StandardOutputClosed&) {
+    platform::EndByClosedPipe();
   }
 }
 

@@ -23,7 +23,10 @@ using namespace windows;
 using Bytes = Result<std::size_t>;
 
 Bytes FailedBy(DWORD error, std::size_t done = 0) {
-  return Bytes::Failed(Reason(error), Scope::kName, Refusal::kNone, done);
+  // A pipe whose reader has closed it, or is closing it.
+  const bool closed_pipe = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  return Bytes::Failed(Reason(error), Scope::kName,
+                       closed_pipe ? Refusal::kClosedPipe : Refusal::kNone, done);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,7 +253,9 @@ bool StopRequested() { return StopPending(); }
 
 Stop TakeStop() { return static_cast<Stop>(g_stop.exchange(static_cast<int>(Stop::kNone))); }
 
-void EndByTerminationSignal() { ExitProcess(1); }
+void EndByStop(Stop stop) { ExitProcess(stop == Stop::kBreak ? 255 : 1); }
+
+void EndByClosedPipe() { ExitProcess(1); }
 
 // ---------------------------------------------------------------------------------------
 // Standard streams
@@ -277,6 +282,8 @@ bool HasConsoleOfItsOwn() {
 }
 
 bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
+
+bool TerminalShowsControlKeys(int) { return false; }
 
 std::size_t TerminalColumns(int stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;
