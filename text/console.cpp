@@ -17,6 +17,9 @@ constexpr long long kTerminalFlushNs = 100'000'000;
 // Bytes asked for per read of the console input.
 constexpr std::size_t kInputBlock = 4096;
 
+// The columns that a terminal's own "^C" takes.
+constexpr std::size_t kShownBreakWidth = 2;
+
 // Appends text to to as a terminal is to show it: each byte 0-31 and 127 (an escape
 // sequence or a carriage return in an input's names would act there) as \xHH.
 void AppendShown(std::string& to, std::string_view text) {
@@ -55,7 +58,9 @@ Console::Console(int in_fd, int out_fd, int err_fd)
       err_fd_(err_fd),
       in_is_terminal_(platform::IsTerminal(in_fd)),
       out_is_terminal_(platform::IsTerminal(out_fd)),
-      err_is_terminal_(platform::IsTerminal(err_fd)) {
+      err_is_terminal_(platform::IsTerminal(err_fd)),
+      out_shows_keys_(platform::TerminalShowsControlKeys(out_fd)),
+      err_shows_keys_(platform::TerminalShowsControlKeys(err_fd)) {
   out_.reserve(kOutBufferSize);
 }
 
@@ -66,6 +71,8 @@ Console::~Console() {
   } catch (const ConversionEnd& failed) {
     // A destructor cannot end the run; the failure is still told.
     WriteErr(std::string(failed.what()) + '\n', /*wait=*/true);
+  } catch (const StandardOutputClosed&) {
+    // Nobody reads on: nothing to tell.
   }
 }
 
@@ -117,6 +124,7 @@ bool Console::WriteOut(bool wait) {
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
+    if (written.refusal == platform::Refusal::kClosedPipe) throw StandardOutputClosed{};
     throw ConversionEnd(EndReach::kRunEnds,
                         MessageLine("standard output", "can not write", written.reason));
   }
@@ -130,6 +138,11 @@ void Console::Flush() {
 }
 
 void Console::Warn(std::string_view message) {
+  ++warnings_;
+  Note(message);
+}
+
+void Console::Note(std::string_view message) {
   Flush();
   std::string line = Shown(message, err_is_terminal_);
   line += '\n';
@@ -179,13 +192,27 @@ void Console::ActOnStop() {
 
 platform::Stop Console::EndAtStop() {
   const platform::Stop stop = platform::TakeStop();
+  const bool status_was_shown = status_shown_ > 0;
+  if (stop == platform::Stop::kBreak) {
+    // A terminal that shows control keys has shown "^C" where the key was typed: after the
+    // status line, if it is up (cleared with it, so written again), else after the output.
+    if (status_was_shown && err_shows_keys_) status_shown_ += kShownBreakWidth;
+    ClearStatus();
+    if (out_shows_keys_) {
+      out_.append(status_was_shown ? "^C\n" : "\n");
+    } else {
+      out_.append("^C\n");
+      if (err_shows_keys_) WriteErr(status_was_shown ? "^C\n" : "\n", /*wait=*/false);
+    }
+  }
   ClearStatus();
-  if (stop == platform::Stop::kBreak) out_.append("^C\n");
   try {
     WriteOut(/*wait=*/false);
   } catch (const ConversionEnd& failed) {
     // Standard output is gone; the stop still decides how the run ends.
     WriteErr(std::string(failed.what()) + '\n', /*wait=*/false);
+  } catch (const StandardOutputClosed&) {
+    // Nobody reads on; the stop still decides how the run ends.
   }
   return stop;
 }

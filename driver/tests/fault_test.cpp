@@ -358,8 +358,8 @@ TEST(Driver, RunOutOfMemoryEndsWithOneLine) {
     std::string err;
   };
   const Case cases[] = {
-      {"--prune --max-prune all", 12000, 0,
-       testkit::Summary("MPCORB.DAT", {.created = 2, .pruned = 0})},
+      // -q: a run that went well says nothing.
+      {"--prune --max-prune all", 12000, 0, ""},
       {"--only @names.txt", 40000, 1,
        "kelvane: MPCORB.DAT: the run stops: not enough memory\n"},
   };
