@@ -10,7 +10,7 @@
 #include <string>
 
 #include "elements/elm_line.h"
-#include "text/testing/sample_record.h"
+#include "testkit/sample_record.h"
 
 namespace kelvane {
 namespace {
