@@ -32,7 +32,6 @@ enum class LetterCase {
 struct OwnNames {
   std::string_view lock;                 // the lock file (OutputDirectory::Open, note 1)
   std::string_view probe;                // the letter-case probe (LetterCaseOfNames)
-  std::string_view probe_in_other_case;  // probe with each letter in the other case
 };
 
 class OutputDirectory {
@@ -95,10 +94,16 @@ class OutputDirectory {
   static bool ReadsAheadPay();
 
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
-  // Found out by a probe file that is removed again at once; where the probe cannot be
-  // made (a directory that takes no new file), the system is asked.
+  // Found out by a probe file, names.probe and a random part of lower-case letters, made
+  // new (never through a link) and removed again at once: where its name in the other
+  // case then stands too (Stands), the directory ignores letter case, whatever identities
+  // the system gives the two names (exfat-fuse gives each name its own). Where the probe
+  // cannot be made (a directory that takes no new file), the system is asked.
   // Returns: kCounts, kIgnored, or kUnknown when neither the probe nor the system tells.
   LetterCase LetterCaseOfNames();
+
+  // Whether anything stands at name: a file, a directory, a link itself (never followed).
+  bool Stands(std::string_view name) const;
 
   // What the system says of letter case in the directory, without a probe: its own flag,
   // else its volume's or its file system's kind; kUnknown when it does not say.

@@ -30,7 +30,7 @@ Result<Value> FailedBy(int error, bool file_stands) {
 }
 
 // Whether anything stands at name in the directory dir, a link itself included.
-bool Stands(int dir, const char* name) {
+bool StandsAt(int dir, const char* name) {
   return ::faccessat(dir, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -264,6 +264,11 @@ bool OutputDirectory::FlushesFilesTogether() { return true; }
 
 bool OutputDirectory::ReadsAheadPay() { return true; }
 
+bool OutputDirectory::Stands(std::string_view name) const {
+  struct stat st;
+  return ::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -308,7 +313,7 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
                           : error == EROFS || error == EACCES ? Refusal::kReadOnly
                                                              : Refusal::kNone;
   const bool refused = error == EACCES || error == EPERM;
-  return Opened::Failed(Reason(error), ScopeOf(error, refused && Stands(held_->fd, path.c_str())),
+  return Opened::Failed(Reason(error), ScopeOf(error, refused && StandsAt(held_->fd, path.c_str())),
                         refusal);
 }
 
@@ -354,7 +359,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   // A rename refused over a file that stands there (another user's in a sticky directory,
   // an immutable one) concerns that name: from was just made in the same directory.
   const int error = errno;
-  return FailedBy(error, (error == EACCES || error == EPERM) && Stands(dir, to_name.c_str()));
+  return FailedBy(error, (error == EACCES || error == EPERM) && StandsAt(dir, to_name.c_str()));
 }
 
 Result<> OutputDirectory::ForEachRegularFile(

@@ -232,6 +232,11 @@ bool OutputDirectory::FlushesFilesTogether() { return false; }
 
 bool OutputDirectory::ReadsAheadPay() { return false; }
 
+bool OutputDirectory::Stands(std::string_view name) const {
+  const Result<std::wstring> file = held_->NameOf(name);
+  return file.ok() && held_->AttributesAt(file.value) != INVALID_FILE_ATTRIBUTES;
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);
