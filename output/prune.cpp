@@ -48,21 +48,21 @@ constexpr std::uint64_t kDefaultPrunePercent = 5;
 // Why nothing is pruned when stale files of objects not in the input would go from a run
 // that met objects distinct objects; nothing when they may go.
 std::optional<std::string> BoundRefusal(std::size_t stale, std::size_t objects,
-                                        std::optional<std::uint64_t> max_prune) {
+                                        std::optional<std::uint64_t> max_prune, bool chosen) {
   const std::string files = std::to_string(stale) +
                             (stale == 1 ? " ELM file of an object" : " ELM files of objects") +
-                            " not in the input";
+                            (chosen ? " not chosen" : " not in the input");
   const std::string lets_go = "; --max-prune " + std::to_string(stale) + " lets them go";
   if (max_prune) {
     if (stale <= *max_prune) return std::nullopt;
     return files + (stale == 1 ? " is" : " are") + " more than --max-prune " +
            std::to_string(*max_prune) + " lets go";
   }
-  const std::string counted =
-      std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  const std::string counted = std::to_string(objects) +
+                              (objects == 1 ? " object" : " objects") + (chosen ? " chosen" : "");
   if (stale > objects) {
     return files + (stale == 1 ? " outnumbers" : " outnumber") + " its " + counted +
-           "; --prune expects the whole database" + lets_go;
+           (chosen ? "" : "; --prune expects the whole database") + lets_go;
   }
   if (stale * 100 <= objects * kDefaultPrunePercent) return std::nullopt;
   return files + (stale == 1 ? " is" : " are") + " more than " +
@@ -145,7 +145,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     }
   }
   if (const std::optional<std::string> refused =
-          BoundRefusal(stale.size(), written.Count(), rules.max_prune)) {
+          BoundRefusal(stale.size(), written.Count(), rules.max_prune, rules.chosen)) {
     console.Warn(MessageLine(DirectoryName(rules.output_name), "nothing pruned", *refused));
     outcome.failed = true;
     return outcome;
@@ -157,7 +157,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     const std::string name = NameOfKey(key);
     const std::string file = FileInDirectory(rules.output_name, name);
     if (rules.dry_run) {
-      console.Warn(MessageLine(file, "would be pruned"));
+      console.Note(MessageLine(file, "would be pruned"));
       ++outcome.pruned;
       continue;
     }
@@ -166,7 +166,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
       outcome.failed = true;
       continue;
     }
-    console.Warn(MessageLine(file, "pruned"));
+    if (rules.verbose) console.Note(MessageLine(file, "pruned"));
     ++outcome.pruned;
   }
   // The object is still there under the run's name: no loss, so neither named nor bound.

@@ -66,8 +66,9 @@ class LineConverter {
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
     if (!run_.Selected({PackedColumns(Line), text, ObjectKind::kComet}, Chosen(Line))) {
-      // Another comet, or one --where passes over: converted without a word and not written, so that the reference
-      // it carries on to the lines after it is the one a run over every line carries.
+      // Another comet, or one --where passes over: converted without a word and not
+      // written, so that the reference it carries on to the lines after it is the one a
+      // run over every line carries.
       silent_ = true;
       Fill();
       silent_ = false;
@@ -91,6 +92,14 @@ class LineConverter {
     }
     const ObjectOfFile object{identity, designation_};
     run_.Write(Elements, FileName, &object);
+  }
+
+  // The name of the ELM file that Convert writes for Line, when it writes one.
+  static ShortString<12> FileNameOf(const LineText& Line) {
+    const auto& column = ColumnOf(Field::kDesignation);
+    const std::string_view text =
+        WithoutBlanksAtEnds(fixed_columns::Columns(Line, column.first, column.last));
+    return MakeFileName(ObjectName(text));
   }
 
  private:

@@ -59,11 +59,14 @@ std::string SummaryLine(std::string_view input, const ReaderTally& result, doubl
   std::string counts;
   if (result.choosing) {
     // Every set met, then the chosen ones that the counts after it divide up.
-    counts.append(std::to_string(result.sets_met)).append(result.sets_met == 1 ? " set, " : " sets, ");
+    counts.append(std::to_string(result.sets_met));
+    counts.append(result.sets_met == 1 ? " set, " : " sets, ");
     counts.append(std::to_string(sets)).append(" chosen: ");
   } else {
     counts.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
   }
+  // A dry run tells what a run would have done.
+  if (result.dry_run) counts.append("would be ");
   counts.append(std::to_string(created)).append(" new, ");
   counts.append(std::to_string(changed)).append(" changed, ");
   counts.append(std::to_string(result.files_unchanged)).append(" unchanged, ");
