@@ -80,9 +80,9 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 //          (it names the option and points to --help), an option without its value or
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, an expression of --where that does not parse (the message
-//          quotes it and names the place), no input, --prune with --only or with more than one input,
-//          --dry-run or --max-prune without --prune, a --max-prune that is neither a
-//          count nor "all", or standard input without --format database or
+//          quotes it and names the place), no input, --prune with --only or with more
+//          than one input, --dry-run or --max-prune without --prune, a --max-prune that is
+//          neither a count nor "all", or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
 //          for an argument that holds a double quote, with the hint to write the part

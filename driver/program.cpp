@@ -143,6 +143,11 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     ended = end.reach;
   }
   if (tally.files_lost > 0) console.Warn(LetterCaseLosses(InFile, tally));
+  if (tally.files_shared > 0) {
+    // --names unpacked gives the database and the comet file a name for every object.
+    const bool renames = reader == Reader::kOrbitDatabase || reader == Reader::kCometFile;
+    console.Warn(SharedNameLosses(InFile, tally, renames && !line.unpacked_names));
+  }
   if (line.prune) {
     tally.pruning = true;
     tally.dry_run = line.dry_run;
@@ -280,6 +285,7 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
   options.dry_run = line.dry_run;
   options.max_prune = line.max_prune;
   options.unpacked_names = line.unpacked_names;
+  options.chosen = line.where.has_value();
   std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
   if (!directory) return kExitFailure;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);

@@ -60,19 +60,64 @@ ShortString<10> ObjectName(std::string_view Line);
 // "a0001" 360001, "~0000" 620000. None for any other text.
 std::optional<std::uint32_t> UnpackedNumber(std::string_view packed);
 
+// The longest readable designation: "C/2061 YZ591673", a comet of the extended form.
+using DesignationText = ShortString<16>;
+
+// The readable designation of a packed one, as the MPC prints it.
+//
+// Given: packed, one of
+//   a minor planet's number          "00433" "433", "G4060" "164060", "~0K8Q" "697402"
+//   a provisional designation        "K23A12B" "2023 AB12", "K08Aa0A" "2008 AA360",
+//                                    "I99C00A" "A899 CA" (years before 1925 with "A"),
+//                                    and the extended form: "_QC0000" "2026 CA620"
+//   a survey designation             "PLS2040" "2040 P-L", "T1S3138" "3138 T-1"
+//   a comet's provisional designation "J95A010" "1995 A1", "J94P01b" "1994 P1-B"
+//   a comet's columns 1-12 without blanks, as the comet file holds them: "0041P" "41P",
+//                                    "0073Pbt" "73P-BT", "CJ95O010" "C/1995 O1",
+//                                    "CK14UR1N" "C/2014 UN271", "P_WY0Mpc" "P/2032 YT4130"
+// Returns: none for any other text (a temporary designation such as "UKR0009").
+// Notes: 1. The extended form is "_", the year less 2000 as a base-62 digit (0-9, A-Z,
+//           a-z), the half-month letter, then four base-62 digits holding (cycle - 620)
+//           x 25 + the place of the second letter (A 0 ... Z 24, no I). The old form holds
+//           cycles up to 619, the extended one from 620 on, so no designation has two.
+//        2. Letter case counts: "K07Tf8A" is 2007 TA418, "K07TF8A" 2007 TA158.
+std::optional<DesignationText> ReadableDesignation(std::string_view packed);
+
+// The packed designation of a readable one: the inverse of ReadableDesignation.
+//
+// Given: readable, in any form ReadableDesignation returns, also with "(433)" for a
+//        number, the year of an early designation written whole ("1899 CA" as "A899 CA")
+//        and without the blank after the year ("2026CA620").
+// Returns: "K23A12B" of "2023 AB12", "_QC0000" of "2026 CA620", "0041P" of "41P"; none
+//          for any other text, and for a designation no packed form holds (a cycle of
+//          620 or more before 2000 or after 2061).
+// Note: letters must be capitals as the MPC prints them.
+std::optional<DesignationText> PackedDesignation(std::string_view readable);
+
 // The unpacked designation of a minor planet, written without blanks, from its packed
-// form in the database.
+// form in the database: the name of its file under --names unpacked.
 //
 // Given: packed, the packed designation as the database's first columns hold it.
-// Returns: a numbered minor planet its number ("00433" "433", "A0001" "100001", "a0001"
-//          "360001", "~0000" "620000"); a provisional designation its year, half-month
-//          letter, second letter and cycle count ("K07Tf8A" "2007TA418", "K19A01B"
-//          "2019AB1", "J95X00A" "1995XA"); a survey designation as the MPC writes it
-//          ("PLS2040" "2040P-L", "T1S3138" "3138T-1"). None for any other text (a
-//          temporary designation such as "UKR0009").
-// Note: the result holds no lower-case letter, so two of them never differ in letter case
-//       only.
-std::optional<ShortString<10>> UnpackedDesignation(std::string_view packed);
+// Returns: a numbered minor planet its number ("00433" "433", "~000a" "620036"); a
+//          provisional designation its year, half-month letter, second letter and cycle
+//          count ("K07Tf8A" "2007TA418", "I99C00A" "1899CA", "_QC0000" "2026CA620",
+//          "_QCzzzz" "2026CL591673"); a survey designation as the MPC writes it
+//          ("PLS2040" "2040P-L"). None for any other text (a temporary designation such
+//          as "UKR0009", a comet's).
+// Notes: 1. The result holds no lower-case letter, so two of them never differ in letter
+//           case only.
+//        2. An early designation keeps its whole year ("1899CA", where the MPC prints
+//           A899 CA), as files of earlier versions are named.
+std::optional<ShortString<12>> UnpackedDesignation(std::string_view packed);
+
+// The ELM file name of a comet under --names unpacked: its designation without blanks and
+// without the "/", then ".ELM".
+// Given: designation, without the comet's name: "C/1995 O1", "P/2032 YT4130", "73P-B".
+// Returns: "C1995O1.ELM", "P2032YT4130.ELM", "73P-B.ELM"; ".ELM" for an empty designation.
+// Note: only capitals, digits and "-" are kept (a designation holds no other character
+//       but the blank and "/"), so that no two names differ in letter case only and none
+//       holds a character that a file system refuses.
+ShortString<64> UnpackedCometFileName(std::string_view designation);
 
 // The number written in decimal digits alone, or in parentheses: "433", "(433)". None
 // for any other text, and for a number beyond the packed forms' range.

@@ -14,8 +14,8 @@ namespace kelvane {
 
 class CaseLedger {
  public:
-  // The longest name kept: a packed designation (10 characters) or an ELM file name of
-  // the block and comet readers (8 and ".ELM").
+  // The longest name kept: a packed designation (10 characters), an unpacked one (12) or
+  // an ELM file name of the block and comet readers (8 and ".ELM").
   static constexpr std::size_t kMaxName = 12;
 
   CaseLedger();
@@ -23,7 +23,8 @@ class CaseLedger {
   // Records that the file name now holds the object of that name. Returns the name
   // recorded before for the same file when it differs from name in letter case only:
   // that object's ELM file has just been replaced. An exact repeat of a name returns
-  // nothing, as does a name longer than kMaxName (none of the readers gives one).
+  // nothing, as does a name longer than kMaxName (only the comet file's unpacked names
+  // are, and they hold no small letter, so none meets another in another letter case).
   std::optional<std::string> Record(std::string_view name);
 
  private:

@@ -76,8 +76,8 @@ void ElmDirectory::KeepName(std::string_view name, bool written) {
 }
 
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
-  // Only database names can meet this way: the block and comet readers name their files
-  // by MakeFileName, which keeps capitals and digits only.
+  // Only database names can meet this way: the block and comet readers' names keep
+  // capitals, digits and "-" only (MakeFileName, UnpackedCometFileName).
   if (!case_ledger_ || name.empty()) return std::nullopt;
   std::optional<std::string> lost = case_ledger_->Record(name);
   if (lost && case_unsure_) {
@@ -93,6 +93,7 @@ PruneOutcome ElmDirectory::Prune() {
   rules.unpacked_names = options_.unpacked_names;
   rules.max_prune = options_.max_prune;
   rules.dry_run = options_.dry_run;
+  rules.chosen = options_.chosen;
   rules.output_name = options_.path;
   return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }

@@ -30,6 +30,7 @@ struct ElmDirectoryOptions {
   // of the objects the run met.
   std::optional<std::uint64_t> max_prune;
   bool unpacked_names = false;  // --names unpacked: the run's names of database files
+  bool chosen = false;  // --where: a prune counts the objects chosen (PruneRules::chosen)
   // How names that differ in letter case only fare in the directory; none: the directory
   // is asked (platform::OutputDirectory::LetterCaseOfNames).
   std::optional<platform::LetterCase> letter_case;

@@ -33,7 +33,7 @@ std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content) {
   designation.remove_prefix(std::min(designation.find_first_not_of(' '), designation.size()));
   if (designation.empty()) return std::nullopt;
   for (char c : designation) {
-    if (!IsLetterOrDigit(c) && c != '~') return std::nullopt;
+    if (!IsLetterOrDigit(c) && c != '~' && c != '_') return std::nullopt;
   }
   return designation;
 }
@@ -42,7 +42,7 @@ bool MayPrune(std::string_view name, std::string_view content) {
   const std::optional<std::string_view> packed = MinorPlanetOfElmFile(content);
   if (!packed) return false;
   if (name == *packed) return true;
-  const std::optional<ShortString<10>> unpacked = UnpackedDesignation(*packed);
+  const std::optional<ShortString<12>> unpacked = UnpackedDesignation(*packed);
   return unpacked && name == unpacked->view();
 }
 

@@ -22,7 +22,7 @@ namespace kelvane {
 
 namespace {
 
-using Designation = ShortString<10>;
+using Designation = ShortString<12>;  // packed, or unpacked up to 12 characters
 
 // The packed designation of the minor planet whose ELM line the file name holds, when it
 // may be pruned (MayPrune); none for any other file.
@@ -48,21 +48,21 @@ constexpr std::uint64_t kDefaultPrunePercent = 5;
 // Why nothing is pruned when stale files of objects not in the input would go from a run
 // that met objects distinct objects; nothing when they may go.
 std::optional<std::string> BoundRefusal(std::size_t stale, std::size_t objects,
-                                        std::optional<std::uint64_t> max_prune) {
+                                        std::optional<std::uint64_t> max_prune, bool chosen) {
   const std::string files = std::to_string(stale) +
                             (stale == 1 ? " ELM file of an object" : " ELM files of objects") +
-                            " not in the input";
+                            (chosen ? " not chosen" : " not in the input");
   const std::string lets_go = "; --max-prune " + std::to_string(stale) + " lets them go";
   if (max_prune) {
     if (stale <= *max_prune) return std::nullopt;
     return files + (stale == 1 ? " is" : " are") + " more than --max-prune " +
            std::to_string(*max_prune) + " lets go";
   }
-  const std::string counted =
-      std::to_string(objects) + (objects == 1 ? " object" : " objects");
+  const std::string counted = std::to_string(objects) +
+                              (objects == 1 ? " object" : " objects") + (chosen ? " chosen" : "");
   if (stale > objects) {
     return files + (stale == 1 ? " outnumbers" : " outnumber") + " its " + counted +
-           "; --prune expects the whole database" + lets_go;
+           (chosen ? "" : "; --prune expects the whole database") + lets_go;
   }
   if (stale * 100 <= objects * kDefaultPrunePercent) return std::nullopt;
   return files + (stale == 1 ? " is" : " are") + " more than " +
@@ -123,8 +123,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     outcome.failed = true;
     return outcome;
   }
-  // Only names the run did not write are read; on a repeat run that is none. Keys sort as
-  // their names do.
+  // Only names the run did not write are read; on a repeat run that is none.
   written.Sort();
   std::vector<std::uint64_t> stale;  // files of objects not in the input
   std::vector<std::uint64_t> moved;  // files of objects this run wrote under the other name
@@ -146,11 +145,14 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     }
   }
   if (const std::optional<std::string> refused =
-          BoundRefusal(stale.size(), written.Count(), rules.max_prune)) {
+          BoundRefusal(stale.size(), written.Count(), rules.max_prune, rules.chosen)) {
     console.Warn(MessageLine(DirectoryName(rules.output_name), "nothing pruned", *refused));
     outcome.failed = true;
     return outcome;
   }
+  // Keys sort as their names do up to 10 characters; the longer unpacked names follow.
+  std::sort(stale.begin(), stale.end(),
+            [](std::uint64_t a, std::uint64_t b) { return NameOfKey(a) < NameOfKey(b); });
   for (const std::uint64_t key : stale) {
     const std::string name = NameOfKey(key);
     const std::string file = FileInDirectory(rules.output_name, name);

@@ -65,6 +65,9 @@ struct PruneRules {
   // of the objects the run met, and never more than them.
   std::optional<std::uint64_t> max_prune;
   bool dry_run = false;  // name the files, remove none
+  // --where: the run converted the objects an expression chose; the others' files go as
+  // those of objects not in the input, and the bound counts the objects chosen.
+  bool chosen = false;
   // The directory as typed (-o), empty for the current one, which the messages give with
   // each file.
   std::string_view output_name;
@@ -88,6 +91,8 @@ struct PruneRules {
 //           input outnumber its <m> objects; --prune expects the whole database;
 //           --max-prune <n> lets them go", or "... are more than 5% of its <m> objects;
 //           --max-prune <n> lets them go", or "... are more than --max-prune <k> lets go".
+//           With rules.chosen: "<n> ELM files of objects not chosen outnumber its <m>
+//           objects chosen; --max-prune <n> lets them go", and the like.
 //        3. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
 //           <reason>"), failed, and the other files are still pruned; a directory that
 //           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can

@@ -8,16 +8,30 @@
 namespace kelvane {
 namespace {
 
-constexpr std::uint64_t kBase = 65;
+// Names of up to kShortName characters of every designation character, in base 67.
+constexpr std::size_t kShortName = 10;
+constexpr std::uint64_t kBase = 67;
+// The longer names, of digits and capitals only, in base 37 from kLongKeys on.
+constexpr std::uint64_t kLongBase = 37;
 
-// The digit of c in a key, 1 to 64 in the order of the codes ('-', digits, capitals, '~'
-// after the small letters); 0 for a character no designation has.
+constexpr std::uint64_t Power(std::uint64_t base, std::size_t exponent) {
+  std::uint64_t p = 1;
+  while (exponent-- > 0) p *= base;
+  return p;
+}
+constexpr std::uint64_t kLongKeys = Power(kBase, kShortName);
+// Every key is below 2^63: an entry of WrittenNames holds a key and one bit more.
+static_assert(Power(kLongBase, kMaxNameOfKey) <= (std::uint64_t{1} << 63) - kLongKeys);
+
+// The digit of c in a short name's key, 1 to 66 in the order of the codes ('-', digits,
+// capitals, '_', small letters, '~'); 0 for a character no designation has.
 constexpr std::uint64_t DigitOf(char c) {
   if (c == '-') return 1;
   if (IsDigit(c)) return 2 + static_cast<std::uint64_t>(c - '0');
   if (IsUpper(c)) return 12 + static_cast<std::uint64_t>(c - 'A');
-  if (IsLower(c)) return 38 + static_cast<std::uint64_t>(c - 'a');
-  if (c == '~') return 64;
+  if (c == '_') return 38;
+  if (IsLower(c)) return 39 + static_cast<std::uint64_t>(c - 'a');
+  if (c == '~') return 65;
   return 0;
 }
 
@@ -33,8 +47,35 @@ char CharOf(std::uint64_t digit) {
   if (digit == 1) return '-';
   if (digit < 12) return static_cast<char>('0' + (digit - 2));
   if (digit < 38) return static_cast<char>('A' + (digit - 12));
-  if (digit < 64) return static_cast<char>('a' + (digit - 38));
+  if (digit == 38) return '_';
+  if (digit < 65) return static_cast<char>('a' + (digit - 39));
   return '~';
+}
+
+// The digit of c in a long name's key, 1 to 36 (digits, capitals); 0 for another.
+std::uint64_t LongDigitOf(char c) {
+  if (IsDigit(c)) return 1 + static_cast<std::uint64_t>(c - '0');
+  if (IsUpper(c)) return 11 + static_cast<std::uint64_t>(c - 'A');
+  return 0;
+}
+
+char LongCharOf(std::uint64_t digit) {
+  return digit < 11 ? static_cast<char>('0' + (digit - 1)) : static_cast<char>('A' + (digit - 11));
+}
+
+// The characters of key, a number of places digits in base, as CharOf gives them.
+template <typename Char>
+std::string NameOfDigits(std::uint64_t key, std::uint64_t base, std::size_t places, Char char_of) {
+  char digits[kMaxNameOfKey];
+  for (std::size_t k = places; k-- > 0;) {
+    digits[k] = static_cast<char>(key % base);
+    key /= base;
+  }
+  std::string name;
+  for (std::size_t k = 0; k < places && digits[k] != 0; ++k) {
+    name.push_back(char_of(static_cast<std::uint64_t>(digits[k])));
+  }
+  return name;
 }
 
 }  // namespace
@@ -42,29 +83,31 @@ char CharOf(std::uint64_t digit) {
 std::optional<std::uint64_t> NameKey(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameOfKey) return std::nullopt;
   std::uint64_t key = 0;
-  for (std::size_t k = 0; k < kMaxNameOfKey; ++k) {
+  if (name.size() > kShortName) {
+    for (std::size_t k = 0; k < kMaxNameOfKey; ++k) {
+      std::uint64_t digit = 0;
+      if (k < name.size()) {
+        digit = LongDigitOf(name[k]);
+        if (digit == 0) return std::nullopt;
+      }
+      key = key * kLongBase + digit;
+    }
+    return kLongKeys + key;
+  }
+  for (std::size_t k = 0; k < kShortName; ++k) {
     std::uint64_t digit = 0;
     if (k < name.size()) {
       digit = kDigits[static_cast<unsigned char>(name[k])];
       if (digit == 0) return std::nullopt;
     }
-    key = key * kBase + digit;  // 65^10 - 1 < 2^64
+    key = key * kBase + digit;  // below 67^10
   }
   return key;
 }
 
 std::string NameOfKey(std::uint64_t key) {
-  char digits[kMaxNameOfKey];
-  for (std::size_t k = kMaxNameOfKey; k-- > 0;) {
-    digits[k] = static_cast<char>(key % kBase);
-    key /= kBase;
-  }
-  std::string name;
-  for (char digit : digits) {
-    if (digit == 0) break;
-    name.push_back(CharOf(static_cast<std::uint64_t>(digit)));
-  }
-  return name;
+  if (key >= kLongKeys) return NameOfDigits(key - kLongKeys, kLongBase, kMaxNameOfKey, LongCharOf);
+  return NameOfDigits(key, kBase, kShortName, CharOf);
 }
 
 namespace {

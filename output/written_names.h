@@ -11,15 +11,19 @@
 
 namespace kelvane {
 
-// The longest name held: a packed or unpacked designation, 10 characters at most.
-inline constexpr std::size_t kMaxNameOfKey = 10;
+// The longest name held: an unpacked designation, "2026CL591673", 12 characters.
+inline constexpr std::size_t kMaxNameOfKey = 12;
 
-// A name of 1 to kMaxNameOfKey characters, each a letter, a digit, '~' or '-' (every
-// character of a packed or an unpacked designation), as one number, exactly: the
-// characters as the digits of a base-65 number, 1 to 64 in the order of their codes, and
-// 0 for each place past the end. Keys therefore sort as the names do, byte by byte.
+// A designation's file name as one number, exactly: a name of 1 to 10 characters, each a
+// letter, a digit, '-', '_' or '~' (every character of a packed or an unpacked
+// designation), or of 11 or 12 digits and capitals (the longest unpacked designations).
+// Keys of names up to 10 characters sort as the names do, byte by byte; the longer names
+// follow all of them.
 // Returns: none for any other name (empty, longer, or with another character), which is
 //   no designation's file name.
+// Note: the short names are the digits of a base-67 number (the characters 1 to 66 in the
+//       order of their codes, 0 for each place past the end), below 67^10; the long ones
+//       follow as the digits of a base-37 number of 12 places: below 67^10 + 37^12 < 2^63.
 std::optional<std::uint64_t> NameKey(std::string_view name);
 
 // The name of a key that NameKey gave.

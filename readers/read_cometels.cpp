@@ -14,6 +14,7 @@
 #include "readers/fixed_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "readers/single_precision.h"
 #include "readers/where_fields.h"
 #include "text/routines.h"
@@ -65,8 +66,9 @@ class LineConverter {
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
     if (!run_.Selected({PackedDesignation(Line), text, ObjectKind::kComet}, Chosen(Line))) {
-      // Another comet, or one --where passes over: converted without a word and not written, so that the reference
-      // it carries on to the lines after it is the one a run over every line carries.
+      // Another comet, or one --where passes over: converted without a word and not
+      // written, so that the reference it carries on to the lines after it is the one a
+      // run over every line carries.
       silent_ = true;
       Fill();
       silent_ = false;
@@ -81,8 +83,15 @@ class LineConverter {
     if (!Fill()) return;
 
     // Write pads Name in place, so the file name is taken before.
-    const ShortString<12> FileName = MakeFileName(Elements.Name);
-    run_.Write(Elements, FileName);
+    const ShortString<64> FileName = run_.unpacked_names()
+                                         ? UnpackedCometFileName(designation_)
+                                         : ShortString<64>(MakeFileName(Elements.Name));
+    ShortString<64> identity;  // one comet is one designation, whatever its blanks
+    for (char c : designation_) {
+      if (c != ' ') identity.push_back(c);
+    }
+    const ObjectOfFile object{identity, designation_};
+    run_.Write(Elements, FileName, &object);
   }
 
  private:

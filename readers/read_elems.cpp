@@ -13,7 +13,9 @@
 #include "elements/designation_text.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "readers/single_precision.h"
+#include "text/ascii.h"
 #include "text/console.h"
 #include "text/number_text.h"
 #include "text/routines.h"
@@ -254,7 +256,14 @@ class BlockReader {
   void WriteFile() {
     if (!selected_) return;
     run_.Creating(FileName_);
-    run_.Write(Elements_, FileName_);
+    // One object is one name line's name, whatever its blanks, "/" and letter case.
+    const ShortString<10> shown = Elements_.Name;
+    ShortString<10> identity;
+    for (char c : shown.view()) {
+      if (c != ' ' && c != '/') identity.push_back(ToUpper(c));
+    }
+    const ObjectOfFile object{identity, shown};
+    run_.Write(Elements_, FileName_, &object);
   }
 
   // The next block line, without its leading blanks; empty at the end of the text.

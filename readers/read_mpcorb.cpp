@@ -14,6 +14,7 @@
 #include "readers/mpcorb_columns.h"
 #include "readers/reader_run.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "readers/where_fields.h"
 #include "text/ascii.h"
 #include "text/routines.h"
@@ -37,11 +38,11 @@ using FieldTexts = DatabaseTexts;
 
 constexpr std::size_t kMaxDesignation = 10;
 
-// Today's packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
+// The packed forms: numbers as 5 digits, from 100000 on as a letter A-Z and 4 digits,
 // from 360000 on as a letter a-z and 4 digits, from 620000 on as "~" and 4 base-62
 // characters; provisional designations with a cycle count of 360 and more hold a
-// lower-case letter.
-bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~'; }
+// lower-case letter, those of cycle 620 and more begin with "_".
+bool IsPackedDesignationChar(char c) { return IsLetterOrDigit(c) || c == '~' || c == '_'; }
 
 bool IsReadableDesignationChar(char c) {
   return c == ' ' || c == '(' || IsDigit(c) || IsUpper(c);
@@ -56,10 +57,24 @@ void TakePackedDesignation(std::string_view field, ShortString<kMaxDesignation>&
 }
 
 // A numbered object, "(433) Eros", gives "(433)"; a provisional one, "2011 HP", its
-// designation and the blanks after it up to 10 characters.
+// designation and the blanks after it up to 10 characters. A designation longer than 10
+// characters, "2026 CZ6190", is stored without its blank, "2026CZ6190": cut at the tenth
+// character it would read as another object's designation, "2026 CZ619".
 void TakeReadableDesignation(std::string_view field, ShortString<kMaxDesignation>& Name) {
   Name.clear();
-  for (char c : WithoutLeadingBlanks(field)) {
+  field = WithoutLeadingBlanks(field);
+  // The designation proper ends at its second blank.
+  std::size_t end = 0;
+  for (int blanks = 0; end < field.size() && IsReadableDesignationChar(field[end]); ++end) {
+    if (field[end] == ' ' && ++blanks == 2) break;
+  }
+  if (end > kMaxDesignation && field.front() != '(') {
+    for (char c : field.substr(0, end)) {
+      if (c != ' ') Name.push_back(c);
+    }
+    return;
+  }
+  for (char c : field) {
     if (Name.full() || !IsReadableDesignationChar(c)) break;
     Name.push_back(c);
   }
@@ -96,16 +111,20 @@ class LineConverter {
 
     // Write right-aligns ShortName in place, so the name is taken before. A designation
     // that does not unpack keeps its packed name.
-    std::optional<ShortString<kMaxDesignation>> unpacked;
+    std::optional<ShortString<12>> unpacked;
     if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
-    const ShortString<kMaxDesignation> FileName = unpacked.value_or(Elements.ShortName);
+    const ShortString<12> FileName = unpacked.value_or(Elements.ShortName.view());
 
     if (!Fill(texts)) {
       // The object of a set skipped is still in the database: --prune keeps its files.
       run_.KeepName(FileName, /*written=*/false);
       return;
     }
-    run_.Write(Elements, FileName);
+    // Packed names are the objects' own; an unpacked name may be another object's packed
+    // one ("433" of a line damaged so, and 433 Eros).
+    const ShortString<kMaxDesignation> packed = Elements.ShortName;
+    const ObjectOfFile object{packed, packed};
+    run_.Write(Elements, FileName, run_.unpacked_names() ? &object : nullptr);
   }
 
  private:

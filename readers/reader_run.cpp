@@ -7,6 +7,7 @@
 #include "output/elm_directory.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
+#include "readers/shared_names.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -65,20 +66,46 @@ std::string Quoted(std::string_view bytes) {
 
 }  // namespace
 
-std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
+namespace {
+
+// "kelvane: <input>: lost <n> objects<how>: <lost> replaced by <holder>, <lost> by
+// <holder>, ... and <m> more", with pointer "; --names unpacked keeps every object".
+std::string LossLine(std::string_view input, int lost_count,
+                     const std::vector<std::pair<std::string, std::string>>& first,
+                     std::string_view how, bool pointer) {
   std::string line("lost ");
-  line.append(std::to_string(tally.files_lost));
-  line.append(tally.files_lost == 1 ? " object" : " objects");
-  line.append(", as the directory ignores letter case: ");
-  for (std::size_t k = 0; k < tally.first_losses.size(); ++k) {
-    const auto& [lost, holder] = tally.first_losses[k];
+  line.append(std::to_string(lost_count));
+  line.append(lost_count == 1 ? " object" : " objects");
+  line.append(how).append(": ");
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const auto& [lost, holder] = first[k];
     line.append(k == 0 ? "" : ", ").append(lost).append(k == 0 ? " replaced by " : " by ");
     line.append(holder);
   }
-  const int more = tally.files_lost - static_cast<int>(tally.first_losses.size());
+  const int more = lost_count - static_cast<int>(first.size());
   if (more > 0) line.append(" and ").append(std::to_string(more)).append(" more");
-  line.append("; --names unpacked keeps every object");
+  if (pointer) line.append("; --names unpacked keeps every object");
   return MessageLine(InputName(input), line);
+}
+
+// Counts one loss, keeping the first pairs for the line that tells them.
+void CountLoss(int& count, std::vector<std::pair<std::string, std::string>>& first,
+               std::string lost, std::string holder) {
+  if (first.size() < kLossesNamed) first.emplace_back(std::move(lost), std::move(holder));
+  ++count;
+}
+
+}  // namespace
+
+std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
+  return LossLine(input, tally.files_lost, tally.first_losses,
+                  ", as the directory ignores letter case", true);
+}
+
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer) {
+  return LossLine(input, tally.files_shared, tally.first_shared,
+                  tally.files_shared == 1 ? " to a shared file name" : " to shared file names",
+                  pointer);
 }
 
 ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
@@ -205,7 +232,8 @@ void ReaderRun::KeepName(std::string_view name, bool written) {
   directory_.KeepName(name, written);
 }
 
-void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
+void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
+                      const ObjectOfFile* object) {
   // Between any two ELM files, so that a quiet run on a slow file system still stops at
   // once: without console output the request is otherwise seen once per input block.
   console_.ActOnStop();
@@ -242,15 +270,22 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName) {
   }
   ++tally_.sets_written;
   NoteName(FileName);
+  if (object != nullptr && !FileName.empty()) NoteObject(FileName, *object);
+}
+
+void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
+  if (!shared_names_) shared_names_ = std::make_unique<SharedNames>();
+  std::optional<std::string> lost = shared_names_->Record(FileName, object);
+  if (!lost) return;
+  std::string file(FileName);
+  CountLoss(tally_.files_shared, tally_.first_shared, file.append(" of ").append(*lost),
+            std::string(object.shown));
 }
 
 void ReaderRun::NoteName(std::string_view FileName) {
   std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
-  if (tally_.first_losses.size() < kLossesNamed) {
-    tally_.first_losses.emplace_back(std::move(*lost), std::string(FileName));
-  }
-  ++tally_.files_lost;
+  CountLoss(tally_.files_lost, tally_.first_losses, std::move(*lost), std::string(FileName));
 }
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,9 @@ namespace kelvane {
 
 class Console;
 class ElmDirectory;
+struct ObjectOfFile;
 class Selection;
+class SharedNames;
 struct ObjectIds;
 struct OrbitType;
 namespace where {
@@ -65,6 +68,11 @@ struct ReaderTally {
   // The first losses, for the one line that tells them: the name lost, the name that
   // holds its file now.
   std::vector<std::pair<std::string, std::string>> first_losses;
+  int files_shared = 0;  // ELM files of the input replaced by another object's of the
+                         // same name (SharedNames)
+  // The first of them, for the one line that tells them: the file and the object lost
+  // ("P2032YT4.ELM of P/2032 YT4130"), the object that holds the file now.
+  std::vector<std::pair<std::string, std::string>> first_shared;
   // The reader met no element set at all in the input read to its end (an empty file, a
   // web page saved under the input's name): told on standard error (ReaderRun::Finish).
   bool nothing_found = false;
@@ -77,7 +85,7 @@ struct ReaderTally {
   // then 1.
   bool failed() const {
     return sets_skipped > 0 || files_failed > 0 || sets_failed > 0 || files_lost > 0 ||
-           nothing_found;
+           files_shared > 0 || nothing_found;
   }
 };
 
@@ -87,6 +95,14 @@ struct ReaderTally {
 // keeps every object" ("1 object" for one; at most the first three pairs named).
 // Given: tally, with files_lost above 0.
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
+
+// The one line that tells an input's objects lost to a shared file name, on standard
+// error before its summary, in the same form: "kelvane: <input>: lost <n> object to a
+// shared file name: P2032YT4.ELM of P/2032 YT4130 replaced by P/2032 YT4131" ("<n>
+// objects to shared file names" for more; at most the first three named), then, with
+// pointer, "; --names unpacked keeps every object".
+// Given: tally, with files_shared above 0.
+std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
 
 // Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
 // archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
@@ -180,12 +196,19 @@ class ReaderRun {
   //           ELM file: <reason>; the directory takes no ELM file, the run stops", and a
   //           file that cannot be written, "kelvane: <file>: can not write the ELM file:
   //           <reason>".
-  void Write(OrbitType& Elements, std::string_view FileName);
+  //        2. With object, a file that another object of the input wrote before is counted
+  //           as lost (SharedNames, ReaderTally::files_shared); without it no two objects
+  //           of the reader share a name.
+  void Write(OrbitType& Elements, std::string_view FileName,
+             const ObjectOfFile* object = nullptr);
 
  private:
   // Counts a loss, keeping the first pairs, when FileName's file has replaced that of an
   // earlier object whose name differs in letter case only (ElmDirectory::Replaced).
   void NoteName(std::string_view FileName);
+  // Counts a loss, keeping the first pairs, when FileName's file held another object of
+  // the input (SharedNames).
+  void NoteObject(std::string_view FileName, const ObjectOfFile& object);
   using Clock = std::chrono::steady_clock;
 
   // Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM
@@ -203,6 +226,7 @@ class ReaderRun {
   const TextFile* file_ = nullptr;
   std::string input_name_;  // as typed
   std::string first_bytes_;  // the input's first bytes, for Finish
+  std::unique_ptr<SharedNames> shared_names_;  // made at the first object told
   bool set_met_ = false;     // Selected was asked
   Clock::time_point start_;
   Clock::time_point last_status_;

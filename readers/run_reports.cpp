@@ -44,21 +44,23 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 }
 
 std::string SummaryLine(std::string_view input, const ReaderTally& result, double seconds) {
-  // A file lost to letter case was written and then replaced by another object's: it is
-  // counted among the failed ones, taken from the files changed first, as the write that
-  // replaced it found another line in the file.
+  // A file lost to letter case or to a shared name was written and then replaced by
+  // another object's: it is counted among the failed ones, taken from the files changed
+  // first, as the write that replaced it found another line in the file.
+  const int lost = result.files_lost + result.files_shared;
   int changed = result.files_changed;
   int created = result.sets_written - result.files_changed - result.files_unchanged;
-  const int lost_from_changed = std::min(changed, result.files_lost);
+  const int lost_from_changed = std::min(changed, lost);
   changed -= lost_from_changed;
-  created -= result.files_lost - lost_from_changed;
-  const int failed = result.files_failed + result.sets_failed + result.files_lost;
+  created -= lost - lost_from_changed;
+  const int failed = result.files_failed + result.sets_failed + lost;
   const int sets = result.sets_written + result.sets_skipped + result.files_failed +
                    result.sets_failed;
   std::string counts;
   if (result.choosing) {
     // Every set met, then the chosen ones that the counts after it divide up.
-    counts.append(std::to_string(result.sets_met)).append(result.sets_met == 1 ? " set, " : " sets, ");
+    counts.append(std::to_string(result.sets_met));
+    counts.append(result.sets_met == 1 ? " set, " : " sets, ");
     counts.append(std::to_string(sets)).append(" chosen: ");
   } else {
     counts.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");

@@ -104,6 +104,11 @@ void Selection::Add(std::string_view name) {
   names_.back().comets_only = spellings.comets_only;
   ++unmatched_;
   packed_.Add(std::string(name), index);
+  // A designation as the MPC prints it also finds its packed form, so that "1899 CA"
+  // finds I99C00A, which the database prints A899 CA.
+  if (const std::optional<DesignationText> packed = PackedDesignation(name)) {
+    if (packed->view() != name) packed_.Add(packed->str(), index);
+  }
   std::optional<std::uint32_t> number = WrittenNumber(name);
   if (!number) number = UnpackedNumber(name);
   if (number) numbers_.emplace(*number, index);

@@ -3,11 +3,12 @@
 // identifiers of every element set the readers meet, and the names that found none.
 //
 // A name may be
-//   a packed designation   "00433", "a0001", "K19A01B", "CJ95O010", "0001P"
+//   a packed designation   "00433", "a0001", "K19A01B", "_QC0000", "CJ95O010", "0001P"
 //   a number               "433", "(433)": the minor planet of that number, whatever
 //                          form its input writes it in ("00433", "a0001" for 360001)
 //   a designation          "2019 AB1", "C/1995 O1", "1P"; a comet's also without its
-//                          orbit type, "1995 O1"
+//                          orbit type, "1995 O1"; an early one with its year whole or
+//                          as the MPC prints it, "1899 CA" or "A899 CA"
 //   a designation and name "(433) Eros", "433 Eros", "1P/Halley", "C/1995 O1 (Hale-Bopp)",
 //                          "C/1995 O1 Hale-Bopp"
 //   a name                 "Eros", "Hale-Bopp"; "P/Halley" for every periodic comet of

@@ -131,9 +131,9 @@ void FillCometFields(const CometTexts& texts, std::string_view line, QuantitySet
     const std::string_view month = Text(texts, Field::kEpochMonth);
     const std::string_view day = Text(texts, Field::kEpochDay);
     if (!Trim(year).empty() || !Trim(month).empty() || !Trim(day).empty()) {
-      fields.Set(Quantity::kEpoch,
-                 JulianDate(static_cast<float>(NumberOr0(year)), static_cast<float>(NumberOr0(month)),
-                            static_cast<float>(NumberOr0(day)), 0, 0));
+      fields.Set(Quantity::kEpoch, JulianDate(static_cast<float>(NumberOr0(year)),
+                                              static_cast<float>(NumberOr0(month)),
+                                              static_cast<float>(NumberOr0(day)), 0, 0));
     }
   }
   if (Needs(needs, Quantity::kNumber)) {

@@ -112,7 +112,8 @@ TEST(Driver, WhereChoosesTheLinesWhoseAnswerIsKnownByHand) {
       {{"--where", "H > 13"}, "01221 01862 02062 03753 C1942EA.ELM",
        "a blank H is missing, never the reader's default 14"},
       {{"--where", "H le 10"}, "00001 00004 1PH.ELM C1995O1.ELM", "the words, for cmd"},
-      {{"--where", "comet and q < 1"}, "1PH.ELM 2PE.ELM C1995O1.ELM", "q as the comet file gives it"},
+      {{"--where", "comet and q < 1"}, "1PH.ELM 2PE.ELM C1995O1.ELM",
+       "q as the comet file gives it"},
       {{"--where", "q < 0.7"}, "01862 03753 1PH.ELM 2PE.ELM", "a (1 - e) for the database"},
       {{"--where", "numbered and comet"}, "1PH.ELM 2PE.ELM", "periodic numbers"},
       {{"--where", "not numbered"}, "C1942EA.ELM C1995O1.ELM K19A01B", "provisional designations"},
@@ -142,7 +143,8 @@ TEST(Driver, WhereChoosesTheLinesWhoseAnswerIsKnownByHand) {
 TEST(Driver, WhereSummaryCountsTheSetsChosen) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), kDatabase);
-  const RunResult run = RunKelvane({"-q", "--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
+  const RunResult run =
+      RunKelvane({"-q", "--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", {.created = 5, .met = 8}));
   const RunResult again =
@@ -261,15 +263,25 @@ TEST(Driver, PruneWhereLeavesExactlyTheNewEditionsSelection) {
 }
 
 // A first --prune --where over a directory of the whole database would remove nearly
-// every file: the guard, counted against the objects chosen, keeps them all.
-TEST(Driver, PruneWhereOverTheWholeDatabaseIsRefused) {
+// every file: the guard, counted against the objects chosen, keeps them all and names
+// --max-prune, which lets them go.
+TEST(Driver, PruneWhereOverTheWholeDatabaseIsRefusedUnlessMaxPruneLetsGo) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), kDatabase);
   ASSERT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
   const RunResult run =
       RunKelvane({"-q", "--prune", "--where", "pha", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with(
+      "kelvane: .: nothing pruned: 7 ELM files of objects not chosen outnumber its 1 object "
+      "chosen; --max-prune 7 lets them go\n"))
+      << run.err;
   EXPECT_EQ(FilesIn(dir.path()), "00001 00004 00433 01221 01862 02062 03753 K19A01B");
+  const RunResult let_go = RunKelvane(
+      {"-q", "--prune", "--max-prune", "7", "--where", "pha", "MPCORB.DAT"}, std::nullopt,
+      dir.path());
+  EXPECT_EQ(let_go.status, 0) << let_go.err;
+  EXPECT_EQ(FilesIn(dir.path()), "01862");
 }
 
 }  // namespace

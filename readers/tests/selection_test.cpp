@@ -41,6 +41,10 @@ constexpr ObjectIds k73PBT = {"0073Pbt0", "73P-BT/Schwassmann-Wachmann"};
 constexpr ObjectIds kLinearHill = {"PK04V0500", "P/2004 V5 (LINEAR-Hill)"};
 constexpr ObjectIds kLinearHillA = {"PK04V05a0", "P/2004 V5-A (LINEAR-Hill)"};
 constexpr ObjectIds kLagerkvist = {"PJ96R020", "P/1996 R2 (Lagerkvist)"};
+// The extended form of cycles from 620, and an early designation the MPC prints with A.
+constexpr ObjectIds k2026CA620 = {"_QC0000", "2026 CA620"};
+constexpr ObjectIds k1899CA = {"I99C00A", "A899 CA"};
+constexpr ObjectIds kYT4130 = {"P_WY0Mpc", "P/2032 YT4130"};
 
 TEST(Readers, SelectionByEachFormOfNameTakesItsObjectAndNoOther) {
   struct Case {
@@ -153,6 +157,20 @@ TEST(Readers, SelectionByEachFormOfNameTakesItsObjectAndNoOther) {
       {"P/Biela", kBiela, false},         // nor is 3D-A
       {"C/Halley", kHalley, false},
       {"P/Eros", kEros, false},
+      // The extended forms by either form; an early year as printed or whole, also where
+      // the line has no readable designation to compare with.
+      {"_QC0000", k2026CA620, true},
+      {"_qc0000", k2026CA620, false},
+      {"2026 CA620", k2026CA620, true},
+      {"2026CA620", {"_QC0000", ""}, true},
+      {"2026 CA621", k2026CA620, false},
+      {"A899 CA", k1899CA, true},
+      {"1899 CA", k1899CA, true},
+      {"1899CA", {"I99C00A", ""}, true},
+      {"P_WY0Mpc", kYT4130, true},
+      {"P/2032 YT4130", {"P_WY0Mpc", ""}, true},
+      {"P/2032 YT4131", kYT4130, false},
+      {"(620036)", {"~000a", ""}, true},
   };
   for (const Case& c : cases) {
     Selection selection;
@@ -364,7 +382,7 @@ TEST(Readers, UnpackedDesignationOfEachKind) {
       {"K07Tf8", {}},           {"", {}},
   };
   for (const Case& c : cases) {
-    const std::optional<ShortString<10>> unpacked = UnpackedDesignation(c.packed);
+    const std::optional<ShortString<12>> unpacked = UnpackedDesignation(c.packed);
     ASSERT_EQ(unpacked.has_value(), c.unpacked.has_value()) << c.packed;
     if (unpacked) {
       EXPECT_EQ(unpacked->view(), *c.unpacked) << c.packed;

@@ -145,7 +145,8 @@ TEST(Where, ARefusalNamesThePlace) {
   const Row rows[] = {
       {"H <= ", "a number expected after \"<=\"", "the issue's example"},
       {"H <= x", "a number expected after \"<=\", not \"x\"", ""},
-      {"H <= 10.4and", "a number expected after \"<=\", not \"10.4and\"", "no blank needed, but no run-on"},
+      {"H <= 10.4and", "a number expected after \"<=\", not \"10.4and\"",
+       "no blank needed, but no run-on"},
       {"H <= 1e9999", "a number expected after \"<=\", not \"1e9999\"", "beyond a double"},
       {"epoch > 2026-13-04", "a number expected after \">\", not \"2026-13-04\"", "no month 13"},
       {"H 12", "a comparison expected after \"H\", not \"12\"", ""},
