@@ -7,8 +7,12 @@
 #   plain, gz  kelvane on the database and on its gzip-compressed copy, in an empty
 #              directory;
 #   repeat     kelvane on the database again, over the files of its own earlier run;
+#   cold       the same with the cached pages of those files evicted first (evict_pages),
+#              as a daily run finds yesterday's files;
 #   prune      the same with --prune, which lists the directory and finds nothing stale;
 #   changed    kelvane on the next edition, over the files of the first edition;
+#   dry        kelvane --dry-run --prune on the next edition, over the files of the first:
+#              every file read and compared, nothing written;
 #   unpacked   kelvane --names unpacked on the database, in an empty directory;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
@@ -24,6 +28,7 @@
 #   sync       kelvane --sync on the database in an empty directory, and on the next
 #   sync changed  edition over the files of the first: each file flushed to the disk before
 #              it is renamed into place.
+# Every run starts after sync, with the files of the directory written to the disk.
 # Console output goes to a file. Reports the wall time (median of REPEATS runs, default
 # 3), the peak resident memory of each, and the ratios against the floor. Checks that a
 # repeat run leaves the same bytes as a fresh conversion of its input, and that the
@@ -49,7 +54,8 @@ kelvane_need_packages "${KELVANE_BUILD_PACKAGES[@]}" libbenchmark-dev gzip time
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_BENCH=ON \
   -DKELVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target kelvane make_mpcorb mpcorb_floor >/dev/null
+cmake --build "$build" --target kelvane make_mpcorb mpcorb_floor evict_pages \
+  >/dev/null
 
 scratch=$(mktemp -d "${KELVANE_BENCH_DIR:-${TMPDIR:-/tmp}}/kelvane-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -126,7 +132,7 @@ picked_sum() {
 # standard output in $scratch/LABEL.log (its summary line in LABEL.err); appends "wall_seconds peak_kilobytes" to
 # $scratch/LABEL.times. The directory is empty, or holds what kelvane makes of the
 # database BEFORE (not timed). The first repeat also keeps the listing and the content
-# checksum.
+# checksum. The label cold evicts the cached pages of the directory's files before the timing.
 run() {
   local label=$1 repeat=$2 before=$3
   shift 3
@@ -135,6 +141,7 @@ run() {
     (cd "$scratch/out" && "$build/driver/kelvane" "$before" > /dev/null 2>&1)
   fi
   sync
+  if [ "$label" = cold ]; then "$build/bench/evict_pages" "$scratch/out" > /dev/null; fi
   local start=$EPOCHREALTIME
   (cd "$scratch/out" &&
     /usr/bin/time -f '%M' -o "$scratch/rss" "$@" > "$scratch/$label.log" 2> "$scratch/$label.err")
@@ -164,9 +171,11 @@ for repeat in $(seq 1 "$repeats"); do
   run plain "$repeat" "" "$build/driver/kelvane" "$db"
   run gz "$repeat" "" "$build/driver/kelvane" "$db.gz"
   run repeat "$repeat" "$db" "$build/driver/kelvane" "$db"
+  run cold "$repeat" "$db" "$build/driver/kelvane" "$db"
   run prune "$repeat" "$db" "$build/driver/kelvane" --prune "$db"
   run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
+  run dry "$repeat" "$db" "$build/driver/kelvane" --dry-run --prune "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
   # Status 1 for the name that matches nothing; any other status stops the benchmark.
   run only1000 "$repeat" "" sh -c '"$0" --only "@$1" "$2"; [ $? -eq 1 ]' \
@@ -189,7 +198,9 @@ floor_s=$(median_wall floor)
 plain_s=$(median_wall plain)
 gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
+cold_s=$(median_wall cold)
 changed_s=$(median_wall changed)
+dry_s=$(median_wall dry)
 only_s=$(median_wall only)
 only1000_s=$(median_wall only1000)
 where_s=$(median_wall where)
@@ -209,7 +220,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   -v s="$sync_s" -v sr="$(peak_rss sync)" -v sc="$syncchanged_s" \
   -v scr="$(peak_rss syncchanged)" -v pn="$prune_s" -v pnr="$(peak_rss prune)" \
   -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" -v w="$where_s" -v wr="$(peak_rss where)" \
-  -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" \
+  -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" -v cd="$cold_s" \
+  -v cdr="$(peak_rss cold)" -v d="$dry_s" -v dr="$(peak_rss dry)" \
   -v ok="$only1000_s" -v okr="$(peak_rss only1000)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
@@ -217,14 +229,16 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "fresh MPCORB.DAT", p, pr / 1024, p / f, "floor (goal <= 1.05)"
   printf row, "fresh MPCORB.DAT.gz", g, gr / 1024, g / f, "floor"
   printf row, "repeat, input unchanged", r, rr / 1024, r / f, "floor (goal <= 0.25)"
+  printf row, "the same, pages evicted", cd, cdr / 1024, cd / f, "floor (goal <= 1.0)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
   printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
+  printf row, "--dry-run, next edition", d, dr / 1024, d / f, "floor"
   printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
   printf row, "--only, a thousand names", ok, okr / 1024, ok / f, "floor (goal <= 0.05)"
   printf row, sprintf("--where, %.1f %% chosen", 100 * wn / n), w, wr / 1024, w / f, "floor (goal <= 0.05)"
-  printf row, "fresh, --sync", s, sr / 1024, s / f, "floor"
-  printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor"
+  printf row, "fresh, --sync", s, sr / 1024, s / f, "floor (goal <= 3)"
+  printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor (goal <= 3)"
 }'
 echo "--only $only_names"
 echo "--where '$where_expression': $(wc -l < "$scratch/chosen") of $lines lines"
@@ -244,8 +258,16 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/repeat.sum"; then
   echo "MISMATCH: the repeat run left other files than a fresh conversion" >&2
   status=1
 fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/cold.sum"; then
+  echo "MISMATCH: the repeat run over evicted pages left other files than a fresh conversion" >&2
+  status=1
+fi
 if ! cmp -s "$scratch/plain.sum" "$scratch/prune.sum"; then
   echo "MISMATCH: the repeat run with --prune left other files than a fresh conversion" >&2
+  status=1
+fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/dry.sum"; then
+  echo "MISMATCH: the dry run changed the files of the first edition" >&2
   status=1
 fi
 if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then
@@ -283,7 +305,7 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/sync.sum" ||
 fi
 files=$(wc -l < "$scratch/plain.list")
 [ "$status" -eq 0 ] && echo "Checked: $files files; the floor's names and sizes equal" \
-  "kelvane's; .gz gives the same files and console output; both repeat runs leave the" \
+  "kelvane's; .gz gives the same files and console output; the repeat runs leave the" \
   "bytes of a fresh conversion; the selections write their files of a full one; --sync" \
   "leaves the bytes of the runs without it."
 exit "$status"

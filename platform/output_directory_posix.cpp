@@ -10,6 +10,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/lock_file.h"
@@ -35,6 +36,13 @@ bool Stands(int dir, const char* name) {
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Opens for reading without updating the access time (Linux); 0 where there is no such flag.
+#ifdef O_NOATIME
+constexpr int kNoAccessTime = O_NOATIME;
+#else
+constexpr int kNoAccessTime = 0;
+#endif
+
 }  // namespace
 
 // The directory's descriptor and the lock file's, which holds the lock.
@@ -45,6 +53,8 @@ struct OutputDirectory::Held {
   bool expect_new = true;  // the last file opened for writing was created
   bool syncing = false;    // --sync
   bool synced = false;     // Sync has flushed everything
+  // Reading may leave access times alone (OpenForReading, note 1): not yet refused.
+  mutable std::atomic<bool> noatime{true};
   ~Held() {
     // However the run ends, nothing stays unflushed; Sync is the call that reports.
     if (syncing && !synced) {
@@ -163,6 +173,15 @@ Result<> OutputDirectory::Sync() {
   return FailedBy(errno, /*file_stands=*/false);
 }
 
+Result<> OutputDirectory::FlushFiles() {
+  if (::syncfs(held_->fd) == 0) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/false);
+}
+
+bool OutputDirectory::FlushesFilesTogether() { return true; }
+
+bool OutputDirectory::ReadsAheadPay() { return true; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -176,24 +195,27 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
     return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
   }
   const std::string path(name);
+  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader. A file is created
+  // only exclusively, so that Created() is exact and a new file costs no look at it.
+  constexpr int kExisting = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  constexpr int kNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
   int fd = -1;
   bool created = false;
-  if (creation == Creation::kNever) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
-    }
-  } else if (held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (creation == Creation::kIfAbsent && held_->expect_new) {
+    fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
     created = fd >= 0;
     held_->expect_new = created || errno != EEXIST;
   }
-  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  if (fd < 0 && creation == Creation::kIfAbsent && !held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0 && (creation == Creation::kNever || !held_->expect_new)) {
+    fd = ::openat(held_->fd, path.c_str(), kExisting);
+    if (fd < 0 && errno == ENOENT) {
+      if (creation == Creation::kNever) {
+        return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
+      }
+      fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
+      created = fd >= 0;
+      held_->expect_new = created;
+    }
   }
   if (fd >= 0) return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, created)));
   const int error = errno;
@@ -208,10 +230,25 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
                         refusal);
 }
 
-Opened OutputDirectory::OpenForReading(std::string_view name) {
-  int fd = ::openat(held_->fd, std::string(name).c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno, /*file_stands=*/true);
+Opened OutputDirectory::OpenForReading(std::string_view name) const {
+  constexpr int kReading = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string path(name);
+  // O_NOATIME is refused (EPERM) for a file of another owner; once refused, it is left out
+  // for the rest of the run rather than tried again on every file.
+  int fd = -1;
+  if (held_->noatime.load(std::memory_order_relaxed)) {
+    fd = ::openat(held_->fd, path.c_str(), kReading | kNoAccessTime);
+    if (fd < 0 && errno == EPERM) held_->noatime.store(false, std::memory_order_relaxed);
+  }
+  if (fd < 0 && !held_->noatime.load(std::memory_order_relaxed)) {
+    fd = ::openat(held_->fd, path.c_str(), kReading);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(error, /*file_stands=*/true);
+    if (error == ENOENT) failed.refusal = Refusal::kAbsent;
+    return failed;
+  }
   return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, false)));
 }
 

@@ -94,6 +94,14 @@ class LineConverter {
     run_.Write(Elements, FileName, &object);
   }
 
+  // The name of the ELM file that Convert writes for Line, when it writes one.
+  static ShortString<12> FileNameOf(const LineText& Line) {
+    const auto& column = ColumnOf(Field::kDesignation);
+    const std::string_view text =
+        WithoutBlanksAtEnds(fixed_columns::Columns(Line, column.first, column.last));
+    return MakeFileName(ObjectName(text));
+  }
+
  private:
   // Whether --where, if given, chooses the line: only its fields are taken.
   bool Chosen(std::string_view Line) {

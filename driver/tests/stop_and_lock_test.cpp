@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -69,8 +69,8 @@ std::vector<std::string> ElmNames(const ScopedTempDir& dir,
 
 // Ctrl-C ends the run within a tenth of a second wherever it is waiting: reading a long
 // stretch of input without console output, opening a FIFO nobody writes, reading a device
-// that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
-// the program by the same signal. (The limit checked is generous for a loaded machine.)
+// that never ends, or writing to a full pipe. The program ends by SIGINT and writes "^C";
+// SIGHUP and SIGTERM end it by the same signal. (The limit checked is generous for a loaded machine.)
 TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   KELVANE_NATIVE_ONLY();
   struct Case {
@@ -83,13 +83,13 @@ TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   const Case cases[] = {
       {"compressed input: three orbits, then empty lines without end",
        "mkfifo MPCORB.DAT.gz; (cat three.gz; yes '' | gzip -1) > MPCORB.DAT.gz 2>/dev/null &",
-       "\"$K\" MPCORB.DAT.gz > out.txt 2> err.txt", "INT", 255},
-      {"a FIFO without a writer", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "INT", 255},
+       "\"$K\" MPCORB.DAT.gz > out.txt 2> err.txt", "INT", testkit::kBreakStatus},
+      {"a FIFO without a writer", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "INT", testkit::kBreakStatus},
       {"a device without end", "ln -s /dev/zero MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt",
-       "INT", 255},
+       "INT", testkit::kBreakStatus},
       {"a full pipe to standard output",
        "cp \"$SAMPLES\"MPCORB.DAT .; mkfifo pipe; sleep 5 < pipe &",
-       "\"$K\" MPCORB.DAT > pipe", "INT", 255},
+       "\"$K\" MPCORB.DAT > pipe", "INT", testkit::kBreakStatus},
       {"hang-up at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "HUP", 128 + 1},
       {"termination at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "TERM",
        128 + 15},
@@ -118,7 +118,7 @@ TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(std::stoi(ended[0]), c.status);
     EXPECT_LT(std::stoi(ended[1]), 1000) << "milliseconds from the signal to the end";
-    if (c.status == 255 && fs::exists(dir.PathOf("out.txt"))) {
+    if (c.status == testkit::kBreakStatus && fs::exists(dir.PathOf("out.txt"))) {
       const std::string out = ReadFileBytes(dir.PathOf("out.txt"));
       EXPECT_TRUE(out.ends_with("^C\n")) << out;
     }
@@ -375,7 +375,7 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
       HeldWhile(
           "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
           "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
-  EXPECT_EQ(run.out, "255\n");
+  EXPECT_EQ(run.out, std::to_string(testkit::kBreakStatus) + "\n");
   const std::size_t held = std::stoul(ReadFileBytes(dir.PathOf("held.txt")));
   const std::size_t written =
       ElmNames(dir, {"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();

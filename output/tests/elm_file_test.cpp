@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "output/own_files.h"
 #include "platform/input_file.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -294,6 +296,47 @@ TEST(Output, SyncingDirectoryRenamesEveryLineIntoPlace) {
     }
     EXPECT_TRUE(out->Sync().ok());
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
+  }
+}
+
+// A preview (a dry run) opened on a directory it only reads tells what the write then
+// does, name by name, and leaves everything as it was: no file made, none written, no
+// staging file.
+TEST(Output, PreviewTellsWhatTheWriteDoesAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> old_content;  // none: nothing at the name
+    bool directory;                          // a directory at the name instead
+    Status status;
+  };
+  const Case cases[] = {
+      {"a new name", std::nullopt, false, Status::kCreated},
+      {"a file left empty by a kill", "", false, Status::kCreated},
+      {"the same line", kLine, false, Status::kUnchanged},
+      {"an older line of the same length", kOlder, false, Status::kChanged},
+      {"a longer old line, replaced by rename", kLonger, false, Status::kChanged},
+      {"a file that is no ELM file", std::string(600, 'x'), false, Status::kCannotCreate},
+      {"a directory", std::nullopt, true, Status::kCannotCreate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    if (c.old_content) WriteFileBytes(dir.PathOf("00433"), *c.old_content);
+    if (c.directory) fs::create_directory(dir.PathOf("00433"));
+    const std::vector<std::string> before = dir.Files();
+    {
+      auto read_only = platform::OutputDirectory::OpenToRead(dir.path(), kDirectoryNames);
+      ASSERT_TRUE(read_only.ok()) << read_only.reason;
+      const WriteResult preview =
+          WriteElmFile(*read_only.value, "00433", kLine, nullptr, {}, nullptr, ElmWrite::kPreview);
+      EXPECT_EQ(preview.status, c.status) << preview.reason;
+      EXPECT_EQ(dir.Files(), before);
+      if (c.old_content) {
+        EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), *c.old_content);
+      }
+    }
+    auto out = OpenOn(dir);
+    EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, c.status);
   }
 }
 

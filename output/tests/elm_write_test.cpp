@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #include <filesystem>
 #ifndef _WIN32
 #include <signal.h>
@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "elements/ephem_calc.h"
-#include "text/testing/sample_record.h"
+#include "testkit/sample_record.h"
 #include "output/elm_directory.h"
 #include "text/console.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/native_only.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/native_only.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -34,10 +34,7 @@ using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 using Status = WriteResult::Status;
 
-// The ELM line of MinorPlanet(), CR LF included.
-const std::string kMinorPlanetLine =
-    "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
-    "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004\r\n";
+const std::string kMinorPlanetLine = testkit::kMinorPlanetElmLine + "\r\n";
 
 // Write into the directory at path, as a reader does.
 WriteResult WriteInto(const std::string& path, OrbitType& r, std::string_view name,
