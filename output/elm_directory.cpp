@@ -14,9 +14,10 @@ namespace kelvane {
 
 namespace {
 
+using Opened = platform::Result<std::unique_ptr<platform::OutputDirectory>>;
+
 // The one message of a directory that cannot be opened or locked.
-std::string OpenFailure(std::string_view path,
-                        const platform::Result<std::unique_ptr<platform::OutputDirectory>>& opened) {
+std::string OpenFailure(std::string_view path, const Opened& opened) {
   const std::string where = DirectoryName(path);
   if (opened.refusal == platform::Refusal::kLocked) {
     std::string holder;  // " (process 1234 on host orion)"
@@ -36,8 +37,8 @@ std::string OpenFailure(std::string_view path,
 
 std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& options,
                                                  Console& console) {
-  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      options.dry_run ? platform::OutputDirectory::OpenToRead(options.path, kDirectoryNames)
+  Opened opened = options.dry_run
+                      ? platform::OutputDirectory::OpenToRead(options.path, kDirectoryNames)
                       : platform::OutputDirectory::Open(options.path, kDirectoryNames);
   if (!opened.ok()) {
     console.Warn(OpenFailure(options.path, opened));

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/process.h"
+#include "text/ascii.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 
@@ -19,20 +20,15 @@ constexpr std::size_t kInputBlock = 4096;
 // The columns that a terminal's own "^C" takes.
 constexpr std::size_t kShownBreakWidth = 2;
 
-// The status line's width at a terminal that does not tell its own, characters.
-constexpr std::size_t kDefaultColumns = 80;
-
 // Appends text to to as a terminal is to show it: each byte 0-31 and 127 (an escape
 // sequence or a carriage return in an input's names would act there) as \xHH.
 void AppendShown(std::string& to, std::string_view text) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte != 0x7F) {
       to.push_back(c);
     } else {
-      to.append("\\x").push_back(kHex[byte >> 4]);
-      to.push_back(kHex[byte & 0xF]);
+      AppendHexEscape(to, c);
     }
   }
 }
@@ -173,7 +169,7 @@ void Console::ShowStatus(std::string_view text) {
   // One column short of the width, so that the cursor never wraps to the next line. The
   // width is asked every time: the window may have been resized meanwhile.
   const std::size_t columns = platform::TerminalColumns(err_fd_);
-  const std::size_t width = (columns > 0 ? columns : kDefaultColumns) - 1;
+  const std::size_t width = columns > 0 ? columns - 1 : kStatusWidth;
   std::string shown = Shown(text, /*terminal=*/true);
   shown.resize(std::min(shown.size(), width));
   // Output waiting for a terminal that is also standard output goes first.

@@ -85,9 +85,10 @@ class Console {
   // Removes the status line from the terminal, when one is shown.
   void ClearStatus();
 
-  // The most characters of a status line at a terminal that does not tell its width:
-  // within the narrowest usual terminal (80 columns).
-  static constexpr std::size_t kStatusWidth = 79;
+  // The columns of a terminal that does not tell its width: the narrowest usual one.
+  static constexpr std::size_t kDefaultColumns = 80;
+  // The most characters of a status line there: one short of the width.
+  static constexpr std::size_t kStatusWidth = kDefaultColumns - 1;
 
   // Writes the buffered output now. Does not act on a stop request. A write failure ends
   // the run: ConversionEnd, kRunEnds, "kelvane: standard output: can not write:

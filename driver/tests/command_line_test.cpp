@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/utf16_bytes.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -78,13 +78,7 @@ std::vector<std::string> Names(const Files& files) {
   return names;
 }
 
-// line with columns first..last (1-based, inclusive) replaced by text, blank-filled.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
+using testkit::WithColumns;
 
 // The first line of the file at path that holds text.
 std::string LineWith(const std::string& path, std::string_view text) {
@@ -927,6 +921,13 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
+// The first count lines of text, with their line ends.
+std::string FirstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int k = 0; k < count && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+  return text.substr(0, end == std::string::npos ? end : end + 1);
+}
+
 // A database or comet file that its name gives to another reader is converted as it would
 // be under its own name, after one line that says so: the same standard output, files and
 // summary (under the name given). Asked for by --format, a reader reads whatever it is given.
@@ -946,7 +947,7 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
        "the comet file"},
       // Saved under the other's name: a comet file read as the database gave minor-planet
       // files of meaningless elements.
-      {"MPCORB.DAT", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+      {"MPCORB.DAT", FirstLines(ReadFileBytes(kSamples + "CometEls.txt"), 20), "CometEls.txt",
        "the comet file"},
       {"CometEls.txt", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
   };

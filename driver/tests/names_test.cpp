@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

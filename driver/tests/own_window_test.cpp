@@ -17,8 +17,8 @@
 
 #include "platform/process.h"
 #include "platform/utf16_windows.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 #ifndef _WIN32
-#include "text/testing/terminal_session.h"
+#include "testkit/terminal_session.h"
 #endif
 
 namespace kelvane {

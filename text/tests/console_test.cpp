@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <poll.h>
 #include <pthread.h>
@@ -25,12 +25,12 @@
 
 #include "platform/process.h"
 #include "text/run_end.h"
-#include "text/testing/anonymous_file.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/keyboard_break.h"
-#include "text/testing/native_only.h"
+#include "testkit/anonymous_file.h"
+#include "testkit/captured_console.h"
+#include "testkit/keyboard_break.h"
+#include "testkit/native_only.h"
 #ifndef _WIN32
-#include "text/testing/terminal.h"
+#include "testkit/terminal.h"
 #endif
 
 namespace kelvane {

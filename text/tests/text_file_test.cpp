@@ -20,9 +20,9 @@
 #include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/utf16_bytes.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/utf16_bytes.h"
 
 namespace kelvane {
 namespace {

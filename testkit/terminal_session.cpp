@@ -1,4 +1,4 @@
-#include "text/testing/terminal_session.h"
+#include "testkit/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>

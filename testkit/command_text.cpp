@@ -1,7 +1,7 @@
 #include <regex>
 #include <sstream>
 
-#include "text/testing/run_kelvane.h"
+#include "testkit/run_kelvane.h"
 
 namespace kelvane::testkit {
 
