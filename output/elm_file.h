@@ -39,7 +39,11 @@ class StagedGroup;
 //     place, so after a kill or a power cut a name holds its old line, its new one or,
 //     for a new name, no file.
 //  7. Whatever keeps the staging name from being used (a directory planted there) is a
-//     failure of the directory, scope kDirectory, said once.
+//     failure of the directory, scope kDirectory, said once. So is a rename into place
+//     that fails when the staging file cannot be renamed within the directory either, with
+//     the same reason (a file system that takes no rename): "<reason>; the directory takes
+//     no rename, the run stops". A rename refused for the name alone (another user's file
+//     in a sticky directory) stays that file's failure.
 //  8. look, what the file held when it was read ahead (ElmReadAhead), decides an
 //     unchanged file without opening it; the caller gives it only while no write of this
 //     run may have changed the file since (ElmDirectory).

@@ -99,6 +99,7 @@ std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
 }
 
 void RemoveStagingFiles(OutputDirectory& dir) {
+  dir.Remove(kOwnFiles.staging_moved);
   for (std::size_t k = 0; k < kStagedGroupFiles && dir.Remove(StagingName(k)).ok(); ++k) {
   }
 }

@@ -921,6 +921,13 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
+// The first count lines of text, with their line ends.
+std::string FirstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int k = 0; k < count && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+  return text.substr(0, end == std::string::npos ? end : end + 1);
+}
+
 // A database or comet file that its name gives to another reader is converted as it would
 // be under its own name, after one line that says so: the same standard output, files and
 // summary (under the name given). Asked for by --format, a reader reads whatever it is given.
@@ -940,7 +947,7 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
        "the comet file"},
       // Saved under the other's name: a comet file read as the database gave minor-planet
       // files of meaningless elements.
-      {"MPCORB.DAT", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+      {"MPCORB.DAT", FirstLines(ReadFileBytes(kSamples + "CometEls.txt"), 20), "CometEls.txt",
        "the comet file"},
       {"CometEls.txt", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
   };

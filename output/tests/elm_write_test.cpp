@@ -51,7 +51,9 @@ WriteResult WriteInto(const std::string& path, OrbitType& r, std::string_view na
 
 TEST(Output, WriteReplacesAnExistingFile) {
   ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("12345"), "(12345)        123450 " + std::string(300, 'x') + "\r\n");
+  // An earlier edition's line, longer by its reference text.
+  WriteFileBytes(dir.PathOf("12345"),
+                 kMinorPlanetLine.substr(0, kMinorPlanetLine.size() - 2) + " and more\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
   EXPECT_EQ(WriteInto(dir.path(), r, "12345", console).status, Status::kChanged);
@@ -117,10 +119,12 @@ TEST(Output, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_POSIX_ONLY("a file-size limit");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
-  for (const char* old : {"", "(12345)        123450 an older, shorter line\r\n"}) {
+  // An earlier edition's line, shorter by its reference text.
+  const std::string shorter = kMinorPlanetLine.substr(0, kMinorPlanetLine.size() - 12) + "\r\n";
+  for (const std::string& old : {std::string(), shorter}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    if (*old != '\0') WriteFileBytes(dir.PathOf("12345"), old);
+    if (!old.empty()) WriteFileBytes(dir.PathOf("12345"), old);
     EXPECT_EXIT(WriteUnderFileSizeLimit(dir, MinorPlanet(), "12345", 50),
                 ::testing::ExitedWithCode(0), "^$");
   }
