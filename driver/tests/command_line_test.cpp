@@ -44,7 +44,7 @@ constexpr bool kPosixShell = true;
 namespace fs = std::filesystem;
 using testkit::MaskedTimes;
 using testkit::ReadFileBytes;
-using testkit::RunCommand;
+using testkit::RunShell;
 using testkit::RunKelvane;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
@@ -57,18 +57,6 @@ const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first1
 
 // The answers samples/comets.txt asks for: C/2010 X1, then C/2009 P1.
 constexpr std::string_view kCometsAnswers = "2010 X1\n10.0\n\n2009 P1\n6.5\n8\n";
-
-// A shell script run in the directory dir, where the command kelvane runs the built
-// executable (behind the emulator of a cross build).
-RunResult Shell(const ScopedTempDir& dir, const std::string& script) {
-  std::string emulator;
-  for (const std::string& word : testkit::KelvaneCommand({})) {
-    if (word != KELVANE_EXE) emulator += word + " ";
-  }
-  return RunCommand({"sh", "-c", "K=\"$1\"; E=\"$2\"; kelvane() { $E \"$K\" \"$@\"; }; " + script,
-                     "sh", KELVANE_EXE, emulator},
-                    std::nullopt, dir.path());
-}
 
 // The regular files of the directory at dir but those named in inputs and the run's lock
 // file, with their bytes.
@@ -254,7 +242,7 @@ TEST(Driver, FailureThatEndsTheRunLeavesTheLaterInputsUnread) {
                 Summary("bad.txt", {.failed = 1, .met = 1}));
   if (!kPosixShell) return;  // a file-size limit
 
-  RunResult full = Shell(dir,
+  RunResult full = RunShell(dir.path(),
       "{ (ulimit -f 0 && kelvane --only 1,1P MPCORB.DAT CometEls.txt) 2>&1;"
       " echo \"status $?\"; } | cat");
   EXPECT_EQ(MaskedTimes(full.out),
@@ -888,7 +876,7 @@ TEST(Driver, FormatOptionChoosesTheReaderAlsoForStandardInput) {
   for (const Case& c : kPosixShell ? std::span(cases) : std::span<const Case>()) {
     SCOPED_TRACE(c.what);
     fs::create_directory(dir.PathOf("out"));
-    RunResult run = Shell(dir, c.script + " 2> err.txt; echo \"status $?\"");
+    RunResult run = RunShell(dir.path(), c.script + " 2> err.txt; echo \"status $?\"");
     EXPECT_TRUE(run.out.ends_with("status 0\n")) << run.out;
     const std::string err = MaskedTimes(ReadFileBytes(dir.PathOf("err.txt")));
     EXPECT_TRUE(err.starts_with("kelvane: " + std::string(c.input) + ": ")) << err;
@@ -1001,7 +989,7 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
   if (!kPosixShell) return;
   ScopedTempDir fifo;
   WriteFileBytes(fifo.PathOf("database"), database);
-  RunResult run = Shell(fifo,
+  RunResult run = RunShell(fifo.path(),
                         "mkfifo NEA.txt; { head -c 100 database; sleep 0.3; tail -c +101 database; "
                         "} > NEA.txt & kelvane NEA.txt");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -1202,8 +1190,8 @@ TEST(Driver, InputWithoutElementSetsArchiveAndUtf16TextFail) {
   // From a pipe that hands out the first bytes in pieces, the archive is still told.
   if (!kPosixShell) return;
   ScopedTempDir dir;
-  RunResult piped = Shell(
-      dir, "{ printf 'PK\\003'; sleep 0.3; printf '\\004rest'; } | kelvane --format database -");
+  RunResult piped = RunShell(
+      dir.path(), "{ printf 'PK\\003'; sleep 0.3; printf '\\004rest'; } | kelvane --format database -");
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(piped.err,
             "kelvane: standard input: a ZIP archive; unzip it first, or read MPCORB.DAT.gz\n");

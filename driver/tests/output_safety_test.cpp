@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::ReadFileBytes;
-using testkit::RunCommand;
+using testkit::RunShell;
 using testkit::RunKelvane;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
@@ -55,11 +55,6 @@ Files ElmFiles(const std::string& dir, const std::string& input) {
     }
   }
   return files;
-}
-
-// A shell script run with "$K" the kelvane executable, in cwd.
-RunResult Shell(const std::string& script, const std::string& cwd) {
-  return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt, cwd);
 }
 
 struct Input {
@@ -251,11 +246,11 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kMpcorb));
   ASSERT_EQ(RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
   const Files before = ElmFiles(dir.path(), "MPCORB.DAT");
-  RunResult run = Shell(
+  RunResult run = RunShell(
+      dir.path(),
       "unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . .' 2>/dev/null || "
       "exit 99; exec unshare -rm sh -c 'mount --bind . . && mount -o remount,ro,bind . . && "
-      "cd \"$PWD\" && exec \"$0\" MPCORB.DAT' \"$K\"",
-      dir.path());
+      "cd \"$PWD\" && exec \"$0\" MPCORB.DAT' \"$K\"");
   if (run.status == 99) GTEST_SKIP() << "no mount namespace here";
   EXPECT_EQ(run.status, 0) << run.err;
   const int files = static_cast<int>(before.size());
@@ -278,8 +273,8 @@ TEST(Driver, FailedWriteKeepsTheOldFile) {
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);
     WriteFileBytes(dir.PathOf("00001"), old);
     // The limit is the child's alone; its output goes through a pipe, which it does not touch.
-    RunResult run = Shell(
-        "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat", dir.path());
+    RunResult run = RunShell(
+        dir.path(), "{ (ulimit -f 0 && exec \"$K\" MPCORB.DAT) 2>&1; echo \"status $?\"; } | cat");
     EXPECT_TRUE(testkit::MaskedTimes(run.out).ends_with(
         "kelvane: 00001: can not write the ELM file: File too large\n" +
         testkit::Summary("MPCORB.DAT", {.failed = 1}) + "status 1\n"))
@@ -330,10 +325,9 @@ TEST(Driver, KillDuringARepeatRunLeavesOnlyCompleteFiles) {
       // Rounds alternate the editions, so each run replaces lines that grow or shrink.
       WriteFileBytes(dir.PathOf("MPCORB.DAT"), round % 2 ? first : second);
       const int delay_ms = 3 + 11 * round;  // over the tenth of a second a run takes
-      RunResult run = Shell("\"$K\" MPCORB.DAT > /dev/null & k=$!; sleep 0." +
-                                std::to_string(1000 + delay_ms).substr(1) +
-                                "; kill -" + signal + " $k; wait $k; echo $?",
-                            dir.path());
+      RunResult run = RunShell(dir.path(), "\"$K\" MPCORB.DAT > /dev/null & k=$!; sleep 0." +
+                                               std::to_string(1000 + delay_ms).substr(1) +
+                                               "; kill -" + signal + " $k; wait $k; echo $?");
       const int status = std::stoi(run.out);
       EXPECT_TRUE(status == 0 || status == 128 + (signal[0] == 'K' ? 9 : 15)) << status;
       const Files now = ElmFiles(dir.path(), "MPCORB.DAT");

@@ -59,7 +59,8 @@ void Convert(const std::string& database, const std::string& dir,
 }
 
 // Things put into the directory beforehand that no prune may touch: an .ELM file and a
-// file under another name holding a stale object's line, a file at a designation's name
+// file under another name (short enough to be listed, as a designation's file name is)
+// holding a stale object's line, a file at a designation's name
 // with other content, a directory, and (where the system makes one) a link at a
 // designation's name to a minor-planet ELM file of that name. The faults guarded: a rule
 // that looks at the content alone, or at the name alone, and a link followed or removed.
@@ -68,10 +69,10 @@ std::vector<std::string> PutOthers(const std::string& out, const ScopedTempDir& 
   Convert(DesignatedAs(testkit::kCeres, "00002"), dir.PathOf("packed-00002"), {});
   const std::string stale = ReadFileBytes(dir.PathOf("packed-00002/00002"));
   WriteFileBytes(out + "/C1995O1.ELM", stale);
-  WriteFileBytes(out + "/copy-of-00002", stale);
+  WriteFileBytes(out + "/copy00002", stale);
   WriteFileBytes(out + "/00009", "not an ELM line\r\n");
   fs::create_directory(out + "/K17A01A");
-  std::vector<std::string> others = {"C1995O1.ELM", "copy-of-00002", "00009", "K17A01A"};
+  std::vector<std::string> others = {"C1995O1.ELM", "copy00002", "00009", "K17A01A"};
   Convert(DesignatedAs(testkit::kCeres, "00005"), dir.PathOf("linked"), {});
   std::error_code no_link;
   fs::create_symlink(dir.PathOf("linked/00005"), out + "/00005", no_link);

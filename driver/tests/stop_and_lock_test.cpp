@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "output/own_files.h"
 #include "text/testing/native_only.h"
 #include "text/testing/run_kelvane.h"
 #include "text/testing/sample_inputs.h"
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::ReadFileBytes;
-using testkit::RunCommand;
+using testkit::RunShell;
 using testkit::RunResult;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
@@ -29,26 +30,12 @@ using testkit::WriteFileBytes;
 const std::string kSamples = std::string(KELVANE_TESTDATA) + "/../samples/";
 const std::string kTwelve = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
 
-// A shell script run with "$K" the kelvane executable, in the directory dir.
-RunResult Shell(const ScopedTempDir& dir, const std::string& script) {
-  return RunCommand({"sh", "-c", "K=\"$1\"; " + script, "sh", KELVANE_EXE}, std::nullopt,
-                    dir.path());
-}
-
-// The words of text.
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 // Runs "$K" in dir with redirections (kelvane's arguments and streams as a shell line),
 // sends it signal after delay seconds and says "<status> <milliseconds from the signal to
 // the end>".
 std::vector<std::string> StopAfter(const ScopedTempDir& dir, const std::string& kelvane,
                                    const char* signal, const char* delay) {
-  return Words(Shell(dir, kelvane + " & k=$!; sleep " + delay +
+  return testkit::SplitWords(RunShell(dir.path(), kelvane + " & k=$!; sleep " + delay +
                      "; t0=$(date +%s%N); kill -" + signal +
                      " $k; wait $k; s=$?; t1=$(date +%s%N); echo $s $(( (t1 - t0) / 1000000 ))")
                    .out);
@@ -60,8 +47,9 @@ std::vector<std::string> StopAfter(const ScopedTempDir& dir, const std::string& 
 // go on: a point inside a run that a test reaches every time, whatever the machine's speed.
 std::string HeldWhile(const std::string& kelvane, const std::string& first,
                       const std::string& meanwhile) {
-  return kelvane + " & k=$!; until [ -e " + first + " ]; do sleep 0.001; done; kill -STOP $k;" +
-         " until grep -q '^[0-9]* ([^)]*) [TZ]' /proc/$k/stat; do sleep 0.001; done; " +
+  return kelvane + " & k=$!; wait_for 5000 0.001 'the file " + first + "' '[ -e " + first +
+         " ]'; kill -STOP $k; wait_for 5000 0.001 'the run to show stopped'"
+         " \"grep -q '^[0-9]* ([^)]*) [TZ]' /proc/$k/stat\"; " +
          meanwhile + "; kill -CONT $k; wait $k; echo $?";
 }
 
@@ -122,7 +110,7 @@ TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
     WriteFileBytes(dir.PathOf("three"), three_orbits);
-    ASSERT_EQ(Shell(dir, "gzip -c three > three.gz").status, 0);
+    ASSERT_EQ(RunShell(dir.path(), "gzip -c three > three.gz").status, 0);
     const std::vector<std::string> ended =
         StopAfter(dir, std::string("SAMPLES=\"") + kSamples + "\"; " + c.setup +
                       (std::string(c.setup).ends_with("&") ? " " : "; ") + c.kelvane,
@@ -157,14 +145,14 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
         for (const std::string& l : testkit::kComet) b += l + "\r\n";
         return b;
       }());
-  RunResult no_input = Shell(dir, "\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
+  RunResult no_input = RunShell(dir.path(), "\"$K\" blocks.txt <&- 2>&1; echo \"status $?\"");
   EXPECT_NE(no_input.out.find("kelvane: standard input: no answer: the console input has ended\n"),
             std::string::npos)
       << no_input.out;
   EXPECT_TRUE(no_input.out.ends_with("status 1\n")) << no_input.out;
 
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kTwelve));
-  RunResult no_output = Shell(dir, "\"$K\" MPCORB.DAT >&- 2>&-; echo \"status $?\"");
+  RunResult no_output = RunShell(dir.path(), "\"$K\" MPCORB.DAT >&- 2>&-; echo \"status $?\"");
   EXPECT_EQ(no_output.out, "status 0\n");
   EXPECT_EQ(ReadFileBytes(dir.PathOf("MPCORB.DAT")), ReadFileBytes(kTwelve));
   EXPECT_TRUE(fs::exists(dir.PathOf("00012")));
@@ -177,8 +165,9 @@ TEST(Driver, ClosedStandardStreamsNeverTakeTheInputFile) {
 std::string HoldTheLock(const std::string& first) {
   return "mkfifo answers; \"$K\" " + first +
          " < answers > first.txt 2>&1 & f=$!; exec 3> answers;"
-         " until { grep -q ' ' .kelvane-lock && grep -q 'Enter Designation' first.txt; }"
-         " 2>/dev/null || ! kill -0 $f 2>/dev/null; do sleep 0.01; done; ";
+         " wait_for 500 0.01 'the first run to hold the lock and ask'"
+         " \"{ grep -q ' ' " + std::string(kOwnFiles.lock) +
+         " && grep -q 'Enter Designation' first.txt; } 2>/dev/null || ! kill -0 $f 2>/dev/null\"; ";
 }
 const std::string kHoldTheLock = HoldTheLock("comets.txt");
 // The answers that let the first run of kHoldTheLock finish, and its status.
@@ -212,7 +201,7 @@ TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
     ScopedTempDir dir;
     WriteInputs(dir);
     const std::vector<std::string> said =
-        Words(Shell(dir, HoldTheLock(c.first_inputs) +
+        testkit::SplitWords(RunShell(dir.path(), HoldTheLock(c.first_inputs) +
                              "\"$K\" MPCORB.DAT > second.txt 2>&1;"
                              " echo \"second $? $f $(uname -n)\";"
                              " \"$K\" -o . MPCORB.DAT 2> third.txt > /dev/null;"
@@ -249,12 +238,12 @@ TEST(Driver, SecondRunOfAnotherUserIsRefused) {
   ScopedTempDir dir;
   WriteInputs(dir);
   fs::permissions(dir.path(), fs::perms::all);
-  if (Shell(dir, "[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
+  if (RunShell(dir.path(), "[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
     GTEST_SKIP() << "needs root and setpriv to run as another user";
   }
   // umask 0: the lock file is one that every user may write, and so may lock.
-  const std::vector<std::string> said = Words(
-      Shell(dir,
+  const std::vector<std::string> said = testkit::SplitWords(
+      RunShell(dir.path(),
             "umask 0; " + kHoldTheLock +
                 "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
                 " 2>&1; echo \"second $? $f $(uname -n)\"; " +
@@ -287,7 +276,7 @@ TEST(Driver, OnlyALiveRunKeepsOutAnother) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
     WriteInputs(dir);
-    const RunResult run = Shell(dir, c.script);
+    const RunResult run = RunShell(dir.path(), c.script);
     EXPECT_EQ(run.out, "0\n") << run.err;
     EXPECT_EQ(ReadFileBytes(dir.PathOf("00012")).size(), ReadFileBytes(dir.PathOf("00001")).size());
     EXPECT_TRUE(fs::is_regular_file(dir.PathOf(".kelvane-lock"))) << "the lock file stays";
@@ -315,7 +304,7 @@ TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
     WriteInputs(dir);
     WriteFileBytes(dir.PathOf("outside"), "a file of the user's\n");
     const RunResult run =
-        Shell(dir, std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
+        RunShell(dir.path(), std::string(c.setup) + "; \"$K\" MPCORB.DAT; echo \"status $?\"");
     EXPECT_EQ(run.out, "\n\nstatus 1\n");
     EXPECT_EQ(run.err, std::string("kelvane: .: nothing written: its lock file "
                                    ".kelvane-lock can not be taken: ") +
@@ -337,7 +326,7 @@ TEST(Driver, ReadOnlyDirectoryRefusesTheFirstFileNotTheLock) {
     ScopedTempDir dir;
     WriteInputs(dir);
     fs::create_directory(dir.PathOf("ro"));
-    const RunResult run = Shell(dir,
+    const RunResult run = RunShell(dir.path(),
         "K=\"$K\" unshare -rm sh -c 'mount -t tmpfs tmpfs ro 2>/dev/null || exit 77; " +
         std::string(lock_file) +
         " cp MPCORB.DAT ro/ && mount -o remount,ro ro && cd ro && \"$K\" MPCORB.DAT > /dev/null;"
@@ -359,7 +348,7 @@ TEST(Driver, DirectoryThatRefusesEveryFileStopsTheRunAtTheFirst) {
   ScopedTempDir dir;
   fs::create_directory(dir.PathOf("out"));
   WriteFileBytes(dir.PathOf("out/comets.txt"), ReadFileBytes(kSamples + "comets.txt"));
-  RunResult run = Shell(dir,
+  RunResult run = RunShell(dir.path(),
       "cd out && { (sleep 0.6; printf '2010 X1\\n10\\n\\n2009 P1\\n10\\n\\n') |"
       " \"$K\" comets.txt > ../log 2> ../err & k=$!; cd ..; sleep 0.2; rm -rf out;"
       " wait $k; echo \"status $?\"; }");
@@ -381,8 +370,8 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSamples + "MPCORB.DAT"));
-  const RunResult run = Shell(
-      dir,
+  const RunResult run = RunShell(
+      dir.path(),
       HeldWhile(
           "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
           "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
@@ -407,7 +396,7 @@ TEST(Driver, CompressedInputThatChangesAfterItsCheckEnds) {
   ASSERT_EQ(testkit::RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.PathOf("reference")).status,
             0);
   // Twenty copies: the run is far from its end when it is held at its first file.
-  const RunResult run = Shell(dir, "for i in $(seq 20); do cat \"" + kSamples +
+  const RunResult run = RunShell(dir.path(), "for i in $(seq 20); do cat \"" + kSamples +
                                        "MPCORB.DAT\"; done | gzip -1 > MPCORB.DAT.gz;"
                                        " gzip -1 < \"" +
                                        kTwelve + "\" > other.gz; " +

@@ -157,6 +157,9 @@ TEST(Output, ReplacesOnlyWhatLooksLikeAnElmFile) {
       {"one line with another letter in column 21", "(433) a note, not an ELM line\r\n",
        "it is not an ELM file"},
       {"two CRs in a short file", "a\rb\r", "it is not an ELM file"},
+      // Refused by the count of line ends alone: no CR, and 0 in column 21.
+      {"an ELM line with a note below it", "(433)          004330 x\nnotes\n",
+       "it is not an ELM file"},
   };
   for (const StandingCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -50,6 +50,25 @@ TEST(Output, MinorPlanetOfElmFileTakesOneMinorPlanetLineOnly) {
   }
 }
 
+// A file may be pruned only under the packed or the unpacked designation on its line. The
+// faults guarded: a rule that reads the content alone (a copy under another name, a file
+// of the comet reader), or the name alone.
+TEST(Output, MayPruneOnlyAFileNamedByTheDesignationOnItsLine) {
+  const struct {
+    const char* name;
+    std::string content;
+    bool may;
+  } cases[] = {
+      {"00433", kLine, true},
+      {"433", kLine, true},  // unpacked
+      {"copy00433", kLine, false},
+      {"00434", kLine, false},
+      {"C1995O1.ELM", kLine, false},
+      {"00009", "not an ELM line\r\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayPrune(c.name, c.content), c.may) << c.name;
+}
+
 // Every character of a packed or an unpacked designation has its place in a key, the
 // name comes back whole from it, and keys of names up to 10 characters sort as the names
 // do byte by byte. The faults guarded: a character dropped or taken for another (the case

@@ -113,7 +113,35 @@ inline std::vector<std::string> KelvaneCommand(const std::vector<std::string>& a
   return command;
 }
 
+// What every script of RunShell begins with: K, the executable, and the function kelvane,
+// which runs it behind the emulator of a cross build (from the script's arguments $1 and
+// $2); and the function
+//   wait_for ROUNDS GAP WHAT CONDITION
+// which evaluates the shell text CONDITION every GAP seconds until it holds and, after
+// ROUNDS rounds in vain, says "gave up waiting for WHAT" on both streams, kills the
+// script's background jobs (listed in .wait-for-jobs: dash lists no jobs in a command
+// substitution) and ends the script with status 124: a wait whose event never
+// comes (a lock never taken) fails in seconds, naming what it waited for.
+inline constexpr std::string_view kShellPrelude =
+    "K=\"$1\"; E=\"$2\"; kelvane() { $E \"$K\" \"$@\"; }; "
+    "wait_for() { _wr=$1; _wg=$2; _ww=$3; shift 3; _wn=0; until eval \"$@\"; do "
+    "_wn=$((_wn + 1)); if [ \"$_wn\" -ge \"$_wr\" ]; then echo \"gave up waiting for $_ww\"; "
+    "echo \"gave up waiting for $_ww\" >&2; jobs -p > .wait-for-jobs; "
+    "for _wj in $(cat .wait-for-jobs); do kill -KILL \"$_wj\"; done; exit 124; fi; "
+    "sleep \"$_wg\"; done; }; ";
+
 #ifdef KELVANE_EXE
+// Runs the shell script (after kShellPrelude) in the directory cwd with sh, standard
+// input reading /dev/null, as RunCommand.
+inline RunResult RunShell(const std::string& cwd, const std::string& script) {
+  std::vector<std::string> command = KelvaneCommand({});
+  command.pop_back();  // the executable, after the emulator's words
+  std::string emulator;
+  for (const std::string& word : command) emulator.append(word).append(" ");
+  return RunCommand({"sh", "-c", std::string(kShellPrelude) + script, "sh", KELVANE_EXE, emulator},
+                    std::nullopt, cwd);
+}
+
 // Runs the built kelvane with args, standard input and working directory as RunCommand.
 inline RunResult RunKelvane(const std::vector<std::string>& args,
                             std::optional<std::string_view> stdin_text = std::nullopt,

@@ -78,6 +78,30 @@ TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
   EXPECT_EQ(RunCommand({"sh", "-c", "pwd"}).out, Cwd() + "\n");
 }
 
+// A shell wait ends when its condition holds, and gives up after its rounds, naming what
+// it waited for and taking its background jobs with it, so that a test whose event never
+// comes fails at once. The fault guarded: a wait that runs into the test's timeout.
+TEST(Text, TestKitShellWaitsAreBounded) {
+  KELVANE_POSIX_ONLY("sh scripts");
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  const RunResult met = testkit::RunShell(
+      dir.path(), "(sleep 0.05; : > made) & wait_for 100 0.01 'made' '[ -e made ]'; echo met");
+  EXPECT_EQ(met.status, 0);
+  EXPECT_EQ(met.out, "met\n");
+  const RunResult in_vain = testkit::RunShell(
+      dir.path(), "sleep 60 & echo $! > sleeper; wait_for 3 0.01 'the lock' false; echo after");
+  EXPECT_EQ(in_vain.status, 124);
+  EXPECT_EQ(in_vain.out, "gave up waiting for the lock\n");
+  EXPECT_EQ(in_vain.err, "gave up waiting for the lock\n");
+  const std::string sleeper = testkit::ReadFileBytes(dir.PathOf("sleeper"));
+  // Gone, or a zombie that nobody has reaped yet.
+  EXPECT_NE(RunCommand({"sh", "-c", "grep -q '^[0-9]* ([^)]*) [^Z]' /proc/" + sleeper + "/stat"})
+                .status,
+            0)
+      << "the job still runs";
+}
+
 TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
   EXPECT_EQ(RuntimeError([] { RunCommand({"/nonexistent/program"}); }),
