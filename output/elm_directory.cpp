@@ -1,5 +1,7 @@
 #include "output/elm_directory.h"
 
+#include <chrono>
+
 #include "output/case_ledger.h"
 #include "output/elm_file.h"
 #include "output/own_files.h"
@@ -12,9 +14,10 @@ namespace kelvane {
 
 namespace {
 
+using Opened = platform::Result<std::unique_ptr<platform::OutputDirectory>>;
+
 // The one message of a directory that cannot be opened or locked.
-std::string OpenFailure(std::string_view path,
-                        const platform::Result<std::unique_ptr<platform::OutputDirectory>>& opened) {
+std::string OpenFailure(std::string_view path, const Opened& opened) {
   const std::string where = DirectoryName(path);
   if (opened.refusal == platform::Refusal::kLocked) {
     std::string holder;  // " (process 1234 on host orion)"
@@ -34,8 +37,9 @@ std::string OpenFailure(std::string_view path,
 
 std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& options,
                                                  Console& console) {
-  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      platform::OutputDirectory::Open(options.path, kDirectoryNames);
+  Opened opened = options.dry_run
+                      ? platform::OutputDirectory::OpenToRead(options.path, kDirectoryNames)
+                      : platform::OutputDirectory::Open(options.path, kDirectoryNames);
   if (!opened.ok()) {
     console.Warn(OpenFailure(options.path, opened));
     return nullptr;
@@ -46,10 +50,13 @@ std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& opti
 
 ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
                            std::unique_ptr<platform::OutputDirectory> output)
-    : options_(options), console_(console), output_(std::move(output)) {
-  output_->SetSyncing(options.sync);
+    : options_(options), console_(console), output_(std::move(output)), read_ahead_(*output_) {
+  output_->SetSyncing(options.sync && !options.dry_run);
+  // A dry run makes no probe: it asks the system, as a run into a read-only directory does.
   const platform::LetterCase letter_case =
-      options.letter_case ? *options.letter_case : output_->LetterCaseOfNames();
+      options.letter_case ? *options.letter_case
+      : options.dry_run   ? output_->SystemLetterCase()
+                          : output_->LetterCaseOfNames();
   if (letter_case != platform::LetterCase::kCounts) {
     case_ledger_ = std::make_unique<CaseLedger>();
     case_unsure_ = letter_case == platform::LetterCase::kUnknown;
@@ -58,17 +65,54 @@ ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
     written_names_ = std::make_unique<WrittenNames>();
     listing_ = std::make_unique<DirectoryListing>(*output_);
   }
+  if (options.sync && !options.dry_run) group_ = std::make_unique<StagedGroup>();
 }
 
-ElmDirectory::~ElmDirectory() = default;
+ElmDirectory::~ElmDirectory() {
+  // A run that ends early (a stop request, a failure) still puts its group in place; what
+  // fails then goes untold, as the run has ended.
+  if (group_) group_->Complete(*output_);
+}
 
 void ElmDirectory::BeginInput(const platform::FileId* input) {
   input_ = input;
-  RemoveStagingFile(*output_);
+  // An input that ended early leaves names asked and not passed.
+  read_ahead_.PassAll();
+  if (!options_.dry_run) RemoveStagingFiles(*output_);
 }
 
+void ElmDirectory::ReadAhead(std::string_view name) { read_ahead_.Ask(name); }
+
+void ElmDirectory::NextSet() { read_ahead_.Next(); }
+
 WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view line) {
-  return kelvane::WriteElmFile(*output_, name, line, input_);
+  ElmLook look = read_ahead_.Take(name);
+  // A name staged earlier still holds its old file: what was read of it is no longer
+  // what the run leaves there.
+  if (group_ && group_->Holds(name)) {
+    CompleteGroup();
+    look = {};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const WriteResult written =
+      kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get(),
+                            options_.dry_run ? ElmWrite::kPreview : ElmWrite::kWrite);
+  if (look.found == ElmLook::Found::kNotRead) {
+    read_ahead_.Looked(std::chrono::steady_clock::now() - start);
+  }
+  if (group_ && group_->Full()) CompleteGroup();
+  return written;
+}
+
+void ElmDirectory::CompleteGroup() {
+  std::vector<StagedFailure> failed = group_->Complete(*output_);
+  for (StagedFailure& f : failed) late_failures_.push_back(std::move(f));
+}
+
+std::vector<StagedFailure> ElmDirectory::LateFailures() { return std::move(late_failures_); }
+
+void ElmDirectory::EndInput() {
+  if (group_) CompleteGroup();
 }
 
 void ElmDirectory::KeepName(std::string_view name, bool written) {
@@ -93,13 +137,15 @@ PruneOutcome ElmDirectory::Prune() {
   rules.unpacked_names = options_.unpacked_names;
   rules.max_prune = options_.max_prune;
   rules.dry_run = options_.dry_run;
+  rules.verbose = options_.verbose;
   rules.chosen = options_.chosen;
   rules.output_name = options_.path;
   return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }
 
 bool ElmDirectory::Finish() {
-  if (!options_.sync) return true;
+  if (!options_.sync || options_.dry_run) return true;
+  CompleteGroup();
   const platform::Result<> synced = output_->Sync();
   if (synced.ok()) return true;
   console_.Warn(MessageLine(DirectoryName(options_.path),

@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "elements/ephem_calc.h"
+#include "output/elm_read_ahead.h"
+#include "output/staged_group.h"
 #include "platform/output_directory.h"
 
 namespace kelvane {
@@ -25,7 +28,11 @@ struct ElmDirectoryOptions {
   std::string path;       // the directory as typed (-o); empty for the current one
   bool sync = false;      // --sync: every file durable before its name exists or changes
   bool prune = false;     // --prune: the names written are kept, the directory listed
-  bool dry_run = false;   // --dry-run: a prune names its files and removes none
+  // --dry-run: nothing is created, changed or removed in the directory (no lock file, no
+  // letter-case probe, no staging clean-up); each ELM line is compared with its file as
+  // a write would compare it, and a prune names its files and removes none.
+  bool dry_run = false;
+  bool verbose = false;   // -v: a prune names each file it removes
   // --max-prune: the most files of objects not in the input a prune may remove; none: 5 %
   // of the objects the run met.
   std::optional<std::uint64_t> max_prune;
@@ -58,14 +65,40 @@ class ElmDirectory final : public ElmDestination {
 
   // The directory as typed (-o), by which messages name its files; empty for the current.
   std::string_view path() const { return options_.path; }
+  // Whether the run changes nothing here (--dry-run): WriteElmFile tells what a write
+  // would come to.
+  bool dry_run() const { return options_.dry_run; }
 
   // Before the first ELM file of an input: input, the identity of the open input file
   // (null when there is none), is never written over; a staging file that a killed run
   // left behind is removed (once an input, it costs one system call).
   void BeginInput(const platform::FileId* input);
 
-  // Makes the file name hold exactly line (output/elm_file.h, WriteElmFile).
+  // Whether the ELM files of coming sets are to be read ahead of their conversion
+  // (ElmReadAhead): where the system's reads in flight were measured to pay.
+  bool ReadsAhead() const { return platform::OutputDirectory::ReadsAheadPay(); }
+  // Asks for the file name of a coming set to be read, in input order ("" for a set that
+  // writes no file); a window of kFilesAhead names at most (ElmReadAhead::Ask).
+  void ReadAhead(std::string_view name);
+  // Passes the oldest set asked for: the next one is being converted.
+  void NextSet();
+
+  // Makes the file name hold exactly line (output/elm_file.h, WriteElmFile), deciding an
+  // unchanged file by what was read ahead of it.
+  // Notes: 1. With --sync, new and changed lines are staged in a group (StagedGroup) that
+  //           is completed (flushed, then renamed into place) when it is full, before a
+  //           name it holds is written again, at EndInput and at Finish, and, however the
+  //           run ends, when the directory is closed. Files of a group that could not be
+  //           put in place are kept for LateFailures.
   WriteResult WriteElmFile(std::string_view name, std::string_view line) override;
+
+  // The files written earlier and counted as written that could not be put in place
+  // when their group was completed, in the order written; emptied by the call.
+  std::vector<StagedFailure> LateFailures();
+
+  // After an input, converted whole or not: completes the writes held back (--sync), so
+  // that the input's summary counts what is on the disk (LateFailures).
+  void EndInput();
   // The run's console, which also takes the line of an empty file name.
   Console& console() override { return console_; }
 
@@ -84,7 +117,8 @@ class ElmDirectory final : public ElmDestination {
   // (output/prune.h, Prune). Once a run.
   PruneOutcome Prune();
 
-  // At the end of the run: with --sync, flushes the directory and its files to the disk.
+  // At the end of the run: with --sync, completes the last group (LateFailures), then
+  // flushes the directory and its files to the disk.
   // Returns: false after "kelvane: <dir>: can not flush the ELM files to the disk:
   //   <reason>" on standard error; true otherwise.
   bool Finish();
@@ -101,6 +135,11 @@ class ElmDirectory final : public ElmDestination {
   bool case_unsure_ = false;  // with the ledger: whether letter case counts is not known
   std::unique_ptr<WrittenNames> written_names_;  // with --prune
   std::unique_ptr<DirectoryListing> listing_;    // with --prune
+  ElmReadAhead read_ahead_;
+  std::unique_ptr<StagedGroup> group_;  // with --sync
+  std::vector<StagedFailure> late_failures_;
+  // Completes the group, keeping its failures for LateFailures.
+  void CompleteGroup();
 };
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "output/own_files.h"
+#include "output/staged_group.h"
 
 namespace kelvane {
 namespace {
@@ -49,32 +50,35 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kCreated);
 }
 
+// Whether the directory takes a rename at all, after the staging file could not be renamed
+// into place for reason: the staging file, Kelvane's own, is renamed once within the
+// directory, and is gone afterwards either way. A name that refuses alone (another user's
+// file in a sticky directory) lets it; a file system that takes no rename fails alike.
+bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
+  const Result<> moved = dir.Replace(kOwnFiles.staging, kOwnFiles.staging_moved);
+  dir.Remove(kOwnFiles.staging_moved);
+  return moved.ok() || moved.reason != reason;
+}
+
 // A new file with the old file's mode (none: a new name) renamed over the old one, its
-// data flushed to the disk first when the directory syncs. A staging file left by a run
-// that was killed is replaced. done is what the write counts as when it succeeds.
+// data flushed to the disk first when the directory syncs; with a group (--sync), staged
+// in it and renamed when the group is completed. done is what the write counts as when it
+// succeeds.
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode, Status done) {
-  dir.Remove(kOwnFiles.staging);
-  Opened staging = dir.CreateNew(kOwnFiles.staging);
-  if (!staging.ok()) {
-    // What keeps the staging name from this file keeps it from every later one: said
-    // once, as a failure of the directory.
-    WriteResult failed = Failure(Status::kCannotCreate, staging);
-    if (failed.scope == WriteResult::Scope::kName) {
+                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group) {
+  if (group != nullptr) return group->Stage(dir, name, line, mode, done);
+  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, mode, dir.Syncing());
+  if (staged.failed()) return staged;
+  const Result<> placed = dir.Replace(kOwnFiles.staging, name);
+  if (!placed.ok()) {
+    WriteResult failed = Failure(Status::kCannotWrite, placed);
+    if (failed.scope == WriteResult::Scope::kName && !RenamesWithin(dir, placed.reason)) {
+      // Every later rename would fail alike: said once, and the run stops.
       failed.scope = WriteResult::Scope::kDirectory;
-      failed.reason = std::string(kOwnFiles.staging) + ": " + failed.reason;
+      failed.reason += "; the directory takes no rename, the run stops";
     }
-    return failed;
-  }
-  Result<> written = staging.value->WriteStart(line.data(), line.size());
-  if (written.ok() && mode) written = staging.value->SetMode(*mode);
-  if (written.ok() && dir.Syncing()) written = staging.value->Flush();
-  if (written.ok()) written = staging.value->Close();
-  staging.value.reset();
-  if (written.ok()) written = dir.Replace(kOwnFiles.staging, name);
-  if (!written.ok()) {
     dir.Remove(kOwnFiles.staging);
-    return Failure(Status::kCannotWrite, written);
+    return failed;
   }
   return Done(done);
 }
@@ -126,6 +130,7 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
     case Refusal::kNone:
     case Refusal::kLocked:
     case Refusal::kAbsent:
+    case Refusal::kClosedPipe:
       break;
   }
   return Failure(Status::kCannotCreate, opened);
@@ -133,17 +138,22 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 
 }  // namespace
 
-void RemoveStagingFile(OutputDirectory& dir) { dir.Remove(kOwnFiles.staging); }
-
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
-                         const platform::FileId* input) {
+                         const platform::FileId* input, const ElmLook& look, StagedGroup* group,
+                         ElmWrite mode) {
+  // What the file held when it was read ahead: an unchanged file costs no system call here.
+  if (look.found == ElmLook::Found::kFile && look.content == line) return Done(Status::kUnchanged);
+
   // A syncing directory gets every line by rename, a new name too: a name never leads to
   // a file whose data may not be on the disk yet.
   const bool syncing = dir.Syncing();
-  Opened opened = dir.OpenForWriting(
-      name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
+  const bool preview = mode == ElmWrite::kPreview;
+  Opened opened = dir.OpenForWriting(name, syncing || preview
+                                               ? OutputDirectory::Creation::kNever
+                                               : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
-    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated);
+    if (preview) return Done(Status::kCreated);
+    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
@@ -165,12 +175,14 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (info.value.size > kMostElmBytes || !MayReplace(old)) {
     return Refused("it is not an ELM file");
   }
+  // An empty file counts as new, as the write below would count it.
+  if (preview) return Done(old.empty() ? Status::kCreated : Status::kChanged);
   // Another name of the file keeps its bytes: the new line goes into a new file.
   if (syncing || info.value.links > 1 || old.size() > line.size() ||
       info.value.size > line.size()) {
     file.reset();
     return ReplaceByRename(dir, name, line, info.value.mode,
-                           old.empty() ? Status::kCreated : Status::kChanged);
+                           old.empty() ? Status::kCreated : Status::kChanged, group);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

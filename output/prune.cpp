@@ -157,7 +157,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
     const std::string name = NameOfKey(key);
     const std::string file = FileInDirectory(rules.output_name, name);
     if (rules.dry_run) {
-      console.Warn(MessageLine(file, "would be pruned"));
+      console.Note(MessageLine(file, "would be pruned"));
       ++outcome.pruned;
       continue;
     }
@@ -166,7 +166,7 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
       outcome.failed = true;
       continue;
     }
-    console.Warn(MessageLine(file, "pruned"));
+    if (rules.verbose) console.Note(MessageLine(file, "pruned"));
     ++outcome.pruned;
   }
   // The object is still there under the run's name: no loss, so neither named nor bound.

@@ -17,6 +17,13 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return opened;
 }
 
+Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenToRead(const std::string& path,
+                                                                     const OwnNames& names) {
+  Result<std::unique_ptr<OutputDirectory>> opened = OpenUnlocked(path);
+  if (opened.ok()) opened.value->names_ = names;
+  return opened;
+}
+
 LetterCase OutputDirectory::LetterCaseOfNames() {
   // Only one run writes into a directory at a time, so one probe name serves; a probe
   // that a killed run left behind is removed first.

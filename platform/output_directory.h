@@ -58,6 +58,13 @@ class OutputDirectory {
   static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path,
                                                        const OwnNames& names);
 
+  // Opens the directory path ("" for the current one) for a run that changes nothing in
+  // it (a dry run): no lock is taken, so no lock file is made, and nothing a killed run
+  // left is removed. Such a run calls nothing that writes (no probe: SystemLetterCase).
+  // Returns: as Open, without its failures of the lock file.
+  static Result<std::unique_ptr<OutputDirectory>> OpenToRead(const std::string& path,
+                                                             const OwnNames& names);
+
   ~OutputDirectory();
   OutputDirectory(const OutputDirectory&) = delete;
   OutputDirectory& operator=(const OutputDirectory&) = delete;
@@ -74,11 +81,28 @@ class OutputDirectory {
   // Windows, whose renames are written through. kFailed with the system's reason.
   Result<> Sync();
 
+  // Puts the data of every file written into the directory so far on the disk in one
+  // call (syncfs on Linux), for --sync's groups of staged files; the names are not
+  // flushed (Sync). kFailed with the system's reason.
+  // Notes: 1. Windows has no such call for a user (a volume's flush takes an
+  //           administrator): there FlushesFilesTogether is false, FlushFiles does
+  //           nothing, and each file is flushed as it is written (OutputFile::Flush).
+  Result<> FlushFiles();
+  static bool FlushesFilesTogether();
+
+  // Whether reading files ahead on threads of their own (several reads in flight) is
+  // worth it here: measured on Linux only; not on Windows, where it was never timed.
+  static bool ReadsAheadPay();
+
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
   // Found out by a probe file that is removed again at once; where the probe cannot be
   // made (a directory that takes no new file), the system is asked.
   // Returns: kCounts, kIgnored, or kUnknown when neither the probe nor the system tells.
   LetterCase LetterCaseOfNames();
+
+  // What the system says of letter case in the directory, without a probe: its own flag,
+  // else its volume's or its file system's kind; kUnknown when it does not say.
+  LetterCase SystemLetterCase() const;
 
   // The identity of what name leads to, following links; kFailed when it leads nowhere.
   Result<FileId> IdOf(std::string_view name) const;
@@ -92,9 +116,12 @@ class OutputDirectory {
   // Notes:
   //  1. What was opened is not looked at: Examine tells whether it is a regular file (a
   //     FIFO opens as well).
-  //  2. On POSIX systems, which do not say whether O_CREAT created the file, the first
-  //     call and each one after a call that created its file try an exclusive creation
-  //     first; a fresh run so costs the floor's three system calls a file.
+  //  2. On POSIX systems, which do not say whether O_CREAT created the file, a file is
+  //     only ever created exclusively: the first call and each one after a call that
+  //     created its file try the exclusive creation first, each one after a call that
+  //     found its file opens first and creates when nothing stands there. A fresh run so
+  //     costs the floor's three system calls a file, a repeat run one open, and a new
+  //     name among old ones one open more.
   //  3. On Windows a file that is not on a disk is refused (nothing is read from it), and
   //     so is a file that name reaches only as its short (8.3) name ("it is the short
   //     name of another file"): what is opened is the file named, letter case aside.
@@ -105,8 +132,13 @@ class OutputDirectory {
 
   // Opens the file name for reading only, never through a link and never waiting: for a
   // name that OpenForWriting refused with kReadOnly, to learn whether it is up to date,
-  // and for a listed file whose content decides whether it may be removed.
-  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name);
+  // for a listed file whose content decides whether it may be removed, and for the files
+  // read ahead of the writer. Safe on other threads while this one writes.
+  // Returns: kOk with the file; kFailed, with refusal kAbsent when nothing stands at name.
+  // Notes: 1. Reading leaves the file's access time as it was where the system allows it
+  //           (O_NOATIME, for the file's owner), so that a repeat run writes no inode
+  //           only for having read it.
+  Result<std::unique_ptr<OutputFile>> OpenForReading(std::string_view name) const;
 
   // Creates name as a new, empty regular file; kFailed when anything stands there already.
   Result<std::unique_ptr<OutputFile>> CreateNew(std::string_view name);
@@ -128,10 +160,6 @@ class OutputDirectory {
   Result<> Remove(std::string_view name);
 
  private:
-  // What the system says of letter case in the directory: its own flag, else its volume's
-  // or its file system's kind; kUnknown when it does not say.
-  LetterCase SystemLetterCase() const;
-
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);

@@ -10,6 +10,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/lock_file.h"
@@ -35,6 +36,13 @@ bool Stands(int dir, const char* name) {
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Opens for reading without updating the access time (Linux); 0 where there is no such flag.
+#ifdef O_NOATIME
+constexpr int kNoAccessTime = O_NOATIME;
+#else
+constexpr int kNoAccessTime = 0;
+#endif
+
 }  // namespace
 
 // The directory's descriptor and the lock file's, which holds the lock.
@@ -42,9 +50,16 @@ struct OutputDirectory::Held {
   int fd;
   int lock_fd = -1;
   int read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
+  std::string read_only_reason{};  // its words, when they are not the system's alone
+  // Why nothing may be written into the directory (Open, note 2).
+  std::string ReadOnlyReason() const {
+    return read_only_reason.empty() ? posix::Reason(read_only_error) : read_only_reason;
+  }
   bool expect_new = true;  // the last file opened for writing was created
   bool syncing = false;    // --sync
   bool synced = false;     // Sync has flushed everything
+  // Reading may leave access times alone (OpenForReading, note 1): not yet refused.
+  mutable std::atomic<bool> noatime{true};
   ~Held() {
     // However the run ends, nothing stays unflushed; Sync is the call that reports.
     if (syncing && !synced) {
@@ -59,6 +74,7 @@ struct OutputDirectory::Held {
 namespace {
 
 using Directory = Result<std::unique_ptr<OutputDirectory>>;
+
 
 // How often, and how far apart, a run that finds the lock taken reads the holder again
 // while the holder has not written itself into the file yet.
@@ -77,32 +93,41 @@ std::string HolderOfLock(int lock_fd) {
   }
 }
 
-// Takes the lock on lock_fd and writes this process into the file.
-Result<> Lock(int lock_fd) {
+// Takes a lock of type (F_RDLCK, F_WRLCK) on the first byte of fd; errno tells a failure.
+bool LockFirstByte(int fd, short type) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
   int locked;
   do {
-    locked = ::fcntl(lock_fd, F_OFD_SETLK, &lock);
+    locked = ::fcntl(fd, F_OFD_SETLK, &lock);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
+  return locked == 0;
+}
+
+// Writes this process into the lock file lock_fd, for a second run to quote. Who holds the
+// lock is told to the next run only; a failure to write it is no failure of this one.
+void WriteHolder(int lock_fd) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string text = LockFileText(static_cast<std::uint64_t>(::getpid()), host);
+  if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+    (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
+  }
+}
+
+// Takes the lock on lock_fd and writes this process into the file.
+Result<> Lock(int lock_fd) {
+  if (!LockFirstByte(lock_fd, F_WRLCK)) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
       return Result<>::Failed(HolderOfLock(lock_fd), Scope::kName, Refusal::kLocked);
     }
     return Result<>::Failed(Reason(error), Scope::kName);
   }
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  const std::string text = LockFileText(static_cast<std::uint64_t>(::getpid()), host);
-  // Who holds the lock is told to the next run only; a failure to write it is no failure
-  // of this one.
-  if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
-    (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
-  }
+  WriteHolder(lock_fd);
   return Result<>::Ok();
 }
 
@@ -119,34 +144,101 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenUnlocked(const std
   return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
 }
 
+namespace {
+
+// The permission bits of the lock file in the directory whose mode is directory_mode:
+// readable and writable by its owner, by the group too when the group may write into the
+// directory, never by others, whatever the umask. A read lock takes no more than reading,
+// so whoever may read the file could keep every run out.
+mode_t LockFileMode(mode_t directory_mode) {
+  return (directory_mode & S_IWGRP) != 0 ? 0660 : 0600;
+}
+
+}  // namespace
+
 Result<bool> OutputDirectory::TakeLock() {
+  const std::string lock_name(names_.lock);
+  struct stat dir_st;
+  if (::fstat(held_->fd, &dir_st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
+  const mode_t mode = LockFileMode(dir_st.st_mode);
   // O_NONBLOCK: a FIFO at the name must not wait for a reader.
-  held_->lock_fd =
-      ::openat(held_->fd, std::string(names_.lock).c_str(),
-               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (held_->lock_fd < 0) {
-    const int error = errno;
-    if (error == EROFS || error == EACCES) {
-      held_->read_only_error = error;
+  constexpr int kOpenLock = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  held_->lock_fd = ::openat(held_->fd, lock_name.c_str(), kOpenLock | O_CREAT, mode);
+  const int open_error = held_->lock_fd < 0 ? errno : 0;
+  if (open_error == ELOOP) return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
+  if (open_error != 0 && open_error != EACCES) {
+    if (open_error == EROFS) {
+      held_->read_only_error = open_error;
       return Result<bool>::Ok(false);
     }
-    if (error == ELOOP) return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
-    return Result<bool>::Failed(Reason(error), Scope::kName,
-                                error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
+    return Result<bool>::Failed(Reason(open_error), Scope::kName,
+                                open_error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
   }
-  struct stat st;
-  if (::fstat(held_->lock_fd, &st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
-  if (!S_ISREG(st.st_mode)) return Result<bool>::Failed("it is not a regular file", Scope::kName);
-  // Writing who holds the lock must not reach a file of another name.
-  if (st.st_nlink > 1) {
-    return Result<bool>::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  struct stat st{};
+  if (held_->lock_fd >= 0) {
+    if (::fstat(held_->lock_fd, &st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
+    if (!S_ISREG(st.st_mode)) return Result<bool>::Failed("it is not a regular file", Scope::kName);
   }
-  // Only who may write the file may read it: a read lock, which takes no more than
-  // reading, would keep every run out as well.
-  const mode_t writers = st.st_mode & 0222;
-  if ((st.st_mode & 0777) != (writers | writers << 1)) {
-    (void)::fchmod(held_->lock_fd, writers | writers << 1);
+  // A lock file that this run may not write, or that has other names (a cp -al copy of the
+  // directory), which writing who holds the lock would reach: a fresh one takes its place.
+  if (open_error == EACCES || st.st_nlink > 1) {
+    // Held meanwhile, so that no other run starts on the old file while it is replaced: a
+    // write lock where the file may be written, else a read lock, which a run's write
+    // lock excludes as well.
+    const int old_fd = open_error == 0
+                           ? std::exchange(held_->lock_fd, -1)
+                           : ::openat(held_->fd, lock_name.c_str(), O_RDONLY | O_NOFOLLOW |
+                                                                        O_NONBLOCK | O_CLOEXEC);
+    if (old_fd < 0) {
+      const int error = errno;
+      // No lock file, and none may be made: a directory that takes no file (Open, note 2).
+      // One that may be neither written nor read stays: whether a run holds it cannot be
+      // told. Where the directory takes no file either, the first ELM file says so.
+      if (error == EACCES && ::faccessat(held_->fd, ".", W_OK, AT_EACCESS) == 0) {
+        return Result<bool>::Failed(Reason(error), Scope::kName);
+      }
+      held_->read_only_error = error == ENOENT ? EACCES : error;
+      if (error != ENOENT) {
+        held_->read_only_reason =
+            Reason(error) + " (the lock file " + lock_name + " may not be written or replaced)";
+      }
+      return Result<bool>::Ok(false);
+    }
+    if (!LockFirstByte(old_fd, open_error == 0 ? F_WRLCK : F_RDLCK) &&
+        (errno == EAGAIN || errno == EACCES)) {
+      const std::string holder = HolderOfLock(old_fd);
+      ::close(old_fd);
+      return Result<bool>::Failed(holder, Scope::kName, Refusal::kLocked);
+    }
+    const std::string staged = lock_name + "-new";
+    ::unlinkat(held_->fd, staged.c_str(), 0);
+    int fresh = ::openat(held_->fd, staged.c_str(), kOpenLock | O_CREAT | O_EXCL, mode);
+    const bool replaced =
+        fresh >= 0 && LockFirstByte(fresh, F_WRLCK) &&
+        ::renameat(held_->fd, staged.c_str(), held_->fd, lock_name.c_str()) == 0;
+    const int error = errno;
+    ::close(old_fd);
+    if (!replaced) {
+      if (fresh >= 0) ::close(fresh);
+      ::unlinkat(held_->fd, staged.c_str(), 0);
+      if (st.st_nlink > 1) {
+        return Result<bool>::Failed("it has other hard links, and a fresh one can not take its "
+                                    "place: " + Reason(error),
+                                    Scope::kName, Refusal::kLink);
+      }
+      // Neither written nor replaced: no ELM file can be created here either, and the first
+      // that needs it says so, naming the lock file.
+      held_->read_only_error = EACCES;
+      held_->read_only_reason =
+          Reason(EACCES) + " (the lock file " + lock_name + " may not be written or replaced)";
+      return Result<bool>::Ok(false);
+    }
+    held_->lock_fd = fresh;
+    (void)::fchmod(held_->lock_fd, mode);  // whatever the umask took away
+    WriteHolder(held_->lock_fd);
+    return Result<bool>::Ok(true);
   }
+  if ((st.st_mode & 0777) != mode) (void)::fchmod(held_->lock_fd, mode);
   const Result<> locked = Lock(held_->lock_fd);
   if (!locked.ok()) return Result<bool>::Failed(locked.reason, locked.scope, locked.refusal);
   return Result<bool>::Ok(true);
@@ -163,6 +255,15 @@ Result<> OutputDirectory::Sync() {
   return FailedBy(errno, /*file_stands=*/false);
 }
 
+Result<> OutputDirectory::FlushFiles() {
+  if (::syncfs(held_->fd) == 0) return Result<>::Ok();
+  return FailedBy(errno, /*file_stands=*/false);
+}
+
+bool OutputDirectory::FlushesFilesTogether() { return true; }
+
+bool OutputDirectory::ReadsAheadPay() { return true; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -173,27 +274,30 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
 
 Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   if (held_->read_only_error != 0) {
-    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
+    return Opened::Failed(held_->ReadOnlyReason(), Scope::kDirectory, Refusal::kReadOnly);
   }
   const std::string path(name);
+  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader. A file is created
+  // only exclusively, so that Created() is exact and a new file costs no look at it.
+  constexpr int kExisting = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  constexpr int kNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
   int fd = -1;
   bool created = false;
-  if (creation == Creation::kNever) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
-    }
-  } else if (held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (creation == Creation::kIfAbsent && held_->expect_new) {
+    fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
     created = fd >= 0;
     held_->expect_new = created || errno != EEXIST;
   }
-  // O_NONBLOCK: a FIFO in the file's place must not wait for a reader.
-  if (fd < 0 && creation == Creation::kIfAbsent && !held_->expect_new) {
-    fd = ::openat(held_->fd, path.c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0 && (creation == Creation::kNever || !held_->expect_new)) {
+    fd = ::openat(held_->fd, path.c_str(), kExisting);
+    if (fd < 0 && errno == ENOENT) {
+      if (creation == Creation::kNever) {
+        return Opened::Failed(Reason(ENOENT), Scope::kName, Refusal::kAbsent);
+      }
+      fd = ::openat(held_->fd, path.c_str(), kNew, 0666);
+      created = fd >= 0;
+      held_->expect_new = created;
+    }
   }
   if (fd >= 0) return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, created)));
   const int error = errno;
@@ -208,16 +312,31 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
                         refusal);
 }
 
-Opened OutputDirectory::OpenForReading(std::string_view name) {
-  int fd = ::openat(held_->fd, std::string(name).c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return FailedBy<std::unique_ptr<OutputFile>>(errno, /*file_stands=*/true);
+Opened OutputDirectory::OpenForReading(std::string_view name) const {
+  constexpr int kReading = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string path(name);
+  // O_NOATIME is refused (EPERM) for a file of another owner; once refused, it is left out
+  // for the rest of the run rather than tried again on every file.
+  int fd = -1;
+  if (held_->noatime.load(std::memory_order_relaxed)) {
+    fd = ::openat(held_->fd, path.c_str(), kReading | kNoAccessTime);
+    if (fd < 0 && errno == EPERM) held_->noatime.store(false, std::memory_order_relaxed);
+  }
+  if (fd < 0 && !held_->noatime.load(std::memory_order_relaxed)) {
+    fd = ::openat(held_->fd, path.c_str(), kReading);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(error, /*file_stands=*/true);
+    if (error == ENOENT) failed.refusal = Refusal::kAbsent;
+    return failed;
+  }
   return Opened::Ok(std::unique_ptr<OutputFile>(new OutputFile(fd, false)));
 }
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
   if (held_->read_only_error != 0) {
-    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error, /*file_stands=*/false);
+    return Result<std::unique_ptr<OutputFile>>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   }
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
@@ -226,7 +345,7 @@ Opened OutputDirectory::CreateNew(std::string_view name) {
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
-  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   const int dir = held_->fd;
   const std::string to_name(to);
   if (::renameat(dir, std::string(from).c_str(), dir, to_name.c_str()) == 0) {
@@ -267,7 +386,7 @@ Result<> OutputDirectory::ForEachRegularFile(
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
-  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   if (::unlinkat(held_->fd, std::string(name).c_str(), 0) == 0) return Result<>::Ok();
   return FailedBy(errno, false);
 }

@@ -226,6 +226,12 @@ bool OutputDirectory::Syncing() const { return held_->syncing; }
 // MoveFileExW with MOVEFILE_WRITE_THROUGH returns only when the rename is on the disk.
 Result<> OutputDirectory::Sync() { return Result<>::Ok(); }
 
+Result<> OutputDirectory::FlushFiles() { return Result<>::Ok(); }
+
+bool OutputDirectory::FlushesFilesTogether() { return false; }
+
+bool OutputDirectory::ReadsAheadPay() { return false; }
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);
@@ -297,13 +303,15 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
       std::unique_ptr<OutputFile>(new OutputFile(FromHandle(handle), opened.created)));
 }
 
-Opened OutputDirectory::OpenForReading(std::string_view name) {
+Opened OutputDirectory::OpenForReading(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Opened::Failed(file.reason, file.scope);
   const RelativeOpen opened = held_->OpenFile(file.value, GENERIC_READ, FILE_OPEN,
                                               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
   if (opened.handle == INVALID_HANDLE_VALUE) {
-    return FailedBy<std::unique_ptr<OutputFile>>(opened.error);
+    Opened failed = FailedBy<std::unique_ptr<OutputFile>>(opened.error);
+    if (opened.error == ERROR_FILE_NOT_FOUND) failed.refusal = Refusal::kAbsent;
+    return failed;
   }
   HANDLE handle = opened.handle;
   if (GetFileType(handle) != FILE_TYPE_DISK ||

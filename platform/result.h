@@ -31,6 +31,7 @@ enum class Refusal {
   kNotRegular, // a socket or a device without its driver at the name
   kReadOnly,   // the name may not be opened for writing: a read-only file system or file
   kAbsent,     // nothing stands at the name (an open that creates nothing)
+  kClosedPipe, // a write to a pipe whose reading end is closed
 };
 
 // The value of a call that gives none.

@@ -109,11 +109,8 @@ class LineConverter {
     TakeReadableDesignation(readable, Elements.Name);
     run_.Reading(Elements.Name);
 
-    // Write right-aligns ShortName in place, so the name is taken before. A designation
-    // that does not unpack keeps its packed name.
-    std::optional<ShortString<12>> unpacked;
-    if (run_.unpacked_names()) unpacked = UnpackedDesignation(Elements.ShortName);
-    const ShortString<12> FileName = unpacked.value_or(Elements.ShortName.view());
+    // Write right-aligns ShortName in place, so the name is taken before.
+    const ShortString<12> FileName = FileNameFor(Elements.ShortName);
 
     if (!Fill(texts)) {
       // The object of a set skipped is still in the database: --prune keeps its files.
@@ -127,7 +124,23 @@ class LineConverter {
     run_.Write(Elements, FileName, run_.unpacked_names() ? &object : nullptr);
   }
 
+  // The name of the ELM file that Convert writes for Line, when it writes one.
+  ShortString<12> FileNameOf(const LineText& Line) const {
+    const auto& column = ColumnOf(Field::kPackedDesignation);
+    ShortString<kMaxDesignation> packed;
+    TakePackedDesignation(fixed_columns::Columns(Line, column.first, column.last), packed);
+    return FileNameFor(packed);
+  }
+
  private:
+  // The file name of the packed designation packed: itself, or with --names unpacked the
+  // unpacked designation; a designation that does not unpack keeps its packed name.
+  ShortString<12> FileNameFor(const ShortString<kMaxDesignation>& packed) const {
+    std::optional<ShortString<12>> unpacked;
+    if (run_.unpacked_names()) unpacked = UnpackedDesignation(packed);
+    return unpacked.value_or(packed.view());
+  }
+
   // Whether --where, if given, chooses the line: only its fields are taken, and a line
   // passed over is never formatted.
   bool Chosen(const FieldTexts& texts) {

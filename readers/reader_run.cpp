@@ -8,6 +8,7 @@
 #include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "readers/shared_names.h"
+#include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
@@ -36,26 +37,15 @@ constexpr std::size_t kBytesQuoted = 16;
 constexpr std::string_view kZipEntry = "PK\x03\x04";
 constexpr std::string_view kEmptyZip = "PK\x05\x06";
 
-bool IsZipArchive(std::string_view first_bytes) {
-  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
-}
-
-bool IsUtf16(std::string_view first_bytes) {
-  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
-}
-
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
 // and backslash written \xHH, so that the line shows what the input holds and stays one
 // line of plain text.
 std::string Quoted(std::string_view bytes) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string quoted("\"");
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte >= 127 || c == '"' || c == '\\') {
-      quoted.append("\\x").push_back(kHex[byte >> 4]);
-      quoted.push_back(kHex[byte & 0xF]);
+      AppendHexEscape(quoted, c);
     } else {
       quoted.push_back(c);
     }
@@ -67,6 +57,34 @@ std::string Quoted(std::string_view bytes) {
 }  // namespace
 
 namespace {
+
+// Counts a failed file; returns its report, "kelvane: <file>: can not <what> the ELM file:
+// <reason>".
+std::string FailedFile(const ElmDirectory& directory, ReaderTally& tally, std::string_view what,
+                       std::string_view FileName, std::string_view reason) {
+  ++tally.files_failed;
+  std::string failed("can not ");
+  return MessageLine(FileInDirectory(directory.path(), FileName),
+                     failed.append(what).append(" the ELM file"), reason);
+}
+
+// The files counted as written whose group could not put them in place: counted as failed
+// instead, each reported, one report for a failure of the whole directory, which ends the
+// run.
+void CountLateFailures(ElmDirectory& directory, Console& console, ReaderTally& tally) {
+  std::optional<std::string> end;
+  for (const StagedFailure& failed : directory.LateFailures()) {
+    --tally.sets_written;
+    if (failed.counted == WriteResult::Status::kChanged) --tally.files_changed;
+    std::string report = FailedFile(directory, tally, "write", failed.name, failed.result.reason);
+    if (failed.result.scope == WriteResult::Scope::kDirectory) {
+      if (!end) end = std::move(report);
+      continue;
+    }
+    console.Warn(report);
+  }
+  if (end) throw ConversionEnd(EndReach::kRunEnds, *end);
+}
 
 // "kelvane: <input>: lost <n> objects<how>: <lost> replaced by <holder>, <lost> by
 // <holder>, ... and <m> more", with pointer "; --names unpacked keeps every object".
@@ -97,6 +115,11 @@ void CountLoss(int& count, std::vector<std::pair<std::string, std::string>>& fir
 
 }  // namespace
 
+void EndWrites(const ReaderContext& context, ReaderTally& tally) {
+  context.directory.EndInput();
+  CountLateFailures(context.directory, context.console, tally);
+}
+
 std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally) {
   return LossLine(input, tally.files_lost, tally.first_losses,
                   ", as the directory ignores letter case", true);
@@ -114,6 +137,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       selection_(context.selection),
       where_(context.where),
       quiet_(context.quiet),
+      verbose_(context.verbose),
       unpacked_names_(context.unpacked_names),
       tally_(tally),
       start_(Clock::now()),
@@ -147,9 +171,13 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
   }
 }
 
-bool NoReaderReads(std::string_view first_bytes) {
-  if (first_bytes.starts_with(kUtf8Mark)) first_bytes.remove_prefix(kUtf8Mark.size());
-  return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
+bool IsZipArchive(std::string_view first_bytes) {
+  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
+}
+
+bool IsUtf16(std::string_view first_bytes) {
+  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 void ReaderRun::Take(TextFile& file) {
@@ -243,9 +271,17 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
   KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
+      if (verbose_ && !FileName.empty()) {
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would be new" : "new"));
+      }
       break;
     case WriteResult::Status::kChanged:
       ++tally_.files_changed;
+      if (verbose_) {
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would change" : "changed"));
+      }
       break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;
@@ -271,6 +307,8 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
   ++tally_.sets_written;
   NoteName(FileName);
   if (object != nullptr && !FileName.empty()) NoteObject(FileName, *object);
+  // A group completed by this write may have failed to put earlier files in place.
+  CountLateFailures(directory_, console_, tally_);
 }
 
 void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
@@ -282,6 +320,17 @@ void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object
             std::string(object.shown));
 }
 
+bool ReaderRun::ReadsAhead() const {
+  // Only from a regular file: the next lines of a pipe may be long in coming, and those
+  // before them are to be converted as they come.
+  return selection_ == nullptr && where_ == nullptr && file_ != nullptr &&
+         file_->FileSize() > 0 && directory_.ReadsAhead();
+}
+
+void ReaderRun::ReadAhead(std::string_view FileName) { directory_.ReadAhead(FileName); }
+
+void ReaderRun::NextSet() { directory_.NextSet(); }
+
 void ReaderRun::NoteName(std::string_view FileName) {
   std::optional<std::string> lost = directory_.Replaced(FileName);
   if (!lost) return;
@@ -290,10 +339,7 @@ void ReaderRun::NoteName(std::string_view FileName) {
 
 std::string ReaderRun::FileFailed(std::string_view what, std::string_view FileName,
                                   std::string_view reason) {
-  ++tally_.files_failed;
-  std::string failed("can not ");
-  return MessageLine(FileInDirectory(directory_.path(), FileName),
-                     failed.append(what).append(" the ELM file"), reason);
+  return FailedFile(directory_, tally_, what, FileName, reason);
 }
 
 }  // namespace kelvane

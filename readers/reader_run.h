@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "readers/orbit_line_window.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
 
@@ -40,6 +41,9 @@ struct ReaderContext {
   // The objects to convert by what they are (--where); null: every one.
   const where::Expression* where = nullptr;
   bool quiet = false;                  // no progress lines on standard output
+  // Each ELM file written is named on standard error (-v): "kelvane: <file>: new" or
+  // "changed"; an unchanged one is not.
+  bool verbose = false;
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
@@ -60,7 +64,7 @@ struct ReaderTally {
   int sets_failed = 0;   // element sets that could not be decoded (the run ends at one)
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
-  bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  bool dry_run = false;  // --dry-run: the counts are of what a run would do; nothing done
   int files_moved = 0;   // of --prune: files of objects written under their other name now,
                          // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
@@ -104,10 +108,11 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 // Given: tally, with files_shared above 0.
 std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
 
-// Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
-// behind a UTF-8 byte-order mark too, which the text file passes over.
-bool NoReaderReads(std::string_view first_bytes);
+// The rules by which OpenInput refuses an input by its first bytes (note 2), as the text
+// file gives them (after a UTF-8 byte-order mark): a ZIP archive, and a text in UTF-16,
+// with its byte-order mark or without.
+bool IsZipArchive(std::string_view first_bytes);
+bool IsUtf16(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
 // context, and looks at its first bytes: an input that no reader reads is refused before
@@ -123,6 +128,12 @@ bool NoReaderReads(std::string_view first_bytes);
 //           them. A text with a few stray NUL bytes is read as any other.
 //        3. Each of these ends the input unconverted (ConversionEnd, kInputNotConverted).
 void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& context);
+
+// After an input, converted whole or not: completes the writes that the directory holds
+// back (--sync, ElmDirectory::EndInput) and counts and reports those that could not be
+// put in place as ReaderRun::Write does, so that the input's summary counts what is on
+// the disk. Throws ConversionEnd (kRunEnds) when the failure is the whole directory's.
+void EndWrites(const ReaderContext& context, ReaderTally& tally);
 
 class ReaderRun {
  public:
@@ -185,11 +196,23 @@ class ReaderRun {
   // line without designation").
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
+  // Whether the ELM files of the coming sets are read ahead of their conversion: where
+  // every set is written (neither --only nor --where), from a regular file (Take), into a
+  // directory that reads ahead.
+  bool ReadsAhead() const;
+  // Asks for the ELM file FileName of a coming set to be read ("" for a set that writes
+  // none), in input order (ElmDirectory::ReadAhead).
+  void ReadAhead(std::string_view FileName);
+  // After each set asked for: the next one is converted now.
+  void NextSet();
+
   // Writes the ELM file FileName of Elements (OrbitType::Write) and counts it. A file that
   // cannot be created or written for a reason of its own is reported, "kelvane: <file>:
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
+  // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed" (in a
+  // dry run, which writes nothing, "would be new" or "would change").
   // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
@@ -221,6 +244,7 @@ class ReaderRun {
   Selection* selection_;
   const where::Expression* where_;
   bool quiet_;
+  bool verbose_;
   bool unpacked_names_;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;
@@ -240,16 +264,34 @@ class ReaderRun {
 // tally; an input without an orbit line is told (ReaderRun::Finish).
 //
 // Given: LineConverter(ReaderRun&), with void Convert(const LineText& Line), which asks
-//        ReaderRun::Selected for every line.
+//        ReaderRun::Selected for every line, and FileNameOf(const LineText& Line), the
+//        name of the ELM file that Convert writes for Line when it writes one.
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
 //        2. The last line that is not empty, and whether a line end followed it, go into
 //           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
+//        3. Where the run reads ahead (ReaderRun::ReadsAhead), the orbit lines are read a
+//           window ahead of their conversion (OrbitLineWindow), and the ELM file of each
+//           is read as its line is (ReaderRun::ReadAhead).
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
+  if (run.ReadsAhead()) {
+    OrbitLineWindow window(file, shortest_orbit_line);
+    LineText Line;
+    const auto ahead = [&](const LineText& next) { run.ReadAhead(converter.FileNameOf(next)); };
+    while (window.Next(Line, ahead)) {
+      run.Tick();
+      converter.Convert(Line);
+      run.NextSet();
+    }
+    if (!window.last_line().empty()) tally.last_line.assign(window.last_line().view());
+    tally.last_line_ended = window.last_line_ended();
+    run.Finish();
+    return;
+  }
   // Two lines in turn, so that the last one that is not empty is kept without a copy.
   LineText lines[2];
   std::size_t next = 0;

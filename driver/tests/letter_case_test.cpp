@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -48,7 +48,7 @@ TEST(Driver, CaseCollisionsReportedWhenTheProbeCannotBeMade) {
                   testkit::Summary("MPCORB.DAT", {.created = 2, .failed = 1}));
   } else {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 3}));
+    EXPECT_EQ(run.err, "");  // -q: nothing to say of a run that went well
     EXPECT_TRUE(fs::exists(dir.PathOf("a0001")) && fs::exists(dir.PathOf("A0001")));
   }
   EXPECT_TRUE(fs::is_directory(dir.PathOf(".kelvane-case-probe")));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -96,6 +96,36 @@ TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
                 testkit::Summary("MPCORB.DAT", {.created = objects - 1, .failed = 1}));
   EXPECT_TRUE(ElmFiles(run_dir) == expected) << "00001 untouched, every other file written";
   EXPECT_FALSE(fs::exists(run_dir + "/.kelvane-staging"));
+#endif
+}
+
+// A file system that refuses every rename (a preloaded library fails each as such a file
+// system does), on a repeat run over older, longer lines, each of which the writer stages
+// and renames into place: the first failure is tried once more within the directory,
+// fails alike, and is said once as the directory's; the run stops there. The fault
+// guarded: one message per file, 4,998 of them for the sample and 1.5 million for today's
+// database.
+TEST(Driver, DirectoryThatRefusesEveryRenameIsSaidOnce) {
+  KELVANE_POSIX_ONLY("a library preloaded into the program");
+#ifndef _WIN32
+  KELVANE_NATIVE_ONLY();
+  std::map<std::string, std::string> older = FreshConversion();
+  for (auto& [name, line] : older) line = LongerEdit(line);
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
+  for (const auto& [name, line] : older) WriteFileBytes(dir.PathOf(name), line);
+  const RunResult run = RunCommand(
+      {"env", "LD_PRELOAD=" KELVANE_REFUSE_RENAMES, "ASAN_OPTIONS=verify_asan_link_order=0",
+       KELVANE_EXE, "-q", "MPCORB.DAT"},
+      std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            "kelvane: 00001: can not write the ELM file: Operation not permitted; the directory "
+            "takes no rename, the run stops\n" +
+                testkit::Summary("MPCORB.DAT", {.failed = 1}));
+  EXPECT_TRUE(ElmFiles(dir.path()) == older) << "every file as it was";
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging-moved")));
 #endif
 }
 

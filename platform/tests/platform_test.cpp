@@ -280,6 +280,29 @@ TEST_F(Platform, CreateNewMakesAnEmptyFileAndRefusesATakenName) {
   EXPECT_EQ(ReadBytes(dir_ / "taken"), "old");
 }
 
+// Created() is what the writer trusts to skip looking at a file: it must be exact in every
+// order of new and existing names, also for a new name after existing ones.
+TEST_F(Platform, OpenForWritingTellsEveryNewFileWhateverCameBefore) {
+  const struct {
+    const char* name;
+    bool exists;
+  } opens[] = {{"n1", false}, {"e1", true}, {"n2", false}, {"n3", false}, {"e2", true},
+               {"e3", true},  {"n4", false}, {"e4", true}};
+  for (const auto& open : opens) {
+    if (open.exists) WriteBytes(dir_ / open.name, "old line\r\n");
+  }
+  auto dir = OpenDir();
+  ASSERT_NE(dir, nullptr);
+  for (const auto& open : opens) {
+    SCOPED_TRACE(open.name);
+    auto opened = dir->OpenForWriting(open.name);
+    ASSERT_TRUE(opened.ok()) << opened.reason;
+    EXPECT_EQ(opened.value->Created(), !open.exists);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / open.name));
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "e4"), "old line\r\n");
+}
+
 TEST_F(Platform, AnOpenFileIsRewrittenInPlace) {
   WriteBytes(dir_ / "elm", "a longer old line\r\n");
   auto dir = OpenDir();

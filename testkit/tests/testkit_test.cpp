@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/anonymous_file.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/native_only.h"
+#include "testkit/anonymous_file.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/native_only.h"
 
 namespace kelvane {
 namespace {
@@ -46,7 +46,7 @@ std::string RuntimeError(Call call) {
   return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
-TEST(Text, TestKitRunCommandGivesStatusOutputAndErrors) {
+TEST(TestKit, RunCommandGivesStatusOutputAndErrors) {
   KELVANE_POSIX_ONLY("sh scripts");
   struct Case {
     const char* script;
@@ -68,7 +68,7 @@ TEST(Text, TestKitRunCommandGivesStatusOutputAndErrors) {
   }
 }
 
-TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
+TEST(TestKit, RunCommandRunsInTheGivenDirectory) {
   KELVANE_POSIX_ONLY("sh scripts");
   ScopedTempDir dir;
   ASSERT_EQ(std::filesystem::create_directory(dir.PathOf("sub")), true);
@@ -81,7 +81,7 @@ TEST(Text, TestKitRunCommandRunsInTheGivenDirectory) {
 // A shell wait ends when its condition holds, and gives up after its rounds, naming what
 // it waited for and taking its background jobs with it, so that a test whose event never
 // comes fails at once. The fault guarded: a wait that runs into the test's timeout.
-TEST(Text, TestKitShellWaitsAreBounded) {
+TEST(TestKit, ShellWaitsAreBounded) {
   KELVANE_POSIX_ONLY("sh scripts");
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
@@ -102,27 +102,27 @@ TEST(Text, TestKitShellWaitsAreBounded) {
       << "the job still runs";
 }
 
-TEST(Text, TestKitRunCommandThrowsForAProgramThatCannotStart) {
+TEST(TestKit, RunCommandThrowsForAProgramThatCannotStart) {
   KELVANE_NATIVE_ONLY();
   EXPECT_EQ(RuntimeError([] { RunCommand({"/nonexistent/program"}); }),
             "cannot run /nonexistent/program: No such file or directory");
   EXPECT_EQ(RuntimeError([] { RunCommand({}); }), "RunCommand: no command");
 }
 
-TEST(Text, TestKitRunKelvaneRunsTheBuiltProgram) {
+TEST(TestKit, RunKelvaneRunsTheBuiltProgram) {
   RunResult help = testkit::RunKelvane({"/?"});
   EXPECT_EQ(help.status, 0);
   const std::string first_lines = "\n\n Kelvane Version 2.0\n";
   EXPECT_EQ(help.out.substr(0, first_lines.size()), first_lines);
 }
 
-TEST(Text, TestKitKelvaneCommandPutsTheEmulatorFirst) {
+TEST(TestKit, KelvaneCommandPutsTheEmulatorFirst) {
   EXPECT_EQ(KelvaneCommand({"MPCORB.DAT"}, "/b/kelvane", "qemu-aarch64  -L /usr/aarch64 "),
             (std::vector<std::string>{"qemu-aarch64", "-L", "/usr/aarch64", "/b/kelvane", "MPCORB.DAT"}));
   EXPECT_EQ(KelvaneCommand({}, "/b/kelvane", ""), std::vector<std::string>{"/b/kelvane"});
 }
 
-TEST(Text, TestKitAnonymousFileShowsWhatItsDescriptorWasSent) {
+TEST(TestKit, AnonymousFileShowsWhatItsDescriptorWasSent) {
   AnonymousFile file("given");
   char first[2];
   ASSERT_EQ(read(file.fd(), first, 2), 2);  // the descriptor starts at the beginning
@@ -132,7 +132,7 @@ TEST(Text, TestKitAnonymousFileShowsWhatItsDescriptorWasSent) {
   EXPECT_EQ(file.Contents(), "giVen");
 }
 
-TEST(Text, TestKitTempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
+TEST(TestKit, TempDirLeavesTheWorkingDirectoryAndIsRemovedWithItsContents) {
   KELVANE_POSIX_ONLY("chmod 0 on a directory");
 #ifndef _WIN32
   const std::string before = Cwd();

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "text/console.h"
-#include "text/testing/anonymous_file.h"
-#include "text/testing/terminal.h"
+#include "testkit/anonymous_file.h"
+#include "testkit/terminal.h"
 
 namespace kelvane::testkit {
 

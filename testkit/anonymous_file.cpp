@@ -1,4 +1,4 @@
-#include "text/testing/anonymous_file.h"
+#include "testkit/anonymous_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>  // fileno
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::testkit {
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "text/testing/terminal.h"
+#include "testkit/terminal.h"
 
 namespace kelvane::testkit {
 

@@ -3,6 +3,9 @@
 // lines of a real orbit database and the two example blocks of an MPC element listing,
 // with the answers the block reader asks for.
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,18 @@ inline const std::string kVesta =
 inline std::string DesignatedAs(std::string line, const std::string& packed) {
   line.replace(0, 7, packed + std::string(7 - packed.size(), ' '));
   return line + "\n";
+}
+
+// line with columns first..last (1-based, inclusive) replaced by text, filled with
+// blanks on the right; the line is lengthened with blanks when it is too short. A test
+// failure when text does not fit.
+inline std::string WithColumns(std::string line, std::size_t first, std::size_t last,
+                               std::string_view text) {
+  EXPECT_LE(text.size(), last - first + 1) << text;
+  if (line.size() < last) line.resize(last, ' ');
+  std::string field(text);
+  field.resize(last - first + 1, ' ');
+  return line.replace(first - 1, field.size(), field);
 }
 
 // The two example blocks of an MPC element listing, a line per entry: a comet without an

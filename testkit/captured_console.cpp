@@ -1,4 +1,4 @@
-#include "text/testing/captured_console.h"
+#include "testkit/captured_console.h"
 
 namespace kelvane::testkit {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/utf16_windows.h"
-#include "text/testing/run_kelvane.h"
+#include "testkit/run_kelvane.h"
 
 namespace kelvane::testkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/testing/terminal.h"
+#include "testkit/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -20,6 +20,14 @@ inline constexpr std::string_view kNoSuchFile = "No such file or directory";
 inline constexpr std::string_view kNoSuchFolder = "No such file or directory";
 #endif
 
+// The exit status of a run that Ctrl-C stopped: on POSIX systems the process ends by
+// SIGINT, which a shell gives as 128 + 2.
+#ifdef _WIN32
+inline constexpr int kBreakStatus = 255;
+#else
+inline constexpr int kBreakStatus = 130;
+#endif
+
 struct RunResult {
   int status;       // the exit status (0..255); 128 + n for a process ended by signal n
   std::string out;  // everything written to standard output
@@ -82,6 +90,8 @@ struct SetCounts {
   int moved = 0;
   // With --only or --where: every set met, of which the others were chosen.
   std::optional<int> met = std::nullopt;
+  // A dry run: "would be" before the counts, and pruned as "to prune".
+  bool dry_run = false;
 };
 
 // The summary line of an input with its time masked as MaskedTimes does, line end

@@ -2,6 +2,8 @@
 // A record as the database reader fills it, for the ELM line tests and the formatting
 // benchmark.
 
+#include <string>
+
 #include "elements/ephem_calc.h"
 
 namespace kelvane::testkit {
@@ -24,5 +26,10 @@ inline OrbitType MinorPlanet() {
   r.Source.assign("From 1234 Observations, 1990-2004");
   return r;
 }
+
+// The ELM line of MinorPlanet(), without its CR LF.
+inline const std::string kMinorPlanetElmLine =
+    "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
+    "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004";
 
 }  // namespace kelvane::testkit

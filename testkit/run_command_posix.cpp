@@ -1,4 +1,4 @@
-#include "text/testing/run_kelvane.h"
+#include "testkit/run_kelvane.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "text/testing/anonymous_file.h"
-#include "text/testing/terminal.h"
+#include "testkit/anonymous_file.h"
+#include "testkit/terminal.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include <regex>
 #include <sstream>
 
-#include "text/testing/run_kelvane.h"
+#include "testkit/run_kelvane.h"
 
 namespace kelvane::testkit {
 
@@ -21,13 +21,20 @@ std::string Summary(std::string_view input, const SetCounts& counts) {
   } else {
     line.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
   }
+  if (counts.dry_run) line.append("would be ");
   line.append(std::to_string(counts.created)).append(" new, ");
   line.append(std::to_string(counts.changed)).append(" changed, ");
   line.append(std::to_string(counts.unchanged)).append(" unchanged, ");
   line.append(std::to_string(counts.skipped)).append(" skipped, ");
   line.append(std::to_string(counts.failed)).append(" failed");
-  if (counts.pruned) line.append(", ").append(std::to_string(*counts.pruned)).append(" pruned");
-  if (counts.moved > 0) line.append(", ").append(std::to_string(counts.moved)).append(" moved naming");
+  if (counts.pruned) {
+    line.append(", ").append(std::to_string(*counts.pruned));
+    line.append(counts.dry_run ? " to prune" : " pruned");
+  }
+  if (counts.moved > 0) {
+    line.append(", ").append(std::to_string(counts.moved));
+    line.append(counts.dry_run ? " to move naming" : " moved naming");
+  }
   return line.append(" in # s\n");
 }
 

@@ -1,4 +1,4 @@
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 #include <algorithm>
 #include <cstdint>

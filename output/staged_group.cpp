@@ -1,0 +1,107 @@
+#include "output/staged_group.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "output/own_files.h"
+#include "text/ascii.h"
+
+namespace kelvane {
+namespace {
+
+using platform::OutputDirectory;
+using platform::Result;
+using Status = WriteResult::Status;
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), ToUpper);
+  return folded;
+}
+
+using Scope = WriteResult::Scope;
+
+template <typename Value>
+WriteResult Failure(Status status, const Result<Value>& failed) {
+  return {status, failed.scope == platform::Scope::kDirectory ? Scope::kDirectory : Scope::kName,
+          failed.reason};
+}
+
+}  // namespace
+
+std::string StagingName(std::size_t k) {
+  std::string name(kOwnFiles.staging);
+  if (k > 0) name.append(".").append(std::to_string(k));
+  return name;
+}
+
+WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
+                             std::string_view line, std::optional<std::uint32_t> mode,
+                             bool flush) {
+  auto file = dir.CreateNew(staging);
+  if (!file.ok()) {
+    dir.Remove(staging);  // left by a killed run
+    file = dir.CreateNew(staging);
+  }
+  if (!file.ok()) {
+    WriteResult failed = Failure(Status::kCannotCreate, file);
+    if (failed.scope == Scope::kName) {
+      failed.scope = Scope::kDirectory;
+      failed.reason = std::string(staging) + ": " + failed.reason;
+    }
+    return failed;
+  }
+  Result<> written = file.value->WriteStart(line.data(), line.size());
+  if (written.ok() && mode) written = file.value->SetMode(*mode);
+  if (written.ok() && flush) written = file.value->Flush();
+  if (written.ok()) written = file.value->Close();
+  file.value.reset();
+  if (!written.ok()) {
+    dir.Remove(staging);
+    return Failure(Status::kCannotWrite, written);
+  }
+  return {Status::kCreated, Scope::kName, {}};
+}
+
+bool StagedGroup::Holds(std::string_view name) const {
+  return !staged_.empty() && folded_.count(Folded(name)) > 0;
+}
+
+WriteResult StagedGroup::Stage(OutputDirectory& dir, std::string_view name,
+                               std::string_view line, std::optional<std::uint32_t> mode,
+                               Status done) {
+  WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, mode,
+                                        !OutputDirectory::FlushesFilesTogether());
+  if (staged.failed()) return staged;
+  staged_.push_back({std::string(name), done});
+  folded_.insert(Folded(name));
+  staged.status = done;
+  return staged;
+}
+
+std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
+  std::vector<StagedFailure> failed;
+  const Result<> flushed = dir.FlushFiles();
+  for (std::size_t k = staged_.size(); k-- > 0;) {
+    const std::string staging = StagingName(k);
+    Result<> placed = flushed;
+    if (flushed.ok()) placed = dir.Replace(staging, staged_[k].name);
+    if (placed.ok()) continue;
+    dir.Remove(staging);
+    WriteResult result = Failure(Status::kCannotWrite, placed);
+    if (!flushed.ok()) result.scope = Scope::kDirectory;
+    failed.push_back({std::move(staged_[k].name), staged_[k].done, std::move(result)});
+  }
+  staged_.clear();
+  folded_.clear();
+  std::reverse(failed.begin(), failed.end());
+  return failed;
+}
+
+void RemoveStagingFiles(OutputDirectory& dir) {
+  dir.Remove(kOwnFiles.staging_moved);
+  for (std::size_t k = 0; k < kStagedGroupFiles && dir.Remove(StagingName(k)).ok(); ++k) {
+  }
+}
+
+}  // namespace kelvane
