@@ -68,10 +68,10 @@ TEST(Driver, CaseCollisionsReportedWhateverStandsAtTheProbesNames) {
   }
 }
 
-// Five case pairs into the input's pairs' database, where a directory folds letter case
-// and gives each spelling of a name its own identity: the library preloaded into kelvane
-// makes the system's calls on names so, as exfat-fuse does, where no such file system can
-// be mounted (the machines of CI). The fault guarded: the probe compared identities, took
+// Five case pairs of the database into a directory that folds letter case and gives each
+// spelling of a name its own identity, as exfat-fuse does: a library preloaded into
+// kelvane makes the system's calls on names behave so, where no such file system can be
+// mounted (the machines of CI). The fault guarded: the probe compared identities, took
 // the directory for one where letter case counts, and five objects were lost silently.
 TEST(Driver, CaseIgnoredWithAnIdentityForEachNameTellsEveryLoss) {
 #ifdef _WIN32
