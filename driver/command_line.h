@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/reader_choice.h"
+#include "readers/reader_choice.h"
 #include "where/expression.h"
 
 namespace kelvane {

@@ -13,7 +13,6 @@
 #include "driver/help.h"
 #include "driver/out_of_memory.h"
 #include "driver/own_window.h"
-#include "driver/reader_choice.h"
 #include "driver/usage.h"
 #include "output/elm_directory.h"
 #include "output/prune.h"
@@ -23,6 +22,7 @@
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
+#include "readers/reader_choice.h"
 #include "readers/reader_run.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
@@ -51,34 +51,6 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
       break;
   }
   ReadElems(file, context, tally);
-}
-
-// The reader for an input that its name gives to by_name: the database or comet reader
-// when the first lines are of that format, and the line that says so; by_name otherwise.
-// A database under another name (NEA.txt, MPCORB (1).DAT) would otherwise be asked about
-// as element blocks, question after nonsense question; a comet file saved as MPCORB.DAT
-// would give minor-planet files of meaningless elements.
-Reader ReaderByContent(TextFile& file, std::string_view InFile, Reader by_name,
-                       Console& console) {
-  std::string_view text = file.Lookahead();
-  while (!HoldsFirstLine(text)) {
-    const std::size_t had = text.size();
-    text = file.Lookahead(had + 1);
-    if (text.size() == had) break;  // the text has ended, or the block is full
-  }
-  switch (ShapeOfFirstLines(text)) {
-    case LineShape::kDatabase:
-      if (by_name == Reader::kOrbitDatabase) break;
-      console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
-      return Reader::kOrbitDatabase;
-    case LineShape::kCometFile:
-      if (by_name == Reader::kCometFile) break;
-      console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
-      return Reader::kCometFile;
-    case LineShape::kOther:
-      break;
-  }
-  return by_name;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
@@ -120,7 +92,9 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   Console& console = context.console;
   const int warnings_before = console.warnings();
   tally.dry_run = line.dry_run;
-  Reader reader = line.format ? *line.format : ChooseReader(InFile);
+  // Asked for (--format), a reader reads whatever it is given; else ChooseReader decides,
+  // and an input that fails before it is looked at is what its name says.
+  Reader reader = line.format ? *line.format : ReaderByName(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
   try {
@@ -128,8 +102,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     // reads on from the bytes looked at.
     TextFile file;
     OpenInput(file, InFile, context);
-    // Asked for, a reader reads whatever it is given.
-    if (!line.format) reader = ReaderByContent(file, InFile, reader, console);
+    if (!line.format) reader = ChooseReader(InFile, file, console);
     // An element block's object is known only after its dialogue: there is nothing to
     // choose by before the questions.
     if (line.where && reader == Reader::kElementBlocks) {

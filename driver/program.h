@@ -1,4 +1,5 @@
 #pragma once
+// The program entry, from the command line to the exit status.
 
 #include <string>
 #include <vector>

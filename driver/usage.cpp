@@ -99,7 +99,8 @@ constexpr std::string_view kUsage[] = {
     "in a shell, so that a loop around it stops too (255 on Windows); a closed pipe",
     "on standard output (| head) ends it quietly.",
     "",
-    "kelvane /? (also -? and /help) shows the help text of earlier versions.",
+    "kelvane /? (also -? and /help) shows the help text of earlier versions; on",
+    "Windows /? does so anywhere on the line.",
 };
 
 }  // namespace

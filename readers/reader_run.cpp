@@ -37,15 +37,6 @@ constexpr std::size_t kBytesQuoted = 16;
 constexpr std::string_view kZipEntry = "PK\x03\x04";
 constexpr std::string_view kEmptyZip = "PK\x05\x06";
 
-bool IsZipArchive(std::string_view first_bytes) {
-  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
-}
-
-bool IsUtf16(std::string_view first_bytes) {
-  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
-}
-
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
 // and backslash written \xHH, so that the line shows what the input holds and stays one
 // line of plain text.
@@ -180,9 +171,13 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
   }
 }
 
-bool NoReaderReads(std::string_view first_bytes) {
-  if (first_bytes.starts_with(kUtf8Mark)) first_bytes.remove_prefix(kUtf8Mark.size());
-  return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
+bool IsZipArchive(std::string_view first_bytes) {
+  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
+}
+
+bool IsUtf16(std::string_view first_bytes) {
+  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 void ReaderRun::Take(TextFile& file) {

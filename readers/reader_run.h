@@ -108,10 +108,11 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 // Given: tally, with files_shared above 0.
 std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
 
-// Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
-// behind a UTF-8 byte-order mark too, which the text file passes over.
-bool NoReaderReads(std::string_view first_bytes);
+// The rules by which OpenInput refuses an input by its first bytes (note 2), as the text
+// file gives them (after a UTF-8 byte-order mark): a ZIP archive, and a text in UTF-16,
+// with its byte-order mark or without.
+bool IsZipArchive(std::string_view first_bytes);
+bool IsUtf16(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
 // context, and looks at its first bytes: an input that no reader reads is refused before

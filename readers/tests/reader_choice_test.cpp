@@ -1,12 +1,11 @@
-#include "driver/path_split.h"
-#include "driver/reader_choice.h"
+#include "readers/reader_choice.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvane {
 namespace {
 
-TEST(Driver, PathSplitPartsAndTheirLengthLimits) {
+TEST(Readers, PathSplitPartsAndTheirLengthLimits) {
   struct Case {
     std::string_view path, dir, name, ext;
   };
@@ -33,7 +32,7 @@ TEST(Driver, PathSplitPartsAndTheirLengthLimits) {
   EXPECT_EQ(FSplit(std::string(80, 'd') + "/x.y").Dir.size(), 67u);
 }
 
-TEST(Driver, ReaderIsChosenByFileNameInAnyDirectoryAndCase) {
+TEST(Readers, ReaderIsChosenByFileNameInAnyDirectoryAndCase) {
   struct Case {
     std::string_view path;
     Reader reader;
@@ -55,7 +54,7 @@ TEST(Driver, ReaderIsChosenByFileNameInAnyDirectoryAndCase) {
       {"/data/cometels.TXT.gz", Reader::kCometFile},
       {"CometEls.dat", Reader::kElementBlocks},
   };
-  for (const Case& c : cases) EXPECT_EQ(ChooseReader(c.path), c.reader) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ReaderByName(c.path), c.reader) << c.path;
 }
 
 }  // namespace
