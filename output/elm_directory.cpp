@@ -93,6 +93,7 @@ WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view l
     CompleteGroup();
     look = {};
   }
+  if (case_ledger_) last_line_.assign(line);
   const auto start = std::chrono::steady_clock::now();
   const WriteResult written =
       kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get(),
@@ -119,16 +120,24 @@ void ElmDirectory::KeepName(std::string_view name, bool written) {
   if (written_names_) written_names_->Add(name, written);
 }
 
+bool ElmDirectory::HoldsLine(std::string_view name, std::string_view line) {
+  platform::Result<std::unique_ptr<platform::OutputFile>> file = output_->OpenForReading(name);
+  if (!file.ok()) return false;
+  std::string content(line.size() + 1, '\0');
+  const platform::Result<std::size_t> read = file.value->ReadStart(content.data(), content.size());
+  return read.ok() && std::string_view(content.data(), read.value) == line;
+}
+
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
   // Only database names can meet this way: the block and comet readers' names keep
   // capitals, digits and "-" only (MakeFileName, UnpackedCometFileName).
   if (!case_ledger_ || name.empty()) return std::nullopt;
   std::optional<std::string> lost = case_ledger_->Record(name);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_->IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_->IdOf(name);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  if (!lost) return lost;
+  if (options_.dry_run) return case_unsure_ ? std::nullopt : lost;
+  // The line of a --sync group reaches its name when the group is completed.
+  if (group_ && group_->Holds(name)) CompleteGroup();
+  if (!HoldsLine(*lost, last_line_)) lost.reset();
   return lost;
 }
 

@@ -108,8 +108,11 @@ class ElmDirectory final : public ElmDestination {
 
   // After name has been written: the name of an earlier file of the run that name's file
   // has replaced, as the two differ in letter case only and the directory ignores letter
-  // case (A0001, then a0001); where that is not known, only when both names now open one
-  // file. None otherwise, and always where letter case counts.
+  // case (A0001, then a0001). Told by what the earlier name holds, read back: the line
+  // just written for name. Identities are not compared, as some file systems give each
+  // name its own (exfat-fuse). With --dry-run, which writes nothing to read back, every
+  // earlier name met in the other case where the directory is known to ignore letter case.
+  // None otherwise, and always where letter case counts.
   std::optional<std::string> Replaced(std::string_view name);
 
   // With --prune, after an orbit database read whole: removes the ELM files of objects
@@ -133,6 +136,9 @@ class ElmDirectory final : public ElmDestination {
   const platform::FileId* input_ = nullptr;
   std::unique_ptr<CaseLedger> case_ledger_;  // null where letter case counts
   bool case_unsure_ = false;  // with the ledger: whether letter case counts is not known
+  std::string last_line_;     // with the ledger: the line last written, for Replaced
+  // Whether the file name holds exactly line, read back.
+  bool HoldsLine(std::string_view name, std::string_view line);
   std::unique_ptr<WrittenNames> written_names_;  // with --prune
   std::unique_ptr<DirectoryListing> listing_;    // with --prune
   ElmReadAhead read_ahead_;

@@ -64,12 +64,15 @@ bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
 // data flushed to the disk first when the directory syncs; with a group (--sync), staged
 // in it and renamed when the group is completed. done is what the write counts as when it
 // succeeds.
+// checked is the file that stood at name when it was looked at (none: nothing stood
+// there); the rename leaves a name that changed since alone (OutputDirectory::ReplaceChecked).
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group) {
-  if (group != nullptr) return group->Stage(dir, name, line, mode, done);
+                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group,
+                            const std::optional<platform::FileState>& checked) {
+  if (group != nullptr) return group->Stage(dir, name, line, mode, done, checked);
   WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, mode, dir.Syncing());
   if (staged.failed()) return staged;
-  const Result<> placed = dir.Replace(kOwnFiles.staging, name);
+  const Result<> placed = dir.ReplaceChecked(kOwnFiles.staging, name, checked);
   if (!placed.ok()) {
     WriteResult failed = Failure(Status::kCannotWrite, placed);
     if (failed.scope == WriteResult::Scope::kName && !RenamesWithin(dir, placed.reason)) {
@@ -153,7 +156,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
                                                : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
     if (preview) return Done(Status::kCreated);
-    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group);
+    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group, std::nullopt);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
@@ -180,9 +183,12 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   // Another name of the file keeps its bytes: the new line goes into a new file.
   if (syncing || info.value.links > 1 || old.size() > line.size() ||
       info.value.size > line.size()) {
+    const Result<platform::FileState> checked = file->State();
+    if (!checked.ok()) return Failure(Status::kCannotCreate, checked);
     file.reset();
     return ReplaceByRename(dir, name, line, info.value.mode,
-                           old.empty() ? Status::kCreated : Status::kChanged, group);
+                           old.empty() ? Status::kCreated : Status::kChanged, group,
+                           checked.value);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

@@ -15,21 +15,19 @@ namespace kelvane {
 // writes into a directory at a time (the lock), so one name of each serves.
 struct OwnFileNames {
   std::string_view lock;                 // held for the run (platform::OutputDirectory::Open)
-  std::string_view case_probe;           // made and removed to learn the letter case of names
-  std::string_view case_probe_in_other_case;  // the probe's name with its letters flipped
+  // Made and removed to learn the letter case of names, with a random part of its own
+  // after it (platform::OutputDirectory::LetterCaseOfNames).
+  std::string_view case_probe;
   std::string_view staging;              // a shorter line, written before it is renamed into place
   // The staging file renamed once within the directory after a rename into place failed,
   // to tell a directory that takes no rename from a name that refuses it.
   std::string_view staging_moved;
 };
 inline constexpr OwnFileNames kOwnFiles{".kelvane-lock", ".kelvane-case-probe",
-                                        ".KELVANE-CASE-PROBE", ".kelvane-staging",
-                                        ".kelvane-staging-moved"};
-static_assert(kOwnFiles.case_probe.size() == kOwnFiles.case_probe_in_other_case.size());
+                                        ".kelvane-staging", ".kelvane-staging-moved"};
 
 // The names that the output directory of the seam is opened with.
-inline constexpr platform::OwnNames kDirectoryNames{kOwnFiles.lock, kOwnFiles.case_probe,
-                                                    kOwnFiles.case_probe_in_other_case};
+inline constexpr platform::OwnNames kDirectoryNames{kOwnFiles.lock, kOwnFiles.case_probe};
 
 // The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
 // a hundred and sixty bytes, and a line grown in place before a power cut has NUL bytes

@@ -94,7 +94,12 @@ struct PruneRules {
 //           --max-prune <n> lets them go", or "... are more than --max-prune <k> lets go".
 //           With rules.chosen: "<n> ELM files of objects not chosen outnumber its <m>
 //           objects chosen; --max-prune <n> lets them go", and the like.
-//        3. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
+//        3. A file is removed only while it is still the one looked at (device, inode,
+//           size, times, its name not followed): one that another program saved at the
+//           name since is left, "kelvane: <file>: can not prune: it changed after it was
+//           checked". The window left is between that look and the unlink, a few
+//           microseconds, as no system removes a name only if it is a given file.
+//        4. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
 //           <reason>"), failed, and the other files are still pruned; a directory that
 //           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can
 //           not be read: <reason>").

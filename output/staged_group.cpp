@@ -69,11 +69,11 @@ bool StagedGroup::Holds(std::string_view name) const {
 
 WriteResult StagedGroup::Stage(OutputDirectory& dir, std::string_view name,
                                std::string_view line, std::optional<std::uint32_t> mode,
-                               Status done) {
+                               Status done, const std::optional<platform::FileState>& checked) {
   WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, mode,
                                         !OutputDirectory::FlushesFilesTogether());
   if (staged.failed()) return staged;
-  staged_.push_back({std::string(name), done});
+  staged_.push_back({std::string(name), done, checked});
   folded_.insert(Folded(name));
   staged.status = done;
   return staged;
@@ -85,7 +85,7 @@ std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
   for (std::size_t k = staged_.size(); k-- > 0;) {
     const std::string staging = StagingName(k);
     Result<> placed = flushed;
-    if (flushed.ok()) placed = dir.Replace(staging, staged_[k].name);
+    if (flushed.ok()) placed = dir.ReplaceChecked(staging, staged_[k].name, staged_[k].checked);
     if (placed.ok()) continue;
     dir.Remove(staging);
     WriteResult result = Failure(Status::kCannotWrite, placed);

@@ -57,10 +57,14 @@ class StagedGroup {
   // Writes line into the group's next staging file, to be renamed over name by Complete,
   // with mode (none: a new file's). Each file is flushed as it is written only where the
   // system flushes no files together (platform::OutputDirectory::FlushFiles, note 1).
+  // checked is the file that stood at name when it was looked at (none: nothing stood
+  // there): a name that another program changed meanwhile is left as it is, and fails
+  // (platform::OutputDirectory::ReplaceChecked).
   // Returns: done (what the line counts as once in place), or a failure as
   //   WriteStagingFile gives it; nothing of a failed line waits in the group.
   WriteResult Stage(platform::OutputDirectory& dir, std::string_view name, std::string_view line,
-                    std::optional<std::uint32_t> mode, WriteResult::Status done);
+                    std::optional<std::uint32_t> mode, WriteResult::Status done,
+                    const std::optional<platform::FileState>& checked);
 
   // Flushes the staged files to the disk, then renames each over its name, the last
   // staged first, and empties the group. The directory itself is not flushed here.
@@ -74,6 +78,7 @@ class StagedGroup {
   struct Staged {
     std::string name;
     WriteResult::Status done;
+    std::optional<platform::FileState> checked;
   };
   std::vector<Staged> staged_;
   std::unordered_set<std::string> folded_;  // the names staged, in capitals

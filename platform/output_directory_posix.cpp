@@ -30,7 +30,7 @@ Result<Value> FailedBy(int error, bool file_stands) {
 }
 
 // Whether anything stands at name in the directory dir, a link itself included.
-bool Stands(int dir, const char* name) {
+bool StandsAt(int dir, const char* name) {
   return ::faccessat(dir, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -264,6 +264,70 @@ bool OutputDirectory::FlushesFilesTogether() { return true; }
 
 bool OutputDirectory::ReadsAheadPay() { return true; }
 
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+FileState StateOf(const struct stat& st) {
+  return {posix::IdentityOf(st), static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+          Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
+Result<FileState> OutputDirectory::StateAt(std::string_view name) const {
+  struct stat st;
+  if (::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Result<FileState>::Failed(Reason(errno));
+  }
+  return Result<FileState>::Ok(StateOf(st));
+}
+
+Result<> OutputDirectory::ReplaceChecked(std::string_view from, std::string_view to,
+                                         const std::optional<FileState>& checked) {
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
+  const int dir = held_->fd;
+  const std::string from_name(from), to_name(to);
+  const Result<FileState> now = StateAt(to);
+  if (checked ? !now.ok() || !(now.value == *checked) : now.ok()) {
+    return Result<>::Failed(std::string(kChangedAfterCheck));
+  }
+#ifdef RENAME_EXCHANGE
+  const unsigned flags = checked ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+  if (::renameat2(dir, from_name.c_str(), dir, to_name.c_str(), flags) == 0) {
+    if (!checked) return Result<>::Ok();
+    // from holds what stood at to: the file checked, or one saved there meanwhile.
+    const Result<FileState> out = StateAt(from);
+    if (out.ok() && out.value.id == checked->id) {
+      ::unlinkat(dir, from_name.c_str(), 0);
+      return Result<>::Ok();
+    }
+    ::renameat2(dir, from_name.c_str(), dir, to_name.c_str(), RENAME_EXCHANGE);
+    return Result<>::Failed(std::string(kChangedAfterCheck));
+  }
+  if (errno == EEXIST) return Result<>::Failed(std::string(kChangedAfterCheck));
+  // EINVAL, ENOSYS: a file system or kernel without these forms takes the plain rename.
+  if (errno != EINVAL && errno != ENOSYS) {
+    const int error = errno;
+    return FailedBy(error, (error == EACCES || error == EPERM) && StandsAt(dir, to_name.c_str()));
+  }
+#endif
+  return Replace(from, to);
+}
+
+Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
+  const Result<FileState> now = StateAt(name);
+  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
+  return Remove(name);
+}
+
+bool OutputDirectory::Stands(std::string_view name) const {
+  struct stat st;
+  return ::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -308,7 +372,7 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
                           : error == EROFS || error == EACCES ? Refusal::kReadOnly
                                                              : Refusal::kNone;
   const bool refused = error == EACCES || error == EPERM;
-  return Opened::Failed(Reason(error), ScopeOf(error, refused && Stands(held_->fd, path.c_str())),
+  return Opened::Failed(Reason(error), ScopeOf(error, refused && StandsAt(held_->fd, path.c_str())),
                         refusal);
 }
 
@@ -354,7 +418,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   // A rename refused over a file that stands there (another user's in a sticky directory,
   // an immutable one) concerns that name: from was just made in the same directory.
   const int error = errno;
-  return FailedBy(error, (error == EACCES || error == EPERM) && Stands(dir, to_name.c_str()));
+  return FailedBy(error, (error == EACCES || error == EPERM) && StandsAt(dir, to_name.c_str()));
 }
 
 Result<> OutputDirectory::ForEachRegularFile(
@@ -457,6 +521,12 @@ Result<OutputFile::Info> OutputFile::Examine() const {
                            static_cast<std::uint64_t>(st.st_size),
                            static_cast<std::uint64_t>(st.st_nlink),
                            static_cast<std::uint32_t>(st.st_mode & 07777)});
+}
+
+Result<FileState> OutputFile::State() const {
+  struct stat st;
+  if (::fstat(Descriptor(handle_), &st) != 0) return Result<FileState>::Failed(Reason(errno));
+  return Result<FileState>::Ok(StateOf(st));
 }
 
 Result<> OutputFile::SetMode(std::uint32_t mode) {

@@ -72,4 +72,15 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// What the system tells of a file at one moment: enough to see that it has been written
+// to or cut, or replaced by another, since an earlier look.
+struct FileState {
+  FileId id;
+  std::uint64_t size = 0;        // bytes
+  std::int64_t modified_ns = 0;  // the time of the last write, ns (on the system's clock)
+  std::int64_t changed_ns = 0;   // the time of the last change of data or attributes, ns;
+                                 // on Windows the creation time, or 0 where not asked
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
 }  // namespace kelvane::platform

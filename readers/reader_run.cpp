@@ -318,7 +318,9 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
 
 void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
   if (!shared_names_) shared_names_ = std::make_unique<SharedNames>();
-  std::optional<std::string> lost = shared_names_->Record(FileName, object);
+  std::optional<std::string> lost = object.unpacked_name
+                                        ? shared_names_->RecordUnpacked(FileName)
+                                        : shared_names_->Record(FileName, object);
   if (!lost) return;
   std::string file(FileName);
   CountLoss(tally_.files_shared, tally_.first_shared, file.append(" of ").append(*lost),

@@ -415,6 +415,14 @@ TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
     fs::remove_all(dir.PathOf("out"));
   }
+  // Quiet, a run that went well says nothing else, but the name of both kinds is told.
+  fs::create_directory(dir.PathOf("out"));
+  RunResult quiet = RunKelvane({"-q", "--only", "Halley", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                               std::nullopt, dir.path());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, halley_both);
+  EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"02688", "1PH.ELM"}));
 }
 
 // A name that matches nothing is reported at the end, and the status is 1; the names of

@@ -29,7 +29,7 @@ namespace kelvane::platform {
 namespace fs = std::filesystem;
 
 // The directory's own files in these tests: the seam takes whatever names it is given.
-inline constexpr OwnNames kNames{".lock", ".case-probe", ".CASE-PROBE"};
+inline constexpr OwnNames kNames{".lock", ".case-probe"};
 
 inline std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();

@@ -41,20 +41,26 @@ ReaderTally ConvertNamed(const testkit::ScopedTempDir& dir,
 
 // The database reader with a ledger, as the program gives it in a directory that ignores
 // letter case: each loss is counted and kept for the one line at the end, naming both
-// objects, and fails the run; nothing is said per object.
+// objects, and fails the run; nothing is said per object. A loss is what the earlier name
+// holds when read back, so a directory taken for one that ignores letter case but that
+// keeps the names apart (ext4 here; a planted probe once made one look so) loses nothing
+// and reports nothing. The fault guarded: losses cried for files that all stand.
 TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
+  const bool ignores = dir.IgnoresLetterCase();
   testkit::CapturedConsole console;
   const ReaderTally result =
       ConvertNamed(dir, {"A0001", "a0001", "K07TF8A", "K07Tf8A", "00433", "00433"},
                    platform::LetterCase::kIgnored, console);
   EXPECT_EQ(console.Err(), "");
-  EXPECT_EQ(result.files_lost, 2);
-  EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
-            "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
-            "K07TF8A by K07Tf8A; --names unpacked keeps every object");
+  EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
+  if (ignores) {
+    EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
+              "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 "
+              "replaced by a0001, K07TF8A by K07Tf8A; --names unpacked keeps every object");
+  }
   EXPECT_EQ(result.sets_written, 6);
-  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(result.failed(), ignores);
 }
 
 // Where the program cannot tell whether the directory ignores letter case, it keeps the
