@@ -11,6 +11,7 @@
 #include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
+#include "text/routines.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
@@ -220,6 +221,10 @@ bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
   ++tally_.sets_met;
   // Asked even for a set that --where passed over, so that its names count as matched.
   const bool named = selection_ == nullptr || selection_->Selects(ids);
+  if (named && !chosen && selection_ != nullptr && verbose_) {
+    std::string object(WithoutBlanksAtEnds(ids.text.empty() ? ids.packed : ids.text));
+    console_.Note(MessageLine(InputName(input_name_), object.append(" passed over by --where")));
+  }
   return named && chosen;
 }
 

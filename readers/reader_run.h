@@ -174,7 +174,8 @@ class ReaderRun {
   // and chosen (chosen: by --where, as the reader found). Every reader asks it for every
   // element set it meets, converted or not.
   // Note: a name of --only that names the set counts as matched, also when --where has
-  //       passed the set over.
+  //       passed the set over; with -v that is told, "kelvane: <input>: <designation and
+  //       name> passed over by --where".
   bool Selected(const ObjectIds& ids, bool chosen = true);
 
   // Called for every line or block read: redraws the status line, when the console

@@ -151,6 +151,15 @@ TEST(Driver, WhereSummaryCountsTheSetsChosen) {
       RunKelvane({"--where", "neo", "--only", "Eros,Ceres", "MPCORB.DAT"}, std::nullopt,
                  dir.path());
   EXPECT_EQ(MaskedTimes(again.err), Summary("MPCORB.DAT", {.unchanged = 1, .met = 8}));
+  // -v tells each name of --only whose object --where passed over; matched, it is no
+  // failure (with -q those lines are all standard error gets).
+  const RunResult told =
+      RunKelvane({"-q", "-v", "--where", "neo", "--only", "Eros,Ceres,2019 AB1", "MPCORB.DAT"},
+                 std::nullopt, dir.path());
+  EXPECT_EQ(told.status, 0);
+  EXPECT_EQ(told.err,
+            "kelvane: MPCORB.DAT: (1) Ceres passed over by --where\n"
+            "kelvane: MPCORB.DAT: 2019 AB1 passed over by --where\n");
 }
 
 // Element blocks are chosen only after their dialogue: such an input fails under --where,
