@@ -25,6 +25,19 @@ using testkit::WriteFileBytes;
 
 const std::string kMpcorb = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT";
 
+// Ceres under A0001 and a0001, A0002 and a0002, ... A0005 and a0005: five objects to lose
+// where the directory ignores letter case.
+std::string FiveCasePairs() {
+  const std::string database = ReadFileBytes(kMpcorb);
+  const std::string ceres = database.substr(database.find("00001"), 202);
+  std::string pairs;
+  for (const char* number : {"0001", "0002", "0003", "0004", "0005"}) {
+    pairs += testkit::DesignatedAs(ceres, std::string("A") + number) +
+             testkit::DesignatedAs(ceres, std::string("a") + number);
+  }
+  return pairs;
+}
+
 // A directory stands at the probe's fixed name and a link at that name in the other
 // case, as a user may plant them: the probe, a name of its own with a random part, is
 // made all the same and answers alone. The faults guarded: a probe that could not be made
@@ -79,14 +92,7 @@ TEST(Driver, CaseIgnoredWithAnIdentityForEachNameTellsEveryLoss) {
 #else
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
-  const std::string database = ReadFileBytes(kMpcorb);
-  const std::string ceres = database.substr(database.find("00001"), 202);
-  std::string pairs;
-  for (const char* number : {"0001", "0002", "0003", "0004", "0005"}) {
-    pairs += testkit::DesignatedAs(ceres, std::string("A") + number) +
-             testkit::DesignatedAs(ceres, std::string("a") + number);
-  }
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), pairs);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), FiveCasePairs());
   fs::create_directory(dir.PathOf("out"));
   const RunResult run = testkit::RunCommand(
       {"env", "LD_PRELOAD=" KELVANE_FOLD_CASE, "ASAN_OPTIONS=verify_asan_link_order=0",
@@ -112,14 +118,7 @@ TEST(Driver, ExfatThroughFuseTellsEveryLoss) {
   GTEST_SKIP() << "exFAT through FUSE is a Linux test";
 #else
   ScopedTempDir dir;
-  const std::string database = ReadFileBytes(kMpcorb);
-  const std::string ceres = database.substr(database.find("00001"), 202);
-  std::string pairs;
-  for (const char* number : {"0001", "0002", "0003", "0004", "0005"}) {
-    pairs += testkit::DesignatedAs(ceres, std::string("A") + number) +
-             testkit::DesignatedAs(ceres, std::string("a") + number);
-  }
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), pairs);
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), FiveCasePairs());
   const RunResult mounted = testkit::RunShell(
       dir.path(),
       "[ \"$(id -u)\" = 0 ] || { echo 'needs root to mount'; exit 1; }; "
