@@ -69,7 +69,7 @@ class ElmDirectory final : public ElmDestination {
 
   // Whether the ELM files of coming sets are to be read ahead of their conversion
   // (ElmReadAhead): where the system's reads in flight were measured to pay.
-  bool ReadsAhead() const { return platform::OutputDirectory::ReadsAheadPay(); }
+  bool ReadsAhead() const { return platform::OutputDirectory::ConcurrentCallsPay(); }
   // Asks for the file name of a coming set to be read, in input order ("" for a set that
   // writes no file); a window of kFilesAhead names at most (ElmReadAhead::Ask).
   void ReadAhead(std::string_view name);

@@ -180,7 +180,7 @@ Result<> OutputDirectory::FlushFiles() {
 
 bool OutputDirectory::FlushesFilesTogether() { return true; }
 
-bool OutputDirectory::ReadsAheadPay() { return true; }
+bool OutputDirectory::ConcurrentCallsPay() { return true; }
 
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
