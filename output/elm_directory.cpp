@@ -91,7 +91,11 @@ WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view l
   const auto start = std::chrono::steady_clock::now();
   const WriteResult written =
       kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get());
-  if (look.found == ElmLook::Found::kNotRead) {
+  // Only a write that read an old file tells how long a read takes; creating a new one
+  // is no read (a fresh run reads nothing ahead).
+  const bool read_old = written.status == WriteResult::Status::kChanged ||
+                        written.status == WriteResult::Status::kUnchanged;
+  if (look.found == ElmLook::Found::kNotRead && read_old) {
     read_ahead_.Looked(std::chrono::steady_clock::now() - start);
   }
   if (group_ && group_->Full()) CompleteGroup();
