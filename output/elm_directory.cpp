@@ -64,6 +64,7 @@ ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
     listing_ = std::make_unique<DirectoryListing>(*output_);
   }
   if (options.sync) group_ = std::make_unique<StagedGroup>();
+  if (options.read_ahead.value_or(false)) read_ahead_.ReadFromTheDisk();
 }
 
 ElmDirectory::~ElmDirectory() {

@@ -37,6 +37,9 @@ struct ElmDirectoryOptions {
   // How names that differ in letter case only fare in the directory; none: the directory
   // is asked (platform::OutputDirectory::LetterCaseOfNames).
   std::optional<platform::LetterCase> letter_case;
+  // Whether the files of coming sets are read ahead (ReadsAhead); none: once the reads of
+  // the run wait for the disk. true reads ahead from the first set, as a test asks for.
+  std::optional<bool> read_ahead;
 };
 
 class ElmDirectory final : public ElmDestination {
@@ -72,6 +75,7 @@ class ElmDirectory final : public ElmDestination {
   // reads of this run wait for the disk. Until then each write reads its old file itself,
   // which costs less where the files are in memory.
   bool ReadsAhead() const {
+    if (options_.read_ahead) return *options_.read_ahead;
     return platform::OutputDirectory::ConcurrentCallsPay() && read_ahead_.FromDisk();
   }
   // Asks for the file name of a coming set to be read, in input order ("" for a set that

@@ -134,6 +134,13 @@ ElmLook ElmReadAhead::Take(std::string_view name) {
   return std::move(slot.look);
 }
 
+void ElmReadAhead::ReadFromTheDisk() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  score_ = kMostScore;
+  from_disk_.store(true, std::memory_order_relaxed);
+  work_.notify_all();
+}
+
 void ElmReadAhead::Looked(Clock::duration took) {
   std::lock_guard<std::mutex> lock(mutex_);
   Timed(took);

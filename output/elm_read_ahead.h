@@ -86,6 +86,9 @@ class ElmReadAhead {
   // then reading ahead pays. Safe on any thread.
   bool FromDisk() const { return from_disk_.load(std::memory_order_relaxed); }
 
+  // Sets the threads reading ahead from here on, as after reads from the disk.
+  void ReadFromTheDisk();
+
   // Tells how long the caller's own look at a file took (a write's compare step, after
   // Take gave kNotRead): one that waited for the disk sets the threads reading ahead.
   void Looked(std::chrono::steady_clock::duration took);
