@@ -60,17 +60,17 @@ bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
   return moved.ok() || moved.reason != reason;
 }
 
-// A new file with the old file's mode (none: a new name) renamed over the old one, its
+// A new file with the old file's mode and owner (none: a new name) renamed over the old one, its
 // data flushed to the disk first when the directory syncs; with a group (--sync), staged
 // in it and renamed when the group is completed. done is what the write counts as when it
 // succeeds.
 // checked is the file that stood at name when it was looked at (none: nothing stood
 // there); the rename leaves a name that changed since alone (OutputDirectory::ReplaceChecked).
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group,
+                            std::optional<platform::FileAccess> access, Status done, StagedGroup* group,
                             const std::optional<platform::FileState>& checked) {
-  if (group != nullptr) return group->Stage(dir, name, line, mode, done, checked);
-  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, mode, dir.Syncing());
+  if (group != nullptr) return group->Stage(dir, name, line, access, done, checked);
+  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, access, dir.Syncing());
   if (staged.failed()) return staged;
   const Result<> placed = dir.ReplaceChecked(kOwnFiles.staging, name, checked);
   if (!placed.ok()) {
@@ -186,7 +186,7 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
     const Result<platform::FileState> checked = file->State();
     if (!checked.ok()) return Failure(Status::kCannotCreate, checked);
     file.reset();
-    return ReplaceByRename(dir, name, line, info.value.mode,
+    return ReplaceByRename(dir, name, line, info.value.access,
                            old.empty() ? Status::kCreated : Status::kChanged, group,
                            checked.value);
   }

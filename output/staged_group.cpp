@@ -36,7 +36,7 @@ std::string StagingName(std::size_t k) {
 }
 
 WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
-                             std::string_view line, std::optional<std::uint32_t> mode,
+                             std::string_view line, std::optional<platform::FileAccess> access,
                              bool flush) {
   auto file = dir.CreateNew(staging);
   if (!file.ok()) {
@@ -52,7 +52,7 @@ WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
     return failed;
   }
   Result<> written = file.value->WriteStart(line.data(), line.size());
-  if (written.ok() && mode) written = file.value->SetMode(*mode);
+  if (written.ok() && access) written = file.value->SetAccess(*access);
   if (written.ok() && flush) written = file.value->Flush();
   if (written.ok()) written = file.value->Close();
   file.value.reset();
@@ -68,9 +68,9 @@ bool StagedGroup::Holds(std::string_view name) const {
 }
 
 WriteResult StagedGroup::Stage(OutputDirectory& dir, std::string_view name,
-                               std::string_view line, std::optional<std::uint32_t> mode,
+                               std::string_view line, std::optional<platform::FileAccess> access,
                                Status done, const std::optional<platform::FileState>& checked) {
-  WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, mode,
+  WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, access,
                                         !OutputDirectory::FlushesFilesTogether());
   if (staged.failed()) return staged;
   staged_.push_back({std::string(name), done, checked});

@@ -21,6 +21,14 @@ namespace kelvane::platform {
 
 class OutputFile;
 
+// Who may do what with a file: its permission bits and owner (on POSIX systems; nothing
+// on Windows, whose files have no such bits).
+struct FileAccess {
+  std::uint32_t mode = 0;   // permission bits
+  std::uint32_t owner = 0;  // user id
+  std::uint32_t group = 0;  // group id
+};
+
 // The reason of a call refused because its name changed after it was checked.
 inline constexpr std::string_view kChangedAfterCheck = "it changed after it was checked";
 
@@ -215,7 +223,7 @@ class OutputFile {
     FileId id;
     std::uint64_t size = 0;  // bytes
     std::uint64_t links = 1;  // names of the file (hard links), this one included
-    std::uint32_t mode = 0;   // permission bits on POSIX systems; 0 on Windows
+    FileAccess access;        // permission bits and owner on POSIX systems; 0 on Windows
   };
   // What the open file is.
   Result<Info> Examine() const;
@@ -231,9 +239,9 @@ class OutputFile {
   // at most 1 MiB (one write on Windows).
   Result<> WriteStart(const char* data, std::size_t size);
 
-  // Gives the file the permission bits mode (Info::mode of another file); nothing on
-  // Windows, whose files have no such bits.
-  Result<> SetMode(std::uint32_t mode);
+  // Gives the file the permission bits and, where the runner may (root), the owner of
+  // access (Info::access of another file); nothing on Windows, whose files have no such bits.
+  Result<> SetAccess(const FileAccess& access);
 
   // Puts the file's data on the disk (fsync, FlushFileBuffers).
   Result<> Flush();

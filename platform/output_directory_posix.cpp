@@ -520,7 +520,9 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   return Result<Info>::Ok({S_ISREG(st.st_mode), posix::IdentityOf(st),
                            static_cast<std::uint64_t>(st.st_size),
                            static_cast<std::uint64_t>(st.st_nlink),
-                           static_cast<std::uint32_t>(st.st_mode & 07777)});
+                           {static_cast<std::uint32_t>(st.st_mode & 07777),
+                            static_cast<std::uint32_t>(st.st_uid),
+                            static_cast<std::uint32_t>(st.st_gid)}});
 }
 
 Result<FileState> OutputFile::State() const {
@@ -529,8 +531,15 @@ Result<FileState> OutputFile::State() const {
   return Result<FileState>::Ok(StateOf(st));
 }
 
-Result<> OutputFile::SetMode(std::uint32_t mode) {
-  if (::fchmod(Descriptor(handle_), static_cast<mode_t>(mode)) == 0) return Result<>::Ok();
+Result<> OutputFile::SetAccess(const FileAccess& access) {
+  const int fd = Descriptor(handle_);
+  // The owner first, which a change of owner may clear the set-id bits of; only where the
+  // runner may give files away (root), and a file of the runner's own needs nothing.
+  if ((access.owner != ::geteuid() || access.group != ::getegid()) && ::geteuid() == 0 &&
+      ::fchown(fd, static_cast<uid_t>(access.owner), static_cast<gid_t>(access.group)) != 0) {
+    return FailedBy(errno, /*file_stands=*/true);
+  }
+  if (::fchmod(fd, static_cast<mode_t>(access.mode)) == 0) return Result<>::Ok();
   return FailedBy(errno, /*file_stands=*/true);
 }
 

@@ -521,7 +521,7 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   if (!info) return FailedBy<Info>(GetLastError());
   const bool regular =
       (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  return Result<Info>::Ok({regular, info->id, info->size, info->links, 0});
+  return Result<Info>::Ok({regular, info->id, info->size, info->links, {}});
 }
 
 Result<FileState> OutputFile::State() const {
@@ -530,7 +530,7 @@ Result<FileState> OutputFile::State() const {
   return Result<FileState>::Ok(StateOfInfo(*info));
 }
 
-Result<> OutputFile::SetMode(std::uint32_t) { return Result<>::Ok(); }
+Result<> OutputFile::SetAccess(const FileAccess&) { return Result<>::Ok(); }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {
   OVERLAPPED at{};  // offset 0

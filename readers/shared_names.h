@@ -40,8 +40,8 @@ class SharedNames {
   // each name to one designation only, so only a name that Record took can meet it.
   // Note: such names are only appended, as 8 bytes each: the 1.5 million of the whole
   //       database cost a run no lookup, and Record looks for its name among them only
-  //       when the name has the form of an unpacked designation, which no packed
-  //       designation of today's database has.
+  //       when the name has the form of an unpacked designation, which the database's
+  //       names that do not unpack (temporary designations such as UKR0009) never have.
   std::optional<std::string> RecordUnpacked(std::string_view name);
 
  private:

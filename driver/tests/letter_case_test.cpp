@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/native_only.h"
 #include "testkit/run_kelvane.h"
 #include "testkit/sample_inputs.h"
 #include "testkit/scoped_temp_dir.h"
@@ -65,6 +66,39 @@ TEST(Driver, CaseCollisionsReportedWhateverStandsAtTheProbesNames) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(
         dir.PathOf(link ? ".KELVANE-CASE-PROBE" : ".kelvane-case-probe"))));
   }
+}
+
+// Five case pairs of the database into a directory that folds letter case and gives each
+// spelling of a name its own identity, as exfat-fuse does: a library preloaded into
+// kelvane makes the system's calls on names behave so, where no such file system can be
+// mounted (the machines of CI). The fault guarded: the probe compared identities, took
+// the directory for one where letter case counts, and five objects were lost silently.
+TEST(Driver, CaseIgnoredWithAnIdentityForEachNameTellsEveryLoss) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a library preloaded into the program";
+#else
+  KELVANE_NATIVE_ONLY();
+  ScopedTempDir dir;
+  const std::string database = ReadFileBytes(kMpcorb);
+  const std::string ceres = database.substr(database.find("00001"), 202);
+  std::string pairs;
+  for (const char* number : {"0001", "0002", "0003", "0004", "0005"}) {
+    pairs += testkit::DesignatedAs(ceres, std::string("A") + number) +
+             testkit::DesignatedAs(ceres, std::string("a") + number);
+  }
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), pairs);
+  fs::create_directory(dir.PathOf("out"));
+  const RunResult run = testkit::RunCommand(
+      {"env", "LD_PRELOAD=" KELVANE_FOLD_CASE, "ASAN_OPTIONS=verify_asan_link_order=0",
+       KELVANE_EXE, "-q", "-o", "out", "MPCORB.DAT"},
+      std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            "kelvane: MPCORB.DAT: lost 5 objects, as the directory ignores letter case: A0001 "
+            "replaced by a0001, A0002 by a0002, A0003 by a0003 and 2 more; --names unpacked "
+            "keeps every object\n" +
+                testkit::Summary("MPCORB.DAT", {.created = 5, .failed = 5}));
+#endif
 }
 
 // A real exFAT file system through FUSE (exfat-fuse on a loop device of an image made by

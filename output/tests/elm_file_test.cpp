@@ -222,11 +222,20 @@ TEST(Output, RenamePathKeepsTheMode) {
     WriteFileBytes(dir.PathOf("00433"), old);
     fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
     ASSERT_EQ(::chmod(dir.PathOf("00433").c_str(), 0640), 0);
+    // Run as root, the file of another user stays that user's (the fault guarded: root's
+    // run handing every renamed file to root).
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+      ASSERT_EQ(::chown(dir.PathOf("00433").c_str(), 4242, 4243), 0);
+    }
     auto out = OpenOn(dir);
     EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kChanged);
     struct stat st;
     ASSERT_EQ(::stat(dir.PathOf("00433").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (as_root) {
+      EXPECT_TRUE(st.st_uid == 4242 && st.st_gid == 4243) << st.st_uid;
+    }
     EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
   }
 #endif
