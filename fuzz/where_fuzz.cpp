@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "fuzz/fuzz_support.h"
-#include "where/expression.h"
-#include "where/object_fields.h"
+#include "readers/where_expression.h"
+#include "readers/object_fields.h"
 
 namespace kelvane::fuzz {
 namespace {
