@@ -9,7 +9,7 @@
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
 #include "elements/number_format.h"
-#include "text/testing/sample_record.h"
+#include "testkit/sample_record.h"
 #include "output/elm_directory.h"
 #include "text/console.h"
 

@@ -11,10 +11,18 @@
 #              as a daily run finds yesterday's files;
 #   prune      the same with --prune, which lists the directory and finds nothing stale;
 #   changed    kelvane on the next edition, over the files of the first edition;
+#   dry        kelvane --dry-run --prune on the next edition, over the files of the first:
+#              every file read and compared, nothing written;
 #   unpacked   kelvane --names unpacked on the database, in an empty directory;
 #   only       kelvane --only with ten objects spread over the database (named by packed
 #              designation, by number or provisional designation, and by number and name
 #              as the database writes them), in an empty directory;
+#   only1000   kelvane --only @LIST with a thousand names: 999 objects spread over the
+#              database, a numbered one in four forms in turn (the packed designation, the
+#              number, the readable designation whole, and its name before its number,
+#              "Peka (145455)"), an unnumbered one by its packed designation, and one name that matches
+#              nothing and differs from a packed designation in letter case only, so that
+#              the near forms are looked up on every line to the end (status 1, as it must);
 #   where      kelvane --where 'H < 3.19', which chooses 1 % of the synthetic database (its H
 #              is spread evenly over 3.0-21.9), in an empty directory;
 #   sync       kelvane --sync on the database in an empty directory, and on the next
@@ -24,8 +32,9 @@
 # Console output goes to a file. Reports the wall time (median of REPEATS runs, default
 # 3), the peak resident memory of each, and the ratios against the floor. Checks that a
 # repeat run leaves the same bytes as a fresh conversion of its input, and that the
-# selections write exactly their files (the ten, and the lines whose H is below 3.19), with
-# the bytes of the full conversion, and that
+# selections write exactly their files (the ten, the 999, and the lines whose H is below
+# 3.19), with the bytes of the full conversion, that the name matching nothing is told with
+# its near form, and that
 # the --sync runs leave the bytes of the runs without it. Not part of the test suite.
 #
 # Usage: bench/run_mpcorb_bench.sh [LINES] [REPEATS]
@@ -75,6 +84,32 @@ awk -v lines="$lines" -v picked="$scratch/picked" 'length($0) > 170 {
 }' "$data/MPCORB.DAT" | paste -sd, - > "$scratch/only"
 only_names=$(cat "$scratch/only")
 
+# A thousand names for --only @LIST: 999 orbit lines spread evenly over the database (their
+# packed designations in $scratch/picked1000), a numbered one in four forms in turn, then
+# the first of them with a provisional packed designation in lower case, which matches
+# nothing and is told with its near form.
+awk -v lines="$lines" -v picked="$scratch/picked1000" -v near="$scratch/near1000" '
+length($0) > 170 {
+  n++
+  if ((n - 1) % (lines < 999 ? 1 : int(lines / 999)) != 0 || taken == 999) next
+  packed = substr($0, 1, 7); gsub(/ /, "", packed)
+  readable = substr($0, 167, 28); gsub(/^ +| +$/, "", readable)
+  numbered = readable ~ /^\(/
+  number = numbered ? substr(readable, 2, index(readable, ")") - 2) : readable
+  name = numbered ? substr(readable, index(readable, ")") + 2) : ""
+  # An unnumbered object by its packed designation alone: the synthetic database gives
+  # numbered objects provisional designations of other lines as their names.
+  form = numbered ? taken % 4 : 0
+  if (form == 0) print packed
+  else if (form == 1) print number
+  else if (form == 2) print readable
+  else print name " (" number ")"
+  print packed > picked
+  if (lost == "" && packed ~ /^[IJK][0-9][0-9][A-Z][0-9A-Za-z][0-9][A-Z]$/) lost = packed
+  taken++
+}
+END { print tolower(lost); print lost > near }' "$data/MPCORB.DAT" > "$scratch/only1000"
+
 # The lines that --where chooses: a number below 3.19 in the H columns 9-13 (never blank
 # here), their packed designations in $scratch/chosen.
 where_expression='H < 3.19'
@@ -119,6 +154,9 @@ run() {
     if [ "$label" = plain ] || [ "$label" = only ]; then
       (cd "$scratch/out" && picked_sum "$scratch/picked" > "$scratch/$label.picked.sum")
     fi
+    if [ "$label" = plain ] || [ "$label" = only1000 ]; then
+      (cd "$scratch/out" && picked_sum "$scratch/picked1000" > "$scratch/$label.picked1000.sum")
+    fi
     if [ "$label" = plain ] || [ "$label" = where ]; then
       (cd "$scratch/out" && picked_sum "$scratch/chosen" > "$scratch/$label.chosen.sum")
     fi
@@ -137,7 +175,11 @@ for repeat in $(seq 1 "$repeats"); do
   run prune "$repeat" "$db" "$build/driver/kelvane" --prune "$db"
   run unpacked "$repeat" "" "$build/driver/kelvane" --names unpacked "$db"
   run changed "$repeat" "$db" "$build/driver/kelvane" "$next"
+  run dry "$repeat" "$db" "$build/driver/kelvane" --dry-run --prune "$next"
   run only "$repeat" "" "$build/driver/kelvane" --only "$only_names" "$db"
+  # Status 1 for the name that matches nothing; any other status stops the benchmark.
+  run only1000 "$repeat" "" sh -c '"$0" --only "@$1" "$2"; [ $? -eq 1 ]' \
+    "$build/driver/kelvane" "$scratch/only1000" "$db"
   run where "$repeat" "" "$build/driver/kelvane" --where "$where_expression" "$db"
   run sync "$repeat" "" "$build/driver/kelvane" --sync "$db"
   run syncchanged "$repeat" "$db" "$build/driver/kelvane" --sync "$next"
@@ -158,7 +200,9 @@ gz_s=$(median_wall gz)
 repeat_s=$(median_wall repeat)
 cold_s=$(median_wall cold)
 changed_s=$(median_wall changed)
+dry_s=$(median_wall dry)
 only_s=$(median_wall only)
+only1000_s=$(median_wall only1000)
 where_s=$(median_wall where)
 sync_s=$(median_wall sync)
 syncchanged_s=$(median_wall syncchanged)
@@ -177,7 +221,8 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   -v scr="$(peak_rss syncchanged)" -v pn="$prune_s" -v pnr="$(peak_rss prune)" \
   -v u="$unpacked_s" -v ur="$(peak_rss unpacked)" -v w="$where_s" -v wr="$(peak_rss where)" \
   -v wn="$(wc -l < "$scratch/chosen")" -v n="$lines" -v cd="$cold_s" \
-  -v cdr="$(peak_rss cold)" 'BEGIN {
+  -v cdr="$(peak_rss cold)" -v d="$dry_s" -v dr="$(peak_rss dry)" \
+  -v ok="$only1000_s" -v okr="$(peak_rss only1000)" 'BEGIN {
   printf "%-26s %9s %9s  %s\n", "", "wall s", "peak RSS", "ratio"
   printf "%-26s %9.3f %6.1f MB\n", "floor (fresh creation)", f, fr / 1024
   row = "%-26s %9.3f %6.1f MB  %.3f x %s\n"
@@ -187,8 +232,10 @@ awk -v f="$floor_s" -v p="$plain_s" -v g="$gz_s" -v r="$repeat_s" -v c="$changed
   printf row, "the same, pages evicted", cd, cdr / 1024, cd / f, "floor (goal <= 1.0)"
   printf row, "repeat, every orbit changed", c, cr / 1024, c / f, "floor (goal <= 0.40)"
   printf row, "repeat with --prune", pn, pnr / 1024, pn / r, "repeat (goal <= 1.05)"
+  printf row, "--dry-run, next edition", d, dr / 1024, d / f, "floor"
   printf row, "fresh, --names unpacked", u, ur / 1024, u / p, "fresh MPCORB.DAT (goal ~ 1.00)"
   printf row, "--only, ten objects", o, onr / 1024, o / f, "floor (goal <= 0.05)"
+  printf row, "--only, a thousand names", ok, okr / 1024, ok / f, "floor (goal <= 0.05)"
   printf row, sprintf("--where, %.1f %% chosen", 100 * wn / n), w, wr / 1024, w / f, "floor (goal <= 0.05)"
   printf row, "fresh, --sync", s, sr / 1024, s / f, "floor (goal <= 3)"
   printf row, "every orbit changed, --sync", sc, scr / 1024, sc / f, "floor (goal <= 3)"
@@ -219,6 +266,10 @@ if ! cmp -s "$scratch/plain.sum" "$scratch/prune.sum"; then
   echo "MISMATCH: the repeat run with --prune left other files than a fresh conversion" >&2
   status=1
 fi
+if ! cmp -s "$scratch/plain.sum" "$scratch/dry.sum"; then
+  echo "MISMATCH: the dry run changed the files of the first edition" >&2
+  status=1
+fi
 if ! cmp -s "$scratch/next.sum" "$scratch/changed.sum"; then
   echo "MISMATCH: converting the next edition over the first left other files than a fresh" \
     "conversion of it" >&2
@@ -228,6 +279,17 @@ if [ "$(wc -l < "$scratch/only.list")" -ne 10 ] ||
   ! cmp -s "$scratch/plain.picked.sum" "$scratch/only.picked.sum"; then
   echo "MISMATCH: the selection of ten objects did not write exactly their ten files, with" \
     "the bytes of the full conversion" >&2
+  status=1
+fi
+if [ "$(wc -l < "$scratch/only1000.list")" -ne 999 ] ||
+  ! cmp -s "$scratch/plain.picked1000.sum" "$scratch/only1000.picked1000.sum"; then
+  echo "MISMATCH: the selection of a thousand names did not write exactly the 999 files of" \
+    "the objects named, with the bytes of the full conversion" >&2
+  status=1
+fi
+if ! grep -qx "kelvane: --only: no object matched the name \"$(tr 'A-Z' 'a-z' < "$scratch/near1000")\": did you mean $(cat "$scratch/near1000")?" "$scratch/only1000.err"; then
+  echo "MISMATCH: the name of the thousand that matches nothing was not told with its near" \
+    "form" >&2
   status=1
 fi
 if ! cmp -s <(LC_ALL=C sort "$scratch/chosen") <(cut -d' ' -f1 "$scratch/where.list") ||

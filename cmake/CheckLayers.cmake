@@ -12,12 +12,12 @@ set(allowed_text platform)
 set(allowed_calendar "")
 set(allowed_elements text)
 set(allowed_output elements text platform)
-set(allowed_where calendar text platform)
-set(allowed_readers output elements where calendar text platform)
-set(allowed_driver readers output where text platform)
-# The test kit that every module's tests share; it names the ELM directory's own files.
-set(allowed_text/testing output elements text platform)
-set(rooms platform text calendar elements output where readers driver)
+set(allowed_readers output elements calendar text platform)
+set(allowed_driver readers output text platform)
+# The test kit that every module's tests share; it names the ELM directory's own files and
+# builds element records. No product room includes it.
+set(allowed_testkit output elements text platform)
+set(rooms platform text calendar elements output readers driver testkit)
 # The tests of a room may include what the room may, the room itself, their own tests/
 # folder and the test kit.
 
@@ -26,17 +26,15 @@ if(NOT KELVANE_SOURCE)
 endif()
 cmake_path(ABSOLUTE_PATH KELVANE_SOURCE NORMALIZE)
 
-# The room of a path from the project root: "text/testing" for the test kit,
-# "<room>/tests" for a room's tests, else its first folder; "" for one of no room.
+# The room of a path from the project root: "<room>/tests" for a room's tests, else its
+# first folder; "" for one of no room.
 function(room_of path out)
-  string(REGEX MATCH "^([^/]+)(/(tests|testing)/)?" prefix "${path}")
+  string(REGEX MATCH "^([^/]+)(/(tests)/)?" prefix "${path}")
   set(room "${CMAKE_MATCH_1}")
   if(NOT room IN_LIST rooms)
     set(room "")
   elseif(CMAKE_MATCH_3 STREQUAL "tests")
     set(room "${room}/tests")
-  elseif(CMAKE_MATCH_3 STREQUAL "testing" AND room STREQUAL "text")
-    set(room "text/testing")
   endif()
   set(${out} "${room}" PARENT_SCOPE)
 endfunction()
@@ -50,7 +48,7 @@ foreach(room IN LISTS rooms)
     cmake_path(GET file PARENT_PATH folder)
     if(from MATCHES "^(.+)/tests$")
       set(module ${CMAKE_MATCH_1})
-      set(may ${module} ${module}/tests text/testing ${allowed_${module}})
+      set(may ${module} ${module}/tests testkit ${allowed_${module}})
     else()
       set(may ${from} ${allowed_${from}})
     endif()

@@ -23,6 +23,16 @@ if(KELVANE_TESTS)
   include(GoogleTest)
 endif()
 
+# kelvane_test_emulator(target): the emulator that runs the programs of a cross build, as
+# KELVANE_EMULATOR, for a test that starts a program itself. A Windows test runs inside
+# Wine, and starts kelvane.exe there itself.
+function(kelvane_test_emulator target)
+  if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    target_compile_definitions(${target} PRIVATE KELVANE_EMULATOR="${emulator}")
+  endif()
+endfunction()
+
 function(kelvane_add_test name)
   if(NOT KELVANE_TESTS)
     return()
@@ -33,11 +43,7 @@ function(kelvane_add_test name)
   target_compile_definitions(${name} PRIVATE
     KELVANE_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
     KELVANE_EXE="$<TARGET_FILE:kelvane>")
-  # A Windows test runs inside Wine, and starts kelvane.exe there itself.
-  if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
-    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
-    target_compile_definitions(${name} PRIVATE KELVANE_EMULATOR="${emulator}")
-  endif()
+  kelvane_test_emulator(${name})
   add_dependencies(${name} kelvane)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 endfunction()

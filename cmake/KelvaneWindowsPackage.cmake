@@ -39,12 +39,17 @@ add_custom_target(package_docs ALL DEPENDS kelvane.txt)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/kelvane.txt
         ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 configure_file(${windows_files}/watch.txt ${PROJECT_BINARY_DIR}/watch.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${windows_files}/answers.txt ${PROJECT_BINARY_DIR}/answers.txt @ONLY
+  NEWLINE_STYLE CRLF)
 install(FILES samples/MPCORB.DAT samples/CometEls.txt samples/comets.txt
-        ${PROJECT_BINARY_DIR}/watch.txt DESTINATION samples)
+        ${PROJECT_BINARY_DIR}/watch.txt ${PROJECT_BINARY_DIR}/answers.txt DESTINATION samples)
 
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "the Kelvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert MPC orbital elements into one-line ELM files")
 set(CPACK_GENERATOR ZIP)
+# No folder of its own at the top: "Extract All" into the folder that README.txt names
+# puts kelvane.exe there, where every example of README.txt looks for it.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -105,6 +105,11 @@ constexpr Option kOptions[] = {
        line.quiet = true;
        return std::nullopt;
      }},
+    {'v', "verbose", "",
+     [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+       line.verbose = true;
+       return std::nullopt;
+     }},
     {'\0', "sync", "",
      [](CommandLine& line, std::string_view) -> std::optional<std::string> {
        line.sync = true;
@@ -290,7 +295,6 @@ class Parser {
   // input read by a reader that does not ask.
   CommandLine Checked() {
     if (line_.inputs.empty()) return Refused("no input file named");
-    if (line_.dry_run && !line_.prune) return Refused("--dry-run: goes only with --prune");
     if (line_.max_prune && !line_.prune) return Refused("--max-prune: goes only with --prune");
     if (line_.prune && line_.only) {
       return Refused("--prune: needs the whole database and can not go with --only");

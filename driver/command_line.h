@@ -1,8 +1,8 @@
 #pragma once
 // The command line: options anywhere among the inputs, as GNU tools take them.
 //
-//   kelvane [-q] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
-//           [--names KIND] [--prune [--dry-run] [--max-prune N|all]] [--] INPUT...
+//   kelvane [-qv] [--sync] [-o DIR] [--only LIST] [--where EXPR]... [--format KIND]
+//           [--names KIND] [--prune [--max-prune N|all]] [--dry-run] [--] INPUT...
 //
 // Notes:
 // 1. The whole line is parsed before anything is read or written: an option after the
@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/reader_choice.h"
-#include "where/expression.h"
+#include "readers/reader_choice.h"
+#include "readers/where_expression.h"
 
 namespace kelvane {
 
@@ -43,6 +43,7 @@ struct CommandLine {
   Action action = Action::kConvert;
   std::string refusal;
   bool quiet = false;                  // -q, --quiet
+  bool verbose = false;                // -v, --verbose: each file written named
   bool sync = false;                   // --sync: every ELM file on the disk before its name
   std::optional<std::string> output;   // -o, --output: the directory
   std::optional<std::string> only;     // --only: the list, "@FILE" as given
@@ -51,7 +52,7 @@ struct CommandLine {
   std::optional<Reader> format;        // --format: the reader for every input
   bool unpacked_names = false;         // --names unpacked; --names packed, the default
   bool prune = false;                  // --prune: stale ELM files removed after the input
-  bool dry_run = false;                // --dry-run: with --prune, named and not removed
+  bool dry_run = false;                // --dry-run: nothing written, what would be is told
   // --max-prune: with --prune, the most files of objects not in the input that may go
   // (kNoPruneBound: --max-prune all); none given: a share of the objects read.
   std::optional<std::uint64_t> max_prune;
@@ -81,8 +82,8 @@ inline constexpr CommandHabits kSystemHabits = CommandHabits::kPosix;
 //          with an empty one, a value given to an option that takes none, an unknown
 //          format or naming, an expression of --where that does not parse (the message
 //          quotes it and names the place), no input, --prune with --only or with more
-//          than one input, --dry-run or --max-prune without --prune, a --max-prune that is
-//          neither a count nor "all", or standard input without --format database or
+//          than one input, --max-prune without --prune, a --max-prune that is neither a
+//          count nor "all", or standard input without --format database or
 //          --format comets (element blocks read their answers from standard input).
 //          Under the Windows habits: kEarlierHelp when any argument is "/?"; else kRefused
 //          for an argument that holds a double quote, with the hint to write the part

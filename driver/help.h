@@ -1,4 +1,5 @@
 #pragma once
+// The help text that earlier versions showed, kept as it was.
 
 namespace kelvane {
 class Console;

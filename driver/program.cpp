@@ -12,7 +12,7 @@
 #include "driver/command_line.h"
 #include "driver/help.h"
 #include "driver/out_of_memory.h"
-#include "driver/reader_choice.h"
+#include "driver/own_window.h"
 #include "driver/usage.h"
 #include "output/elm_directory.h"
 #include "output/prune.h"
@@ -22,6 +22,7 @@
 #include "readers/read_cometels.h"
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
+#include "readers/reader_choice.h"
 #include "readers/reader_run.h"
 #include "readers/run_reports.h"
 #include "readers/selection.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int kExitOk = 0;        // every element set met was written
 constexpr int kExitFailure = 1;   // any failure: input, output, decoding, console
 constexpr int kExitUsage = 2;     // a wrong command line, refused before anything is done
-constexpr int kExitBreak = 255;   // keyboard break (Ctrl-C)
 
 void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTally& tally) {
   switch (reader) {
@@ -51,34 +51,6 @@ void Read(Reader reader, TextFile& file, const ReaderContext& context, ReaderTal
       break;
   }
   ReadElems(file, context, tally);
-}
-
-// The reader for an input that its name gives to by_name: the database or comet reader
-// when the first lines are of that format, and the line that says so; by_name otherwise.
-// A database under another name (NEA.txt, MPCORB (1).DAT) would otherwise be asked about
-// as element blocks, question after nonsense question; a comet file saved as MPCORB.DAT
-// would give minor-planet files of meaningless elements.
-Reader ReaderByContent(TextFile& file, std::string_view InFile, Reader by_name,
-                       Console& console) {
-  std::string_view text = file.Lookahead();
-  while (!HoldsFirstLine(text)) {
-    const std::size_t had = text.size();
-    text = file.Lookahead(had + 1);
-    if (text.size() == had) break;  // the text has ended, or the block is full
-  }
-  switch (ShapeOfFirstLines(text)) {
-    case LineShape::kDatabase:
-      if (by_name == Reader::kOrbitDatabase) break;
-      console.Warn(MessageLine(InputName(InFile), "read as the orbit database, by what it holds"));
-      return Reader::kOrbitDatabase;
-    case LineShape::kCometFile:
-      if (by_name == Reader::kCometFile) break;
-      console.Warn(MessageLine(InputName(InFile), "read as the comet file, by what it holds"));
-      return Reader::kCometFile;
-    case LineShape::kOther:
-      break;
-  }
-  return by_name;
 }
 
 // With --prune, after the input: the stale ELM files removed when the input is the orbit
@@ -118,7 +90,11 @@ bool PruneAfter(Reader reader, std::string_view InFile, bool read_whole,
 std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLine& line,
                                      ReaderContext context, ReaderTally& tally) {
   Console& console = context.console;
-  Reader reader = line.format ? *line.format : ChooseReader(InFile);
+  const int warnings_before = console.warnings();
+  tally.dry_run = line.dry_run;
+  // Asked for (--format), a reader reads whatever it is given; else ChooseReader decides,
+  // and an input that fails before it is looked at is what its name says.
+  Reader reader = line.format ? *line.format : ReaderByName(InFile);
   const auto start = std::chrono::steady_clock::now();
   std::optional<EndReach> ended;
   try {
@@ -126,8 +102,7 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
     // reads on from the bytes looked at.
     TextFile file;
     OpenInput(file, InFile, context);
-    // Asked for, a reader reads whatever it is given.
-    if (!line.format) reader = ReaderByContent(file, InFile, reader, console);
+    if (!line.format) reader = ChooseReader(InFile, file, console);
     // An element block's object is known only after its dialogue: there is nothing to
     // choose by before the questions.
     if (line.where && reader == Reader::kElementBlocks) {
@@ -156,13 +131,17 @@ std::optional<EndReach> ConvertInput(const std::string& InFile, const CommandLin
   }
   if (line.prune) {
     tally.pruning = true;
-    tally.dry_run = line.dry_run;
     if (!PruneAfter(reader, InFile, !ended, context, tally) && !ended) {
       ended = EndReach::kInputFailed;
     }
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  console.Warn(SummaryLine(InFile, tally, took.count()));
+  // Quiet, a conversion that went well says nothing: a daily run from cron mails nothing.
+  // A dry run's summary is what it was asked for.
+  const bool went_well = !ended && !tally.failed() && console.warnings() == warnings_before;
+  if (!line.quiet || !went_well || line.dry_run) {
+    console.Warn(SummaryLine(InFile, tally, took.count()));
+  }
   return ended;
 }
 
@@ -273,9 +252,11 @@ std::vector<bool> LookUpInputs(const std::vector<std::string>& inputs, Console& 
   return refused;
 }
 
-// Converts every input in turn into the one output directory.
+// Converts every input in turn into the one output directory; opened receives it as given
+// once it is open.
 // Given: current, set to the index of each input as its turn comes.
-int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) {
+int ConvertAll(const CommandLine& line, Console& console, std::size_t& current,
+               std::optional<std::string>& opened) {
   Selection selection;
   if (line.only && !LoadSelection(*line.only, selection, console)) return kExitFailure;
   console.UseStatusLine(line.quiet);
@@ -289,17 +270,20 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
   options.sync = line.sync;
   options.prune = line.prune;
   options.dry_run = line.dry_run;
+  options.verbose = line.verbose;
   options.max_prune = line.max_prune;
   options.unpacked_names = line.unpacked_names;
   options.chosen = line.where.has_value();
   std::unique_ptr<ElmDirectory> directory = ElmDirectory::Open(options, console);
   if (!directory) return kExitFailure;
+  opened = options.path;
   const std::vector<bool> refused = LookUpInputs(line.inputs, console);
 
   ReaderContext context{console, *directory};
   context.selection = line.only ? &selection : nullptr;
   context.where = line.where ? &*line.where : nullptr;
   context.quiet = line.quiet;
+  context.verbose = line.verbose;
   context.unpacked_names = line.unpacked_names;
   bool failed = false;
   for (std::size_t k = 0; k < line.inputs.size(); ++k) {
@@ -322,12 +306,12 @@ int ConvertAll(const CommandLine& line, Console& console, std::size_t& current) 
 // ConvertAll, and a run that runs out of memory (or of threads) ended as any other
 // failure: one line that names the input, and the exit status 1. Every ELM file written
 // is whole, as each is written in one call; what the run held is freed before the line.
-int Convert(const CommandLine& line, Console& console) {
+int Convert(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
   std::size_t current = 0;
   std::string_view reason;
   std::string system_reason;
   try {
-    return ConvertAll(line, console, current);
+    return ConvertAll(line, console, current, opened);
   } catch (const std::bad_alloc&) {
     reason = "not enough memory";
   } catch (const std::system_error& error) {
@@ -342,7 +326,7 @@ int Convert(const CommandLine& line, Console& console) {
   return kExitFailure;
 }
 
-int Run(const CommandLine& line, Console& console) {
+int Run(const CommandLine& line, Console& console, std::optional<std::string>& opened) {
   switch (line.action) {
     case CommandLine::Action::kEarlierHelp:
       console.WriteLine();
@@ -364,17 +348,19 @@ int Run(const CommandLine& line, Console& console) {
     case CommandLine::Action::kConvert:
       break;
   }
-  return Convert(line, console);
+  return Convert(line, console, opened);
 }
 
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, Console& console) {
   try {
-    const int status = Run(ParseCommandLine(args), console);
+    std::optional<std::string> opened;  // the output directory, once a conversion opened it
+    const int status = Run(ParseCommandLine(args), console, opened);
     console.ClearStatus();
     console.Flush();
     console.ActOnStop();  // a request that came during the last write
+    if (platform::HasConsoleOfItsOwn()) HoldWindowUntilEnter(console, opened);
     return status;
   } catch (const ConversionEnd& end) {
     // Standard output holds nothing here: an end comes either before the first output
@@ -383,8 +369,13 @@ int RunProgram(const std::vector<std::string>& args, Console& console) {
     if (!end.report().empty()) console.Warn(end.report());
     return kExitFailure;
   } catch (const RunStopped&) {
-    if (console.EndAtStop() == platform::Stop::kTerminate) platform::EndByTerminationSignal();
-    return kExitBreak;
+    // Ended by the signal (on Windows by status 255 for Ctrl-C), so that a shell's loop
+    // stops too.
+    const platform::Stop stop = console.EndAtStop();
+    if (stop != platform::Stop::kNone) platform::EndByStop(stop);
+    return kExitFailure;
+  } catch (const StandardOutputClosed&) {
+    platform::EndByClosedPipe();
   }
 }
 

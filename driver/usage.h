@@ -1,4 +1,5 @@
 #pragma once
+// The usage text of --help and the version of --version.
 
 namespace kelvane {
 class Console;

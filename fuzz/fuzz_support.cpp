@@ -145,4 +145,9 @@ void CheckAndRemoveElmFiles(std::string_view keep) {
   if (!finding.empty()) Finding(finding);
 }
 
+bool NoReaderReads(std::string_view first_bytes) {
+  if (first_bytes.starts_with(kUtf8Mark)) first_bytes.remove_prefix(kUtf8Mark.size());
+  return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
+}
+
 }  // namespace kelvane::fuzz

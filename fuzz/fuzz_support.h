@@ -55,6 +55,11 @@ ReaderContext ScratchContext(Console& console);
 template <typename Convert>
 void RunToOrderlyEnd(Console& console, std::string_view bytes, Convert&& convert);
 
+// Whether an input whose bytes begin with first_bytes is one that no reader reads
+// (IsZipArchive, IsUtf16), behind a UTF-8 byte-order mark too, which the text file passes
+// over.
+bool NoReaderReads(std::string_view first_bytes);
+
 // Every entry of the scratch directory other than keep and the run's lock file must be a
 // regular file holding one complete ELM line (CheckElmLine); each is removed after the
 // check, so the directory never fills up. A file that fails is a finding naming it.

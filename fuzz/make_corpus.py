@@ -140,6 +140,11 @@ def main():
     put("mpcorb", "no-designation-zero-motion",
         b" " + CERES[1:] + b"\n" + CERES[:80] + b" 0.00000000" + CERES[91:] + b"\n")
     put("mpcorb", "ctrl-z-and-nul", CERES.replace(b"Williams", b"Wil\x1a\x00ams") + b"\n\x1a" + CERES)
+    # The extended form of cycles from 620, whose readable designations pass ten characters.
+    put("mpcorb", "extended-forms", b"".join(
+        packed.ljust(7) + CERES[7:166] + readable.ljust(28) + CERES[194:] + b"\n"
+        for packed, readable in [(b"_QC0000", b"2026 CA620"), (b"_QC0aEM", b"2026 CZ6190"),
+                                 (b"_QCzzzz", b"2026 CL591673"), (b"I99C00A", b"A899 CA")]))
 
     put("elems", "comet", COMET_ANSWERS + b"\0" + crlf(COMET))
     put("elems", "minor-planet", MINOR_PLANET_ANSWERS + b"\0" + crlf(MINOR_PLANET))

@@ -17,9 +17,10 @@ namespace {
 // One write in this many that reads its old file is timed (WriteElmFile).
 constexpr int kTimedWrite = 4;
 
+using Opened = platform::Result<std::unique_ptr<platform::OutputDirectory>>;
+
 // The one message of a directory that cannot be opened or locked.
-std::string OpenFailure(std::string_view path,
-                        const platform::Result<std::unique_ptr<platform::OutputDirectory>>& opened) {
+std::string OpenFailure(std::string_view path, const Opened& opened) {
   const std::string where = DirectoryName(path);
   if (opened.refusal == platform::Refusal::kLocked) {
     std::string holder;  // " (process 1234 on host orion)"
@@ -39,8 +40,9 @@ std::string OpenFailure(std::string_view path,
 
 std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& options,
                                                  Console& console) {
-  platform::Result<std::unique_ptr<platform::OutputDirectory>> opened =
-      platform::OutputDirectory::Open(options.path, kDirectoryNames);
+  Opened opened = options.dry_run
+                      ? platform::OutputDirectory::OpenToRead(options.path, kDirectoryNames)
+                      : platform::OutputDirectory::Open(options.path, kDirectoryNames);
   if (!opened.ok()) {
     console.Warn(OpenFailure(options.path, opened));
     return nullptr;
@@ -52,9 +54,12 @@ std::unique_ptr<ElmDirectory> ElmDirectory::Open(const ElmDirectoryOptions& opti
 ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
                            std::unique_ptr<platform::OutputDirectory> output)
     : options_(options), console_(console), output_(std::move(output)), read_ahead_(*output_) {
-  output_->SetSyncing(options.sync);
+  output_->SetSyncing(options.sync && !options.dry_run);
+  // A dry run makes no probe: it asks the system, as a run into a read-only directory does.
   const platform::LetterCase letter_case =
-      options.letter_case ? *options.letter_case : output_->LetterCaseOfNames();
+      options.letter_case ? *options.letter_case
+      : options.dry_run   ? output_->SystemLetterCase()
+                          : output_->LetterCaseOfNames();
   if (letter_case != platform::LetterCase::kCounts) {
     case_ledger_ = std::make_unique<CaseLedger>();
     case_unsure_ = letter_case == platform::LetterCase::kUnknown;
@@ -63,7 +68,7 @@ ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
     written_names_ = std::make_unique<WrittenNames>();
     listing_ = std::make_unique<DirectoryListing>(*output_);
   }
-  if (options.sync) group_ = std::make_unique<StagedGroup>();
+  if (options.sync && !options.dry_run) group_ = std::make_unique<StagedGroup>();
   if (options.read_ahead.value_or(false)) read_ahead_.ReadFromTheDisk();
 }
 
@@ -77,7 +82,7 @@ void ElmDirectory::BeginInput(const platform::FileId* input) {
   input_ = input;
   // An input that ended early leaves names asked and not passed.
   read_ahead_.PassAll();
-  RemoveStagingFiles(*output_);
+  if (!options_.dry_run) RemoveStagingFiles(*output_);
 }
 
 void ElmDirectory::ReadAhead(std::string_view name) { read_ahead_.Ask(name); }
@@ -92,13 +97,15 @@ WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view l
     CompleteGroup();
     look = {};
   }
+  if (case_ledger_) last_line_.assign(line);
   // Every kTimedWrite-th write that reads the old file itself is timed: that tells soon
   // enough whether reads wait for the disk, and costs the others no clock.
   const bool timed = look.found == ElmLook::Found::kNotRead && ++untimed_ >= kTimedWrite;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point();
   const WriteResult written =
-      kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get());
+      kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get(),
+                            options_.dry_run ? ElmWrite::kPreview : ElmWrite::kWrite);
   // Only a write that read an old file tells how long a read takes; creating a new one
   // is no read (a fresh run reads nothing ahead).
   const bool read_old = written.status == WriteResult::Status::kChanged ||
@@ -126,16 +133,24 @@ void ElmDirectory::KeepName(std::string_view name, bool written) {
   if (written_names_) written_names_->Add(name, written);
 }
 
+bool ElmDirectory::HoldsLine(std::string_view name, std::string_view line) {
+  platform::Result<std::unique_ptr<platform::OutputFile>> file = output_->OpenForReading(name);
+  if (!file.ok()) return false;
+  std::string content(line.size() + 1, '\0');
+  const platform::Result<std::size_t> read = file.value->ReadStart(content.data(), content.size());
+  return read.ok() && std::string_view(content.data(), read.value) == line;
+}
+
 std::optional<std::string> ElmDirectory::Replaced(std::string_view name) {
   // Only database names can meet this way: the block and comet readers' names keep
   // capitals, digits and "-" only (MakeFileName, UnpackedCometFileName).
   if (!case_ledger_ || name.empty()) return std::nullopt;
   std::optional<std::string> lost = case_ledger_->Record(name);
-  if (lost && case_unsure_) {
-    const platform::Result<platform::FileId> earlier = output_->IdOf(*lost);
-    const platform::Result<platform::FileId> now = output_->IdOf(name);
-    if (!earlier.ok() || !now.ok() || earlier.value != now.value) lost.reset();
-  }
+  if (!lost) return lost;
+  if (options_.dry_run) return case_unsure_ ? std::nullopt : lost;
+  // The line of a --sync group reaches its name when the group is completed.
+  if (group_ && group_->Holds(name)) CompleteGroup();
+  if (!HoldsLine(*lost, last_line_)) lost.reset();
   return lost;
 }
 
@@ -144,13 +159,14 @@ PruneOutcome ElmDirectory::Prune() {
   rules.unpacked_names = options_.unpacked_names;
   rules.max_prune = options_.max_prune;
   rules.dry_run = options_.dry_run;
+  rules.verbose = options_.verbose;
   rules.chosen = options_.chosen;
   rules.output_name = options_.path;
   return kelvane::Prune(*output_, *listing_, *written_names_, rules, console_);
 }
 
 bool ElmDirectory::Finish() {
-  if (!options_.sync) return true;
+  if (!options_.sync || options_.dry_run) return true;
   CompleteGroup();
   const platform::Result<> synced = output_->Sync();
   if (synced.ok()) return true;

@@ -28,7 +28,11 @@ struct ElmDirectoryOptions {
   std::string path;       // the directory as typed (-o); empty for the current one
   bool sync = false;      // --sync: every file durable before its name exists or changes
   bool prune = false;     // --prune: the names written are kept, the directory listed
-  bool dry_run = false;   // --dry-run: a prune names its files and removes none
+  // --dry-run: nothing is created, changed or removed in the directory (no lock file, no
+  // letter-case probe, no staging clean-up); each ELM line is compared with its file as
+  // a write would compare it, and a prune names its files and removes none.
+  bool dry_run = false;
+  bool verbose = false;   // -v: a prune names each file it removes
   // --max-prune: the most files of objects not in the input a prune may remove; none: 5 %
   // of the objects the run met.
   std::optional<std::uint64_t> max_prune;
@@ -64,6 +68,9 @@ class ElmDirectory final : public ElmDestination {
 
   // The directory as typed (-o), by which messages name its files; empty for the current.
   std::string_view path() const { return options_.path; }
+  // Whether the run changes nothing here (--dry-run): WriteElmFile tells what a write
+  // would come to.
+  bool dry_run() const { return options_.dry_run; }
 
   // Before the first ELM file of an input: input, the identity of the open input file
   // (null when there is none), is never written over; a staging file that a killed run
@@ -109,8 +116,11 @@ class ElmDirectory final : public ElmDestination {
 
   // After name has been written: the name of an earlier file of the run that name's file
   // has replaced, as the two differ in letter case only and the directory ignores letter
-  // case (A0001, then a0001); where that is not known, only when both names now open one
-  // file. None otherwise, and always where letter case counts.
+  // case (A0001, then a0001). Told by what the earlier name holds, read back: the line
+  // just written for name. Identities are not compared, as some file systems give each
+  // name its own (exfat-fuse). With --dry-run, which writes nothing to read back, every
+  // earlier name met in the other case where the directory is known to ignore letter case.
+  // None otherwise, and always where letter case counts.
   std::optional<std::string> Replaced(std::string_view name);
 
   // With --prune, after an orbit database read whole: removes the ELM files of objects
@@ -134,6 +144,9 @@ class ElmDirectory final : public ElmDestination {
   const platform::FileId* input_ = nullptr;
   std::unique_ptr<CaseLedger> case_ledger_;  // null where letter case counts
   bool case_unsure_ = false;  // with the ledger: whether letter case counts is not known
+  std::string last_line_;     // with the ledger: the line last written, for Replaced
+  // Whether the file name holds exactly line, read back.
+  bool HoldsLine(std::string_view name, std::string_view line);
   std::unique_ptr<WrittenNames> written_names_;  // with --prune
   std::unique_ptr<DirectoryListing> listing_;    // with --prune
   ElmReadAhead read_ahead_;

@@ -50,19 +50,38 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kCreated);
 }
 
-// A new file with the old file's mode (none: a new name) renamed over the old one, its
+// Whether the directory takes a rename at all, after the staging file could not be renamed
+// into place for reason: the staging file, Kelvane's own, is renamed once within the
+// directory, and is gone afterwards either way. A name that refuses alone (another user's
+// file in a sticky directory) lets it; a file system that takes no rename fails alike.
+bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
+  const Result<> moved = dir.Replace(kOwnFiles.staging, kOwnFiles.staging_moved);
+  dir.Remove(kOwnFiles.staging_moved);
+  return moved.ok() || moved.reason != reason;
+}
+
+// A new file with the old file's mode and owner (none: a new name) renamed over the old one, its
 // data flushed to the disk first when the directory syncs; with a group (--sync), staged
 // in it and renamed when the group is completed. done is what the write counts as when it
 // succeeds.
+// checked is the file that stood at name when it was looked at (none: nothing stood
+// there); the rename leaves a name that changed since alone (OutputDirectory::ReplaceChecked).
 WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::string_view line,
-                            std::optional<std::uint32_t> mode, Status done, StagedGroup* group) {
-  if (group != nullptr) return group->Stage(dir, name, line, mode, done);
-  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, mode, dir.Syncing());
+                            std::optional<platform::FileAccess> access, Status done, StagedGroup* group,
+                            const std::optional<platform::FileState>& checked) {
+  if (group != nullptr) return group->Stage(dir, name, line, access, done, checked);
+  WriteResult staged = WriteStagingFile(dir, kOwnFiles.staging, line, access, dir.Syncing());
   if (staged.failed()) return staged;
-  const Result<> placed = dir.Replace(kOwnFiles.staging, name);
+  const Result<> placed = dir.ReplaceChecked(kOwnFiles.staging, name, checked);
   if (!placed.ok()) {
+    WriteResult failed = Failure(Status::kCannotWrite, placed);
+    if (failed.scope == WriteResult::Scope::kName && !RenamesWithin(dir, placed.reason)) {
+      // Every later rename would fail alike: said once, and the run stops.
+      failed.scope = WriteResult::Scope::kDirectory;
+      failed.reason += "; the directory takes no rename, the run stops";
+    }
     dir.Remove(kOwnFiles.staging);
-    return Failure(Status::kCannotWrite, placed);
+    return failed;
   }
   return Done(done);
 }
@@ -114,6 +133,7 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
     case Refusal::kNone:
     case Refusal::kLocked:
     case Refusal::kAbsent:
+    case Refusal::kClosedPipe:
       break;
   }
   return Failure(Status::kCannotCreate, opened);
@@ -122,17 +142,21 @@ WriteResult RefusedName(OutputDirectory& dir, std::string_view name, std::string
 }  // namespace
 
 WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::string_view line,
-                         const platform::FileId* input, const ElmLook& look, StagedGroup* group) {
+                         const platform::FileId* input, const ElmLook& look, StagedGroup* group,
+                         ElmWrite mode) {
   // What the file held when it was read ahead: an unchanged file costs no system call here.
   if (look.found == ElmLook::Found::kFile && look.content == line) return Done(Status::kUnchanged);
 
   // A syncing directory gets every line by rename, a new name too: a name never leads to
   // a file whose data may not be on the disk yet.
   const bool syncing = dir.Syncing();
-  Opened opened = dir.OpenForWriting(
-      name, syncing ? OutputDirectory::Creation::kNever : OutputDirectory::Creation::kIfAbsent);
+  const bool preview = mode == ElmWrite::kPreview;
+  Opened opened = dir.OpenForWriting(name, syncing || preview
+                                               ? OutputDirectory::Creation::kNever
+                                               : OutputDirectory::Creation::kIfAbsent);
   if (!opened.ok() && opened.refusal == Refusal::kAbsent) {
-    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group);
+    if (preview) return Done(Status::kCreated);
+    return ReplaceByRename(dir, name, line, std::nullopt, Status::kCreated, group, std::nullopt);
   }
   if (!opened.ok()) return RefusedName(dir, name, line, opened, input);
   std::unique_ptr<OutputFile> file = std::move(opened.value);
@@ -154,12 +178,17 @@ WriteResult WriteElmFile(OutputDirectory& dir, std::string_view name, std::strin
   if (info.value.size > kMostElmBytes || !MayReplace(old)) {
     return Refused("it is not an ELM file");
   }
+  // An empty file counts as new, as the write below would count it.
+  if (preview) return Done(old.empty() ? Status::kCreated : Status::kChanged);
   // Another name of the file keeps its bytes: the new line goes into a new file.
   if (syncing || info.value.links > 1 || old.size() > line.size() ||
       info.value.size > line.size()) {
+    const Result<platform::FileState> checked = file->State();
+    if (!checked.ok()) return Failure(Status::kCannotCreate, checked);
     file.reset();
-    return ReplaceByRename(dir, name, line, info.value.mode,
-                           old.empty() ? Status::kCreated : Status::kChanged, group);
+    return ReplaceByRename(dir, name, line, info.value.access,
+                           old.empty() ? Status::kCreated : Status::kChanged, group,
+                           checked.value);
   }
   if (info.value.size == 0) return FillEmpty(dir, std::move(file), name, line);
   return WriteOver(std::move(file), old, line);

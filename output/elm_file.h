@@ -39,14 +39,24 @@ class StagedGroup;
 //     place, so after a kill or a power cut a name holds its old line, its new one or,
 //     for a new name, no file.
 //  7. Whatever keeps the staging name from being used (a directory planted there) is a
-//     failure of the directory, scope kDirectory, said once.
+//     failure of the directory, scope kDirectory, said once. So is a rename into place
+//     that fails when the staging file cannot be renamed within the directory either, with
+//     the same reason (a file system that takes no rename): "<reason>; the directory takes
+//     no rename, the run stops". A rename refused for the name alone (another user's file
+//     in a sticky directory) stays that file's failure.
 //  8. look, what the file held when it was read ahead (ElmReadAhead), decides an
 //     unchanged file without opening it; the caller gives it only while no write of this
 //     run may have changed the file since (ElmDirectory).
 //  9. With group (--sync), every new or changed line is staged in it (StagedGroup::Stage)
 //     and counted as done; it reaches its name when the group is completed.
+// 10. ElmWrite::kPreview (a dry run) creates, changes and removes nothing: the name is
+//     opened without being created, read and looked at as for the write, and the result
+//     is what the write would come to (kCreated where nothing stands, also in a directory
+//     that would refuse the new file; a failure of the write itself is not foreseen).
+enum class ElmWrite { kWrite, kPreview };
 WriteResult WriteElmFile(platform::OutputDirectory& dir, std::string_view name,
                          std::string_view line, const platform::FileId* input,
-                         const ElmLook& look = {}, StagedGroup* group = nullptr);
+                         const ElmLook& look = {}, StagedGroup* group = nullptr,
+                         ElmWrite mode = ElmWrite::kWrite);
 
 }  // namespace kelvane

@@ -15,32 +15,36 @@ namespace kelvane {
 // writes into a directory at a time (the lock), so one name of each serves.
 struct OwnFileNames {
   std::string_view lock;                 // held for the run (platform::OutputDirectory::Open)
-  std::string_view case_probe;           // made and removed to learn the letter case of names
-  std::string_view case_probe_in_other_case;  // the probe's name with its letters flipped
+  // Made and removed to learn the letter case of names, with a random part of its own
+  // after it (platform::OutputDirectory::LetterCaseOfNames).
+  std::string_view case_probe;
   std::string_view staging;              // a shorter line, written before it is renamed into place
+  // The staging file renamed once within the directory after a rename into place failed,
+  // to tell a directory that takes no rename from a name that refuses it.
+  std::string_view staging_moved;
 };
-inline constexpr OwnFileNames kOwnFiles{
-    ".kelvane-lock", ".kelvane-case-probe", ".KELVANE-CASE-PROBE", ".kelvane-staging"};
-static_assert(kOwnFiles.case_probe.size() == kOwnFiles.case_probe_in_other_case.size());
+inline constexpr OwnFileNames kOwnFiles{".kelvane-lock", ".kelvane-case-probe",
+                                        ".kelvane-staging", ".kelvane-staging-moved"};
 
 // The names that the output directory of the seam is opened with.
-inline constexpr platform::OwnNames kDirectoryNames{kOwnFiles.lock, kOwnFiles.case_probe,
-                                                    kOwnFiles.case_probe_in_other_case};
+inline constexpr platform::OwnNames kDirectoryNames{kOwnFiles.lock, kOwnFiles.case_probe};
 
 // The most bytes that a file may hold to be taken for an ELM file: an ELM line is about
-// a hundred bytes, and a person who edited one may have added a little.
+// a hundred and sixty bytes, and a line grown in place before a power cut has NUL bytes
+// after it.
 inline constexpr std::size_t kMostElmBytes = 512;
 
 // Whether a file of content, all of its bytes, may be replaced by an ELM line: at most
 // kMostElmBytes, and empty, all NUL bytes (a crash gave it its size but not its data), or
-// at most one CR and one LF with `0` or `1` at the comet flag's column when it is that
-// long. So an edited line is replaced, a Makefile or README that an object's name meets
-// is not.
+// one line of the ELM shape (elements/elm_shape.h) with its CR LF, then only NUL bytes (a
+// longer line written in place whose bytes a power cut kept from the disk). So every file
+// Kelvane writes is replaced, whatever a crash left of it; a Makefile, a README, a one-line
+// note or token that an object's name meets is not, whatever its column 21 holds.
 bool MayReplace(std::string_view content);
 
 // The packed designation of a minor planet's ELM file, when its whole content is one
-// minor-planet ELM line: one line ended by CR LF, the comet flag 0 and a designation
-// right-aligned in the ShortName columns.
+// minor-planet ELM line: one line of the ELM shape ended by CR LF, the comet flag 0 and a
+// designation right-aligned in the ShortName columns.
 // Given: content, the file's bytes.
 // Returns: the designation of the line ("00433"); none for any other content.
 std::optional<std::string_view> MinorPlanetOfElmFile(std::string_view content);

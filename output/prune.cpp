@@ -24,14 +24,24 @@ namespace {
 
 using Designation = ShortString<12>;  // packed, or unpacked up to 12 characters
 
+// A listed file that may be pruned: its name's key and its state when it was looked at.
+struct Looked {
+  std::uint64_t key;
+  platform::FileState state;
+};
+
 // The packed designation of the minor planet whose ELM line the file name holds, when it
-// may be pruned (MayPrune); none for any other file.
+// may be pruned (MayPrune), and the state of the file looked at, which its removal must
+// still find; none for any other file.
 std::optional<Designation> MinorPlanetOfFile(platform::OutputDirectory& output,
-                                             std::string_view name) {
+                                             std::string_view name, platform::FileState& state) {
   platform::Result<std::unique_ptr<platform::OutputFile>> file = output.OpenForReading(name);
   if (!file.ok()) return std::nullopt;
   const platform::Result<platform::OutputFile::Info> info = file.value->Examine();
   if (!info.ok() || !info.value.regular || info.value.size > kMaxElmLine) return std::nullopt;
+  const platform::Result<platform::FileState> looked = file.value->State();
+  if (!looked.ok()) return std::nullopt;
+  state = looked.value;
   std::array<char, kMaxElmLine + 1> bytes;
   const platform::Result<std::size_t> read = file.value->ReadStart(bytes.data(), bytes.size());
   if (!read.ok()) return std::nullopt;
@@ -125,20 +135,23 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
   }
   // Only names the run did not write are read; on a repeat run that is none.
   written.Sort();
-  std::vector<std::uint64_t> stale;  // files of objects not in the input
-  std::vector<std::uint64_t> moved;  // files of objects this run wrote under the other name
+  // Each with the state of the file looked at: a file that another program saves at the
+  // name meanwhile is left alone (platform::OutputDirectory::RemoveChecked).
+  std::vector<Looked> stale;  // files of objects not in the input
+  std::vector<Looked> moved;  // files of objects this run wrote under the other name
   for (const std::uint64_t key : written.LeftOut(listed.value)) {
     const std::string name = NameOfKey(key);
-    const std::optional<Designation> packed = MinorPlanetOfFile(output, name);
+    platform::FileState state;
+    const std::optional<Designation> packed = MinorPlanetOfFile(output, name, state);
     if (!packed) continue;
     std::optional<Designation> run_name;
     if (rules.unpacked_names) run_name = UnpackedDesignation(*packed);
     switch (written.Find(run_name.value_or(*packed))) {
       case WrittenNames::Met::kNot:
-        stale.push_back(key);
+        stale.push_back({key, state});
         break;
       case WrittenNames::Met::kWritten:
-        moved.push_back(key);
+        moved.push_back({key, state});
         break;
       case WrittenNames::Met::kNotWritten:
         break;  // its one good file, as long as the new one could not be written
@@ -152,31 +165,31 @@ PruneOutcome Prune(platform::OutputDirectory& output, DirectoryListing& listing,
   }
   // Keys sort as their names do up to 10 characters; the longer unpacked names follow.
   std::sort(stale.begin(), stale.end(),
-            [](std::uint64_t a, std::uint64_t b) { return NameOfKey(a) < NameOfKey(b); });
-  for (const std::uint64_t key : stale) {
+            [](const Looked& a, const Looked& b) { return NameOfKey(a.key) < NameOfKey(b.key); });
+  for (const auto& [key, state] : stale) {
     const std::string name = NameOfKey(key);
     const std::string file = FileInDirectory(rules.output_name, name);
     if (rules.dry_run) {
-      console.Warn(MessageLine(file, "would be pruned"));
+      console.Note(MessageLine(file, "would be pruned"));
       ++outcome.pruned;
       continue;
     }
-    if (const platform::Result<> removed = output.Remove(name); !removed.ok()) {
+    if (const platform::Result<> removed = output.RemoveChecked(name, state); !removed.ok()) {
       console.Warn(MessageLine(file, "can not prune", removed.reason));
       outcome.failed = true;
       continue;
     }
-    console.Warn(MessageLine(file, "pruned"));
+    if (rules.verbose) console.Note(MessageLine(file, "pruned"));
     ++outcome.pruned;
   }
   // The object is still there under the run's name: no loss, so neither named nor bound.
-  for (const std::uint64_t key : moved) {
+  for (const auto& [key, state] : moved) {
     const std::string name = NameOfKey(key);
     if (rules.dry_run) {
       ++outcome.moved;
       continue;
     }
-    if (const platform::Result<> removed = output.Remove(name); !removed.ok()) {
+    if (const platform::Result<> removed = output.RemoveChecked(name, state); !removed.ok()) {
       console.Warn(MessageLine(FileInDirectory(rules.output_name, name), "can not prune",
                                removed.reason));
       outcome.failed = true;

@@ -65,6 +65,7 @@ struct PruneRules {
   // of the objects the run met, and never more than them.
   std::optional<std::uint64_t> max_prune;
   bool dry_run = false;  // name the files, remove none
+  bool verbose = false;  // name each file removed (-v)
   // --where: the run converted the objects an expression chose; the others' files go as
   // those of objects not in the input, and the bound counts the objects chosen.
   bool chosen = false;
@@ -76,9 +77,9 @@ struct PruneRules {
 // Removes from output every regular file of listing that written does not hold and that
 // may be pruned (output/own_files.h, MayPrune: a minor-planet ELM line under its packed or
 // unpacked designation), unless the run met that object and could not
-// write its file (its one good file stays); names each on standard error, "kelvane:
-// <file>: pruned" (with rules.dry_run "kelvane: <file>: would be pruned", and nothing is
-// removed), in the byte order of the names. The file of an object that the run wrote
+// write its file (its one good file stays); with rules.verbose names each on standard
+// error, "kelvane: <file>: pruned", in the byte order of the names. With rules.dry_run
+// nothing is removed and each is named, "kelvane: <file>: would be pruned". The file of an object that the run wrote
 // under its other name (--names changed) is removed without a line, counted as moved.
 // Given: listing, of output, started before the run; written, the file names of the sets
 //        the run met (written, failed or skipped), all added (sorted here).
@@ -93,7 +94,12 @@ struct PruneRules {
 //           --max-prune <n> lets them go", or "... are more than --max-prune <k> lets go".
 //           With rules.chosen: "<n> ELM files of objects not chosen outnumber its <m>
 //           objects chosen; --max-prune <n> lets them go", and the like.
-//        3. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
+//        3. A file is removed only while it is still the one looked at (device, inode,
+//           size, times, its name not followed): one that another program saved at the
+//           name since is left, "kelvane: <file>: can not prune: it changed after it was
+//           checked". The window left is between that look and the unlink, a few
+//           microseconds, as no system removes a name only if it is a given file.
+//        4. A file that cannot be removed is reported ("kelvane: <file>: can not prune:
 //           <reason>"), failed, and the other files are still pruned; a directory that
 //           cannot be read too ("kelvane: <directory>: nothing pruned: the directory can
 //           not be read: <reason>").

@@ -40,7 +40,7 @@ std::string StagingName(std::size_t k) {
 }
 
 WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
-                             std::string_view line, std::optional<std::uint32_t> mode,
+                             std::string_view line, std::optional<platform::FileAccess> access,
                              bool flush) {
   auto file = dir.CreateNew(staging);
   if (!file.ok()) {
@@ -56,7 +56,7 @@ WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
     return failed;
   }
   Result<> written = file.value->WriteStart(line.data(), line.size());
-  if (written.ok() && mode) written = file.value->SetMode(*mode);
+  if (written.ok() && access) written = file.value->SetAccess(*access);
   if (written.ok() && flush) written = file.value->Flush();
   if (written.ok()) written = file.value->Close();
   file.value.reset();
@@ -72,12 +72,12 @@ bool StagedGroup::Holds(std::string_view name) const {
 }
 
 WriteResult StagedGroup::Stage(OutputDirectory& dir, std::string_view name,
-                               std::string_view line, std::optional<std::uint32_t> mode,
-                               Status done) {
-  WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, mode,
+                               std::string_view line, std::optional<platform::FileAccess> access,
+                               Status done, const std::optional<platform::FileState>& checked) {
+  WriteResult staged = WriteStagingFile(dir, StagingName(staged_.size()), line, access,
                                         !OutputDirectory::FlushesFilesTogether());
   if (staged.failed()) return staged;
-  staged_.push_back({std::string(name), done});
+  staged_.push_back({std::string(name), done, checked});
   folded_.insert(Folded(name));
   staged.status = done;
   return staged;
@@ -92,7 +92,7 @@ std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
     const auto rename = [&] {
       for (std::ptrdiff_t k; (k = next.fetch_sub(1) - 1) >= 0;) {
         const auto at = static_cast<std::size_t>(k);
-        placed[at] = dir.Replace(StagingName(at), staged_[at].name);
+        placed[at] = dir.ReplaceChecked(StagingName(at), staged_[at].name, staged_[at].checked);
       }
     };
     std::vector<std::thread> threads;
@@ -120,6 +120,7 @@ std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
 }
 
 void RemoveStagingFiles(OutputDirectory& dir) {
+  dir.Remove(kOwnFiles.staging_moved);
   std::size_t absent = 0;  // in a row
   for (std::size_t k = 0; k < kStagedGroupFiles && absent < kRenamesInFlight; ++k) {
     absent = dir.Remove(StagingName(k)).ok() ? 0 : absent + 1;

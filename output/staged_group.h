@@ -36,14 +36,15 @@ inline constexpr std::size_t kRenamesInFlight = 32;
 std::string StagingName(std::size_t k);
 
 // Writes line into a new file staging, made for it (one that a killed run left there is
-// replaced), with the permission bits mode (none: a new file's), flushed to the disk when
+// replaced), with the permission bits and owner of access (none: a new file's; the owner
+// only where the runner may set it, as root), flushed to the disk when
 // flush is true; closed, not yet renamed.
 // Returns: kCreated when the file holds line; kCannotCreate, scope kDirectory with the
 //   staging name before the reason, when the staging name cannot be made (what keeps it
 //   from this file keeps it from every later one); kCannotWrite when writing failed, the
 //   staging file then removed.
 WriteResult WriteStagingFile(platform::OutputDirectory& dir, std::string_view staging,
-                             std::string_view line, std::optional<std::uint32_t> mode,
+                             std::string_view line, std::optional<platform::FileAccess> access,
                              bool flush);
 
 // A file of the group that could not be put in place when the group was completed.
@@ -63,12 +64,16 @@ class StagedGroup {
   bool Empty() const { return staged_.empty(); }
 
   // Writes line into the group's next staging file, to be renamed over name by Complete,
-  // with mode (none: a new file's). Each file is flushed as it is written only where the
+  // with access (none: a new file's). Each file is flushed as it is written only where the
   // system flushes no files together (platform::OutputDirectory::FlushFiles, note 1).
+  // checked is the file that stood at name when it was looked at (none: nothing stood
+  // there): a name that another program changed meanwhile is left as it is, and fails
+  // (platform::OutputDirectory::ReplaceChecked).
   // Returns: done (what the line counts as once in place), or a failure as
   //   WriteStagingFile gives it; nothing of a failed line waits in the group.
   WriteResult Stage(platform::OutputDirectory& dir, std::string_view name, std::string_view line,
-                    std::optional<std::uint32_t> mode, WriteResult::Status done);
+                    std::optional<platform::FileAccess> access, WriteResult::Status done,
+                    const std::optional<platform::FileState>& checked);
 
   // Flushes the staged files to the disk, then renames each over its name, the last
   // staged first, kRenamesInFlight at a time, and empties the group. The directory itself
@@ -85,6 +90,7 @@ class StagedGroup {
   struct Staged {
     std::string name;
     WriteResult::Status done;
+    std::optional<platform::FileState> checked;
   };
   std::vector<Staged> staged_;
   std::unordered_set<std::string> folded_;  // the names staged, in capitals

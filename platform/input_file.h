@@ -12,17 +12,6 @@
 
 namespace kelvane::platform {
 
-// What the system tells of an open file at one moment: enough to see that it has been
-// written to or cut since an earlier look.
-struct FileState {
-  FileId id;
-  std::uint64_t size = 0;        // bytes
-  std::int64_t modified_ns = 0;  // the time of the last write, ns (on the system's clock)
-  std::int64_t changed_ns = 0;   // the time of the last change of data or attributes, ns;
-                                 // on Windows the creation time
-  friend bool operator==(const FileState&, const FileState&) = default;
-};
-
 class InputFile {
  public:
   // Opens path for reading: kOk with the file; kFailed when it does not exist, is a

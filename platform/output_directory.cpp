@@ -1,5 +1,8 @@
 #include "platform/output_directory.h"
 
+#include <random>
+#include <string>
+
 namespace kelvane::platform {
 
 Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string& path,
@@ -17,19 +20,32 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::Open(const std::string
   return opened;
 }
 
+Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenToRead(const std::string& path,
+                                                                     const OwnNames& names) {
+  Result<std::unique_ptr<OutputDirectory>> opened = OpenUnlocked(path);
+  if (opened.ok()) opened.value->names_ = names;
+  return opened;
+}
+
 LetterCase OutputDirectory::LetterCaseOfNames() {
-  // Only one run writes into a directory at a time, so one probe name serves; a probe
-  // that a killed run left behind is removed first.
+  // A name of its own for each run: nothing planted at it beforehand (a link at the other
+  // case's name) can answer for it. A probe of the name alone, which earlier runs made,
+  // goes if a killed one left it.
   Remove(names_.probe);
-  Result<std::unique_ptr<OutputFile>> probe = CreateNew(names_.probe);
-  if (!probe.ok()) return SystemLetterCase();
-  const Result<OutputFile::Info> made = probe.value->Examine();
-  const Result<FileId> other_case = IdOf(names_.probe_in_other_case);
-  probe.value.reset();
-  Remove(names_.probe);
+  std::random_device random;
+  std::string probe(names_.probe);
+  probe.push_back('-');
+  for (int k = 0; k < 12; ++k) probe.push_back(static_cast<char>('a' + random() % 26));
+  std::string other_case = probe;
+  for (char& c : other_case) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  Result<std::unique_ptr<OutputFile>> made = CreateNew(probe);
   if (!made.ok()) return SystemLetterCase();
-  return other_case.ok() && made.value.id == other_case.value ? LetterCase::kIgnored
-                                                              : LetterCase::kCounts;
+  made.value.reset();
+  const bool ignored = Stands(other_case);
+  Remove(probe);
+  return ignored ? LetterCase::kIgnored : LetterCase::kCounts;
 }
 
 }  // namespace kelvane::platform

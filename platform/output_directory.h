@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@
 namespace kelvane::platform {
 
 class OutputFile;
+
+// Who may do what with a file: its permission bits and owner (on POSIX systems; nothing
+// on Windows, whose files have no such bits).
+struct FileAccess {
+  std::uint32_t mode = 0;   // permission bits
+  std::uint32_t owner = 0;  // user id
+  std::uint32_t group = 0;  // group id
+};
+
+// The reason of a call refused because its name changed after it was checked.
+inline constexpr std::string_view kChangedAfterCheck = "it changed after it was checked";
 
 // How a directory treats names that differ in letter case only.
 enum class LetterCase {
@@ -32,7 +44,6 @@ enum class LetterCase {
 struct OwnNames {
   std::string_view lock;                 // the lock file (OutputDirectory::Open, note 1)
   std::string_view probe;                // the letter-case probe (LetterCaseOfNames)
-  std::string_view probe_in_other_case;  // probe with each letter in the other case
 };
 
 class OutputDirectory {
@@ -57,6 +68,13 @@ class OutputDirectory {
   //  3. Once the lock is held, a letter-case probe that a killed run left is removed.
   static Result<std::unique_ptr<OutputDirectory>> Open(const std::string& path,
                                                        const OwnNames& names);
+
+  // Opens the directory path ("" for the current one) for a run that changes nothing in
+  // it (a dry run): no lock is taken, so no lock file is made, and nothing a killed run
+  // left is removed. Such a run calls nothing that writes (no probe: SystemLetterCase).
+  // Returns: as Open, without its failures of the lock file.
+  static Result<std::unique_ptr<OutputDirectory>> OpenToRead(const std::string& path,
+                                                             const OwnNames& names);
 
   ~OutputDirectory();
   OutputDirectory(const OutputDirectory&) = delete;
@@ -90,10 +108,37 @@ class OutputDirectory {
   static bool ConcurrentCallsPay();
 
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
-  // Found out by a probe file that is removed again at once; where the probe cannot be
-  // made (a directory that takes no new file), the system is asked.
+  // Found out by a probe file, names.probe and a random part of lower-case letters, made
+  // new (never through a link) and removed again at once: where its name in the other
+  // case then stands too (Stands), the directory ignores letter case, whatever identities
+  // the system gives the two names (exfat-fuse gives each name its own). Where the probe
+  // cannot be made (a directory that takes no new file), the system is asked.
   // Returns: kCounts, kIgnored, or kUnknown when neither the probe nor the system tells.
   LetterCase LetterCaseOfNames();
+
+  // Whether anything stands at name: a file, a directory, a link itself (never followed).
+  bool Stands(std::string_view name) const;
+
+  // What stands at name now, itself and never what a link leads to (OutputFile::State).
+  Result<FileState> StateAt(std::string_view name) const;
+
+  // Replace (from over to) and Remove (name), acting only on what was checked: to, or
+  // name, must still be the file of checked (none: nothing may stand at to), else nothing
+  // is done and the call fails with the reason "it changed after it was checked".
+  // Notes: 1. Where the system has them (Linux: renameat2), the rename is atomic against
+  //           such a change: RENAME_NOREPLACE for a new name; RENAME_EXCHANGE over a
+  //           file, after which what came out must be the file checked, else the exchange
+  //           is undone. Elsewhere, and for Remove, the name is looked at just before the
+  //           call, and a change in between, a few microseconds, is not seen.
+  //        2. The change time and size are compared before the call, the identity after
+  //           an exchange too (a rename changes the change time).
+  Result<> ReplaceChecked(std::string_view from, std::string_view to,
+                          const std::optional<FileState>& checked);
+  Result<> RemoveChecked(std::string_view name, const FileState& checked);
+
+  // What the system says of letter case in the directory, without a probe: its own flag,
+  // else its volume's or its file system's kind; kUnknown when it does not say.
+  LetterCase SystemLetterCase() const;
 
   // The identity of what name leads to, following links; kFailed when it leads nowhere.
   Result<FileId> IdOf(std::string_view name) const;
@@ -151,10 +196,6 @@ class OutputDirectory {
   Result<> Remove(std::string_view name);
 
  private:
-  // What the system says of letter case in the directory: its own flag, else its volume's
-  // or its file system's kind; kUnknown when it does not say.
-  LetterCase SystemLetterCase() const;
-
   // What the system holds open for the run: the directory, its lock, its path.
   struct Held;
   explicit OutputDirectory(std::unique_ptr<Held> held);
@@ -184,10 +225,12 @@ class OutputFile {
     FileId id;
     std::uint64_t size = 0;  // bytes
     std::uint64_t links = 1;  // names of the file (hard links), this one included
-    std::uint32_t mode = 0;   // permission bits on POSIX systems; 0 on Windows
+    FileAccess access;        // permission bits and owner on POSIX systems; 0 on Windows
   };
   // What the open file is.
   Result<Info> Examine() const;
+  // Its state, to be compared with its name's later (OutputDirectory::StateAt).
+  Result<FileState> State() const;
 
   // Reads up to size bytes from the start of the file in one system call: a count below
   // size means the file ends there. kFailed also for what cannot be read at an offset (a
@@ -198,9 +241,9 @@ class OutputFile {
   // at most 1 MiB (one write on Windows).
   Result<> WriteStart(const char* data, std::size_t size);
 
-  // Gives the file the permission bits mode (Info::mode of another file); nothing on
-  // Windows, whose files have no such bits.
-  Result<> SetMode(std::uint32_t mode);
+  // Gives the file the permission bits and, where the runner may (root), the owner of
+  // access (Info::access of another file); nothing on Windows, whose files have no such bits.
+  Result<> SetAccess(const FileAccess& access);
 
   // Puts the file's data on the disk (fsync, FlushFileBuffers).
   Result<> Flush();

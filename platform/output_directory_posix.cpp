@@ -30,7 +30,7 @@ Result<Value> FailedBy(int error, bool file_stands) {
 }
 
 // Whether anything stands at name in the directory dir, a link itself included.
-bool Stands(int dir, const char* name) {
+bool StandsAt(int dir, const char* name) {
   return ::faccessat(dir, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -50,6 +50,11 @@ struct OutputDirectory::Held {
   int fd;
   int lock_fd = -1;
   int read_only_error = 0;  // why the lock file could not be opened for writing (Open, note 2)
+  std::string read_only_reason{};  // its words, when they are not the system's alone
+  // Why nothing may be written into the directory (Open, note 2).
+  std::string ReadOnlyReason() const {
+    return read_only_reason.empty() ? posix::Reason(read_only_error) : read_only_reason;
+  }
   bool expect_new = true;  // the last file opened for writing was created
   bool syncing = false;    // --sync
   bool synced = false;     // Sync has flushed everything
@@ -70,6 +75,7 @@ namespace {
 
 using Directory = Result<std::unique_ptr<OutputDirectory>>;
 
+
 // How often, and how far apart, a run that finds the lock taken reads the holder again
 // while the holder has not written itself into the file yet.
 constexpr int kHolderReads = 5;
@@ -87,32 +93,41 @@ std::string HolderOfLock(int lock_fd) {
   }
 }
 
-// Takes the lock on lock_fd and writes this process into the file.
-Result<> Lock(int lock_fd) {
+// Takes a lock of type (F_RDLCK, F_WRLCK) on the first byte of fd; errno tells a failure.
+bool LockFirstByte(int fd, short type) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
   int locked;
   do {
-    locked = ::fcntl(lock_fd, F_OFD_SETLK, &lock);
+    locked = ::fcntl(fd, F_OFD_SETLK, &lock);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
+  return locked == 0;
+}
+
+// Writes this process into the lock file lock_fd, for a second run to quote. Who holds the
+// lock is told to the next run only; a failure to write it is no failure of this one.
+void WriteHolder(int lock_fd) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string text = LockFileText(static_cast<std::uint64_t>(::getpid()), host);
+  if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+    (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
+  }
+}
+
+// Takes the lock on lock_fd and writes this process into the file.
+Result<> Lock(int lock_fd) {
+  if (!LockFirstByte(lock_fd, F_WRLCK)) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
       return Result<>::Failed(HolderOfLock(lock_fd), Scope::kName, Refusal::kLocked);
     }
     return Result<>::Failed(Reason(error), Scope::kName);
   }
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  const std::string text = LockFileText(static_cast<std::uint64_t>(::getpid()), host);
-  // Who holds the lock is told to the next run only; a failure to write it is no failure
-  // of this one.
-  if (::pwrite(lock_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
-    (void)::ftruncate(lock_fd, static_cast<off_t>(text.size()));
-  }
+  WriteHolder(lock_fd);
   return Result<>::Ok();
 }
 
@@ -129,34 +144,101 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenUnlocked(const std
   return Directory::Ok(std::unique_ptr<OutputDirectory>(new OutputDirectory(std::move(held))));
 }
 
+namespace {
+
+// The permission bits of the lock file in the directory whose mode is directory_mode:
+// readable and writable by its owner, by the group too when the group may write into the
+// directory, never by others, whatever the umask. A read lock takes no more than reading,
+// so whoever may read the file could keep every run out.
+mode_t LockFileMode(mode_t directory_mode) {
+  return (directory_mode & S_IWGRP) != 0 ? 0660 : 0600;
+}
+
+}  // namespace
+
 Result<bool> OutputDirectory::TakeLock() {
+  const std::string lock_name(names_.lock);
+  struct stat dir_st;
+  if (::fstat(held_->fd, &dir_st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
+  const mode_t mode = LockFileMode(dir_st.st_mode);
   // O_NONBLOCK: a FIFO at the name must not wait for a reader.
-  held_->lock_fd =
-      ::openat(held_->fd, std::string(names_.lock).c_str(),
-               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (held_->lock_fd < 0) {
-    const int error = errno;
-    if (error == EROFS || error == EACCES) {
-      held_->read_only_error = error;
+  constexpr int kOpenLock = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  held_->lock_fd = ::openat(held_->fd, lock_name.c_str(), kOpenLock | O_CREAT, mode);
+  const int open_error = held_->lock_fd < 0 ? errno : 0;
+  if (open_error == ELOOP) return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
+  if (open_error != 0 && open_error != EACCES) {
+    if (open_error == EROFS) {
+      held_->read_only_error = open_error;
       return Result<bool>::Ok(false);
     }
-    if (error == ELOOP) return Result<bool>::Failed("it is a link", Scope::kName, Refusal::kLink);
-    return Result<bool>::Failed(Reason(error), Scope::kName,
-                                error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
+    return Result<bool>::Failed(Reason(open_error), Scope::kName,
+                                open_error == EISDIR ? Refusal::kDirectory : Refusal::kNone);
   }
-  struct stat st;
-  if (::fstat(held_->lock_fd, &st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
-  if (!S_ISREG(st.st_mode)) return Result<bool>::Failed("it is not a regular file", Scope::kName);
-  // Writing who holds the lock must not reach a file of another name.
-  if (st.st_nlink > 1) {
-    return Result<bool>::Failed("it has other hard links", Scope::kName, Refusal::kLink);
+  struct stat st{};
+  if (held_->lock_fd >= 0) {
+    if (::fstat(held_->lock_fd, &st) != 0) return Result<bool>::Failed(Reason(errno), Scope::kName);
+    if (!S_ISREG(st.st_mode)) return Result<bool>::Failed("it is not a regular file", Scope::kName);
   }
-  // Only who may write the file may read it: a read lock, which takes no more than
-  // reading, would keep every run out as well.
-  const mode_t writers = st.st_mode & 0222;
-  if ((st.st_mode & 0777) != (writers | writers << 1)) {
-    (void)::fchmod(held_->lock_fd, writers | writers << 1);
+  // A lock file that this run may not write, or that has other names (a cp -al copy of the
+  // directory), which writing who holds the lock would reach: a fresh one takes its place.
+  if (open_error == EACCES || st.st_nlink > 1) {
+    // Held meanwhile, so that no other run starts on the old file while it is replaced: a
+    // write lock where the file may be written, else a read lock, which a run's write
+    // lock excludes as well.
+    const int old_fd = open_error == 0
+                           ? std::exchange(held_->lock_fd, -1)
+                           : ::openat(held_->fd, lock_name.c_str(), O_RDONLY | O_NOFOLLOW |
+                                                                        O_NONBLOCK | O_CLOEXEC);
+    if (old_fd < 0) {
+      const int error = errno;
+      // No lock file, and none may be made: a directory that takes no file (Open, note 2).
+      // One that may be neither written nor read stays: whether a run holds it cannot be
+      // told. Where the directory takes no file either, the first ELM file says so.
+      if (error == EACCES && ::faccessat(held_->fd, ".", W_OK, AT_EACCESS) == 0) {
+        return Result<bool>::Failed(Reason(error), Scope::kName);
+      }
+      held_->read_only_error = error == ENOENT ? EACCES : error;
+      if (error != ENOENT) {
+        held_->read_only_reason =
+            Reason(error) + " (the lock file " + lock_name + " may not be written or replaced)";
+      }
+      return Result<bool>::Ok(false);
+    }
+    if (!LockFirstByte(old_fd, open_error == 0 ? F_WRLCK : F_RDLCK) &&
+        (errno == EAGAIN || errno == EACCES)) {
+      const std::string holder = HolderOfLock(old_fd);
+      ::close(old_fd);
+      return Result<bool>::Failed(holder, Scope::kName, Refusal::kLocked);
+    }
+    const std::string staged = lock_name + "-new";
+    ::unlinkat(held_->fd, staged.c_str(), 0);
+    int fresh = ::openat(held_->fd, staged.c_str(), kOpenLock | O_CREAT | O_EXCL, mode);
+    const bool replaced =
+        fresh >= 0 && LockFirstByte(fresh, F_WRLCK) &&
+        ::renameat(held_->fd, staged.c_str(), held_->fd, lock_name.c_str()) == 0;
+    const int error = errno;
+    ::close(old_fd);
+    if (!replaced) {
+      if (fresh >= 0) ::close(fresh);
+      ::unlinkat(held_->fd, staged.c_str(), 0);
+      if (st.st_nlink > 1) {
+        return Result<bool>::Failed("it has other hard links, and a fresh one can not take its "
+                                    "place: " + Reason(error),
+                                    Scope::kName, Refusal::kLink);
+      }
+      // Neither written nor replaced: no ELM file can be created here either, and the first
+      // that needs it says so, naming the lock file.
+      held_->read_only_error = EACCES;
+      held_->read_only_reason =
+          Reason(EACCES) + " (the lock file " + lock_name + " may not be written or replaced)";
+      return Result<bool>::Ok(false);
+    }
+    held_->lock_fd = fresh;
+    (void)::fchmod(held_->lock_fd, mode);  // whatever the umask took away
+    WriteHolder(held_->lock_fd);
+    return Result<bool>::Ok(true);
   }
+  if ((st.st_mode & 0777) != mode) (void)::fchmod(held_->lock_fd, mode);
   const Result<> locked = Lock(held_->lock_fd);
   if (!locked.ok()) return Result<bool>::Failed(locked.reason, locked.scope, locked.refusal);
   return Result<bool>::Ok(true);
@@ -182,6 +264,70 @@ bool OutputDirectory::FlushesFilesTogether() { return true; }
 
 bool OutputDirectory::ConcurrentCallsPay() { return true; }
 
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+FileState StateOf(const struct stat& st) {
+  return {posix::IdentityOf(st), static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+          Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
+Result<FileState> OutputDirectory::StateAt(std::string_view name) const {
+  struct stat st;
+  if (::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Result<FileState>::Failed(Reason(errno));
+  }
+  return Result<FileState>::Ok(StateOf(st));
+}
+
+Result<> OutputDirectory::ReplaceChecked(std::string_view from, std::string_view to,
+                                         const std::optional<FileState>& checked) {
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
+  const int dir = held_->fd;
+  const std::string from_name(from), to_name(to);
+  const Result<FileState> now = StateAt(to);
+  if (checked ? !now.ok() || !(now.value == *checked) : now.ok()) {
+    return Result<>::Failed(std::string(kChangedAfterCheck));
+  }
+#ifdef RENAME_EXCHANGE
+  const unsigned flags = checked ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+  if (::renameat2(dir, from_name.c_str(), dir, to_name.c_str(), flags) == 0) {
+    if (!checked) return Result<>::Ok();
+    // from holds what stood at to: the file checked, or one saved there meanwhile.
+    const Result<FileState> out = StateAt(from);
+    if (out.ok() && out.value.id == checked->id) {
+      ::unlinkat(dir, from_name.c_str(), 0);
+      return Result<>::Ok();
+    }
+    ::renameat2(dir, from_name.c_str(), dir, to_name.c_str(), RENAME_EXCHANGE);
+    return Result<>::Failed(std::string(kChangedAfterCheck));
+  }
+  if (errno == EEXIST) return Result<>::Failed(std::string(kChangedAfterCheck));
+  // EINVAL, ENOSYS: a file system or kernel without these forms takes the plain rename.
+  if (errno != EINVAL && errno != ENOSYS) {
+    const int error = errno;
+    return FailedBy(error, (error == EACCES || error == EPERM) && StandsAt(dir, to_name.c_str()));
+  }
+#endif
+  return Replace(from, to);
+}
+
+Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
+  const Result<FileState> now = StateAt(name);
+  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
+  return Remove(name);
+}
+
+bool OutputDirectory::Stands(std::string_view name) const {
+  struct stat st;
+  return ::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   struct stat st;
   if (::fstatat(held_->fd, std::string(name).c_str(), &st, 0) != 0) {
@@ -192,7 +338,7 @@ Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
 
 Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation) {
   if (held_->read_only_error != 0) {
-    return Opened::Failed(Reason(held_->read_only_error), Scope::kDirectory, Refusal::kReadOnly);
+    return Opened::Failed(held_->ReadOnlyReason(), Scope::kDirectory, Refusal::kReadOnly);
   }
   const std::string path(name);
   // O_NONBLOCK: a FIFO in the file's place must not wait for a reader. A file is created
@@ -226,7 +372,7 @@ Opened OutputDirectory::OpenForWriting(std::string_view name, Creation creation)
                           : error == EROFS || error == EACCES ? Refusal::kReadOnly
                                                              : Refusal::kNone;
   const bool refused = error == EACCES || error == EPERM;
-  return Opened::Failed(Reason(error), ScopeOf(error, refused && Stands(held_->fd, path.c_str())),
+  return Opened::Failed(Reason(error), ScopeOf(error, refused && StandsAt(held_->fd, path.c_str())),
                         refusal);
 }
 
@@ -254,7 +400,7 @@ Opened OutputDirectory::OpenForReading(std::string_view name) const {
 
 Opened OutputDirectory::CreateNew(std::string_view name) {
   if (held_->read_only_error != 0) {
-    return FailedBy<std::unique_ptr<OutputFile>>(held_->read_only_error, /*file_stands=*/false);
+    return Result<std::unique_ptr<OutputFile>>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   }
   int fd = ::openat(held_->fd, std::string(name).c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
@@ -263,7 +409,7 @@ Opened OutputDirectory::CreateNew(std::string_view name) {
 }
 
 Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
-  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   const int dir = held_->fd;
   const std::string to_name(to);
   if (::renameat(dir, std::string(from).c_str(), dir, to_name.c_str()) == 0) {
@@ -272,7 +418,7 @@ Result<> OutputDirectory::Replace(std::string_view from, std::string_view to) {
   // A rename refused over a file that stands there (another user's in a sticky directory,
   // an immutable one) concerns that name: from was just made in the same directory.
   const int error = errno;
-  return FailedBy(error, (error == EACCES || error == EPERM) && Stands(dir, to_name.c_str()));
+  return FailedBy(error, (error == EACCES || error == EPERM) && StandsAt(dir, to_name.c_str()));
 }
 
 Result<> OutputDirectory::ForEachRegularFile(
@@ -304,7 +450,7 @@ Result<> OutputDirectory::ForEachRegularFile(
 }
 
 Result<> OutputDirectory::Remove(std::string_view name) {
-  if (held_->read_only_error != 0) return FailedBy(held_->read_only_error, /*file_stands=*/false);
+  if (held_->read_only_error != 0) return Result<>::Failed(held_->ReadOnlyReason(), Scope::kDirectory);
   if (::unlinkat(held_->fd, std::string(name).c_str(), 0) == 0) return Result<>::Ok();
   return FailedBy(errno, false);
 }
@@ -374,11 +520,26 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   return Result<Info>::Ok({S_ISREG(st.st_mode), posix::IdentityOf(st),
                            static_cast<std::uint64_t>(st.st_size),
                            static_cast<std::uint64_t>(st.st_nlink),
-                           static_cast<std::uint32_t>(st.st_mode & 07777)});
+                           {static_cast<std::uint32_t>(st.st_mode & 07777),
+                            static_cast<std::uint32_t>(st.st_uid),
+                            static_cast<std::uint32_t>(st.st_gid)}});
 }
 
-Result<> OutputFile::SetMode(std::uint32_t mode) {
-  if (::fchmod(Descriptor(handle_), static_cast<mode_t>(mode)) == 0) return Result<>::Ok();
+Result<FileState> OutputFile::State() const {
+  struct stat st;
+  if (::fstat(Descriptor(handle_), &st) != 0) return Result<FileState>::Failed(Reason(errno));
+  return Result<FileState>::Ok(StateOf(st));
+}
+
+Result<> OutputFile::SetAccess(const FileAccess& access) {
+  const int fd = Descriptor(handle_);
+  // The owner first, which a change of owner may clear the set-id bits of; only where the
+  // runner may give files away (root), and a file of the runner's own needs nothing.
+  if ((access.owner != ::geteuid() || access.group != ::getegid()) && ::geteuid() == 0 &&
+      ::fchown(fd, static_cast<uid_t>(access.owner), static_cast<gid_t>(access.group)) != 0) {
+    return FailedBy(errno, /*file_stands=*/true);
+  }
+  if (::fchmod(fd, static_cast<mode_t>(access.mode)) == 0) return Result<>::Ok();
   return FailedBy(errno, /*file_stands=*/true);
 }
 

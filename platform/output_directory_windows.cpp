@@ -232,6 +232,49 @@ bool OutputDirectory::FlushesFilesTogether() { return false; }
 
 bool OutputDirectory::ConcurrentCallsPay() { return false; }
 
+namespace {
+
+FileState StateOfInfo(const HandleInfo& info) {
+  return {info.id, info.size, static_cast<std::int64_t>(info.write_time) * 100, 0};
+}
+
+}  // namespace
+
+Result<FileState> OutputDirectory::StateAt(std::string_view name) const {
+  const Result<std::wstring> file = held_->NameOf(name);
+  if (!file.ok()) return Result<FileState>::Failed(file.reason);
+  const RelativeOpen opened = held_->OpenFile(
+      file.value, FILE_READ_ATTRIBUTES, FILE_OPEN,
+      FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+  if (opened.handle == INVALID_HANDLE_VALUE) return FailedBy<FileState>(opened.error);
+  const std::optional<HandleInfo> info = InfoOfHandle(opened.handle);
+  const DWORD error = GetLastError();
+  CloseHandle(opened.handle);
+  if (!info) return FailedBy<FileState>(error);
+  return Result<FileState>::Ok(StateOfInfo(*info));
+}
+
+Result<> OutputDirectory::ReplaceChecked(std::string_view from, std::string_view to,
+                                         const std::optional<FileState>& checked) {
+  // Windows has no rename that refuses a changed name: the name is looked at just before.
+  const Result<FileState> now = StateAt(to);
+  if (checked ? !now.ok() || !(now.value == *checked) : Stands(to)) {
+    return Result<>::Failed(std::string(kChangedAfterCheck));
+  }
+  return Replace(from, to);
+}
+
+Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
+  const Result<FileState> now = StateAt(name);
+  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
+  return Remove(name);
+}
+
+bool OutputDirectory::Stands(std::string_view name) const {
+  const Result<std::wstring> file = held_->NameOf(name);
+  return file.ok() && held_->AttributesAt(file.value) != INVALID_FILE_ATTRIBUTES;
+}
+
 Result<FileId> OutputDirectory::IdOf(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   if (!file.ok()) return Result<FileId>::Failed(file.reason);
@@ -478,10 +521,16 @@ Result<OutputFile::Info> OutputFile::Examine() const {
   if (!info) return FailedBy<Info>(GetLastError());
   const bool regular =
       (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  return Result<Info>::Ok({regular, info->id, info->size, info->links, 0});
+  return Result<Info>::Ok({regular, info->id, info->size, info->links, {}});
 }
 
-Result<> OutputFile::SetMode(std::uint32_t) { return Result<>::Ok(); }
+Result<FileState> OutputFile::State() const {
+  const std::optional<HandleInfo> info = InfoOfHandle(AsHandle(handle_));
+  if (!info) return FailedBy<FileState>(GetLastError());
+  return Result<FileState>::Ok(StateOfInfo(*info));
+}
+
+Result<> OutputFile::SetAccess(const FileAccess&) { return Result<>::Ok(); }
 
 Result<std::size_t> OutputFile::ReadStart(char* data, std::size_t size) {
   OVERLAPPED at{};  // offset 0

@@ -22,6 +22,18 @@ namespace kelvane::platform {
 std::vector<std::string> Arguments(int argc, char** argv,
                                    std::span<const std::string_view> options_with_value = {});
 
+// path as a full path from the root, for a user to find it: against the current directory
+// when it is relative; "" is the current directory. path itself when the system cannot
+// tell.
+std::string FullPath(const std::string& path);
+
+// Whether the process has a console window of its own, which closes as it ends: on
+// Windows, a console that no other process shares, as Explorer gives a console program it
+// starts (a double-click, a file dropped on it), with neither standard input nor standard
+// output a file. False when a shell shares the console (cmd, a .cmd file), without a
+// console, and on other systems, where a terminal outlives the program.
+bool HasConsoleOfItsOwn();
+
 // Points each of the standard streams 0, 1 and 2 that is closed at start at the null
 // device, so that no file opened later takes a standard stream's place (a closed standard
 // input would otherwise make the input file the source of the answers).
@@ -38,7 +50,9 @@ enum class Stop {
 };
 
 // Installs the handlers that record a keyboard break or a termination request, and ignores
-// SIGPIPE and SIGXFSZ so that a closed pipe and a file-size limit show as write failures.
+// SIGXFSZ so that a file-size limit shows as a write failure. SIGPIPE keeps its default
+// action: a closed pipe on standard output ends the process at once, without a message,
+// as it does every tool of a pipeline (`kelvane ... | head`).
 // Notes:
 //  1. After this, a call of the seam that waits (reading a FIFO, a pipe or the console,
 //     opening a FIFO, writing to a full pipe) ends with kInterrupted when a stop request
@@ -61,10 +75,18 @@ bool StopRequested();
 // it is then forgotten, so that the run's last words can be written.
 Stop TakeStop();
 
-// Ends the process by the termination signal that was taken, with its default action, so
-// that the caller sees the process killed by that signal, as with other Unix tools.
-// Given: TakeStop() gave Stop::kTerminate. On Windows: exits with status 1.
-[[noreturn]] void EndByTerminationSignal();
+// Ends the process for the stop request taken, the way its shell expects: on POSIX
+// systems by the signal that made it, with its default action, so that a shell sees its
+// child killed by that signal (status 130 for SIGINT) and stops a loop or script that ran
+// it rather than take the interrupt as handled. On Windows: exit status 255 for a keyboard
+// break, 1 for a termination.
+// Given: stop, what TakeStop() gave: kBreak or kTerminate.
+[[noreturn]] void EndByStop(Stop stop);
+
+// Ends the process after standard output turned out to be a pipe whose reader has gone:
+// quietly, by SIGPIPE with its default action on POSIX systems (reached only where the
+// signal was blocked, so that the write failed instead), with exit status 1 on Windows.
+[[noreturn]] void EndByClosedPipe();
 
 // ---------------------------------------------------------------------------------------
 // Standard streams
@@ -75,6 +97,11 @@ Stop TakeStop();
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(int stream);
 
+// Whether the stream is a terminal that shows a control key typed at it as a caret and a
+// letter, and turns Ctrl-C into a keyboard break (a POSIX terminal in its usual mode
+// shows "^C" itself); false on Windows, whose console shows nothing for it.
+bool TerminalShowsControlKeys(int stream);
+
 // The width in characters of the terminal (the console window on Windows) of the stream;
 // 0 when it is none or does not say.
 std::size_t TerminalColumns(int stream);
@@ -84,8 +111,9 @@ std::size_t TerminalColumns(int stream);
 // Backspace as usual and arrives as UTF-8.
 Result<std::size_t> ReadStream(int stream, char* data, std::size_t size);
 
-// Writes all size bytes: kOk, kInterrupted, or kFailed, each with the count written. A
-// wait for room (a full pipe) ends with kInterrupted at a stop request. With wait false,
+// Writes all size bytes: kOk, kInterrupted, or kFailed, each with the count written;
+// kFailed with refusal kClosedPipe when the stream is a pipe whose reading end is closed.
+// A wait for room (a full pipe) ends with kInterrupted at a stop request. With wait false,
 // only what can be written without waiting is written: the last words of a stopped run
 // never hang on a full pipe.
 Result<std::size_t> WriteStream(int stream, const char* data, std::size_t size,

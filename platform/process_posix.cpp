@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,10 +54,20 @@ void CatchStopSignals() {
   stop.sa_flags = 0;  // no SA_RESTART: a blocked call returns with EINTR
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &stop, nullptr);
 
+  // A closed pipe on standard output ends the process quietly by its default action, also
+  // when the parent left SIGPIPE ignored or blocked.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(SIGPIPE, &standard, nullptr);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
   // A file-size limit then fails the write with EFBIG, which the ELM writer reports and
   // cleans up after, instead of killing the process with a partial file left behind.
   ::sigaction(SIGXFSZ, &ignore, nullptr);
@@ -77,8 +88,10 @@ Stop TakeStop() {
   return stop;
 }
 
-void EndByTerminationSignal() {
-  int signal = g_signal != 0 ? static_cast<int>(g_signal) : SIGTERM;
+namespace {
+
+// Ends the process by signal with its default action.
+[[noreturn]] void EndBySignal(int signal) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -91,10 +104,37 @@ void EndByTerminationSignal() {
   ::_exit(128 + signal);
 }
 
+}  // namespace
+
+void EndByStop(Stop stop) {
+  if (stop == Stop::kBreak) EndBySignal(SIGINT);
+  EndBySignal(g_signal != 0 && g_signal != SIGINT ? static_cast<int>(g_signal) : SIGTERM);
+}
+
+void EndByClosedPipe() { EndBySignal(SIGPIPE); }
+
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
+std::string FullPath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string directory(PATH_MAX, '\0');
+  if (::getcwd(directory.data(), directory.size()) == nullptr) return path;
+  directory.resize(directory.find('\0'));
+  if (path.empty() || path == ".") return directory;
+  return directory + (directory.ends_with('/') ? "" : "/") + path;
+}
+
+bool HasConsoleOfItsOwn() { return false; }
+
 bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
+
+bool TerminalShowsControlKeys(int stream) {
+  termios mode{};
+  if (::tcgetattr(stream, &mode) != 0) return false;
+  const tcflag_t shown = ECHO | ECHOCTL | ISIG;
+  return (mode.c_lflag & shown) == shown;
+}
 
 std::size_t TerminalColumns(int stream) {
   winsize size{};
@@ -121,7 +161,8 @@ Result<std::size_t> WriteStream(int stream, const char* data, std::size_t size, 
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
     } else if (errno != EINTR) {
-      return Bytes::Failed(posix::Reason(errno), Scope::kName, Refusal::kNone, done);
+      return Bytes::Failed(posix::Reason(errno), Scope::kName,
+                           errno == EPIPE ? Refusal::kClosedPipe : Refusal::kNone, done);
     }
   }
   return Bytes::Ok(done);

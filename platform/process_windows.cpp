@@ -23,7 +23,10 @@ using namespace windows;
 using Bytes = Result<std::size_t>;
 
 Bytes FailedBy(DWORD error, std::size_t done = 0) {
-  return Bytes::Failed(Reason(error), Scope::kName, Refusal::kNone, done);
+  // A pipe whose reader has closed it, or is closing it.
+  const bool closed_pipe = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  return Bytes::Failed(Reason(error), Scope::kName,
+                       closed_pipe ? Refusal::kClosedPipe : Refusal::kNone, done);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,12 +253,37 @@ bool StopRequested() { return StopPending(); }
 
 Stop TakeStop() { return static_cast<Stop>(g_stop.exchange(static_cast<int>(Stop::kNone))); }
 
-void EndByTerminationSignal() { ExitProcess(1); }
+void EndByStop(Stop stop) { ExitProcess(stop == Stop::kBreak ? 255 : 1); }
+
+void EndByClosedPipe() { ExitProcess(1); }
 
 // ---------------------------------------------------------------------------------------
 // Standard streams
 
+std::string FullPath(const std::string& path) {
+  const std::optional<std::wstring> wide = Widen(path.empty() ? "." : path);
+  if (!wide) return path;
+  const DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length =
+      needed == 0 ? 0 : GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return Narrow(full);
+}
+
+bool HasConsoleOfItsOwn() {
+  // Two entries: one more than a console of its own holds.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  // Output into a file is read there, not in the window; input from a file types no Enter.
+  return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_DISK &&
+         GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK;
+}
+
 bool IsTerminal(int stream) { return IsConsole(StreamHandle(stream)); }
+
+bool TerminalShowsControlKeys(int) { return false; }
 
 std::size_t TerminalColumns(int stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;

@@ -31,6 +31,7 @@ enum class Refusal {
   kNotRegular, // a socket or a device without its driver at the name
   kReadOnly,   // the name may not be opened for writing: a read-only file system or file
   kAbsent,     // nothing stands at the name (an open that creates nothing)
+  kClosedPipe, // a write to a pipe whose reading end is closed
 };
 
 // The value of a call that gives none.
@@ -69,6 +70,17 @@ struct FileId {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What the system tells of a file at one moment: enough to see that it has been written
+// to or cut, or replaced by another, since an earlier look.
+struct FileState {
+  FileId id;
+  std::uint64_t size = 0;        // bytes
+  std::int64_t modified_ns = 0;  // the time of the last write, ns (on the system's clock)
+  std::int64_t changed_ns = 0;   // the time of the last change of data or attributes, ns;
+                                 // on Windows the creation time, or 0 where not asked
+  friend bool operator==(const FileState&, const FileState&) = default;
 };
 
 }  // namespace kelvane::platform

@@ -87,7 +87,8 @@ std::optional<HandleInfo> InfoOfHandle(HANDLE handle) {
   auto wide = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
   return HandleInfo{{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow)},
                     info.dwFileAttributes,
-                    wide(info.nFileSizeHigh, info.nFileSizeLow), info.nNumberOfLinks};
+                    wide(info.nFileSizeHigh, info.nFileSizeLow), info.nNumberOfLinks,
+                    wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
 }
 
 Result<std::size_t> ReadFailure(DWORD error) {

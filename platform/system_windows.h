@@ -55,6 +55,7 @@ struct HandleInfo {
   DWORD attributes;  // FILE_ATTRIBUTE_*
   std::uint64_t size;  // bytes
   std::uint64_t links;  // names of the file (hard links)
+  std::uint64_t write_time;  // last written, in 100 ns since 1601
 };
 std::optional<HandleInfo> InfoOfHandle(HANDLE handle);
 

@@ -36,6 +36,42 @@ constexpr bool TableInFieldOrder(const std::array<Column<Field>, N>& columns) {
   return true;
 }
 
+// Columns first..last (1-based, inclusive) that stand between two fields.
+struct Gap {
+  std::size_t first;
+  std::size_t last;
+  friend constexpr bool operator==(const Gap&, const Gap&) = default;
+};
+
+// The gaps between the fields from..to of the table, in order, after a field before from
+// that ends at column end_before: each run of columns that none of them holds; with
+// blank_after, also the column after to. Given: G, the number of gaps (GapCount).
+template <std::size_t G, typename Field, std::size_t N>
+constexpr std::array<Gap, G> GapsBetween(const std::array<Column<Field>, N>& columns,
+                                         std::size_t end_before, Field from, Field to,
+                                         bool blank_after) {
+  std::array<Gap, G> gaps{};
+  std::size_t n = 0;
+  for (std::size_t k = static_cast<std::size_t>(from); k <= static_cast<std::size_t>(to); ++k) {
+    if (columns[k].first > end_before + 1) gaps[n++] = {end_before + 1, columns[k].first - 1};
+    end_before = columns[k].last;
+  }
+  if (blank_after) gaps[n++] = {end_before + 1, end_before + 1};
+  return gaps;
+}
+
+// The number of gaps GapsBetween finds with the same arguments.
+template <typename Field, std::size_t N>
+constexpr std::size_t GapCount(const std::array<Column<Field>, N>& columns,
+                               std::size_t end_before, Field from, Field to, bool blank_after) {
+  std::size_t n = blank_after ? 1 : 0;
+  for (std::size_t k = static_cast<std::size_t>(from); k <= static_cast<std::size_t>(to); ++k) {
+    if (columns[k].first > end_before + 1) ++n;
+    end_before = columns[k].last;
+  }
+  return n;
+}
+
 // Columns first..last of line (1-based, inclusive), shorter where the line ends first;
 // empty when the line ends before first.
 inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {

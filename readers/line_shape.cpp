@@ -2,7 +2,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <utility>
 
 #include "readers/cometels_columns.h"
 #include "readers/fixed_columns.h"
@@ -16,25 +15,34 @@ namespace {
 // The first line of the database as the MPC publishes it, above its description.
 constexpr std::string_view kDatabaseHeader = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)";
 
-// Columns first..last (1-based, inclusive) that stand between two fields.
-using Gap = std::pair<std::size_t, std::size_t>;
+using fixed_columns::Gap;
 
-// The blank columns between the database's fields, from the packed designation (1-7) to
-// the semimajor axis (93-103) and the blank after it.
-constexpr Gap kDatabaseGaps[] = {
-    {8, 8},   {14, 14}, {20, 20}, {26, 26}, {36, 37},   {47, 48},
-    {58, 59}, {69, 70}, {80, 80}, {92, 92}, {104, 104},
-};
+// The blank columns between the database's fields, from the packed designation proper
+// (1-7) to the semimajor axis (93-103), and the blank after it.
+constexpr std::size_t kDatabaseGapCount =
+    fixed_columns::GapCount(mpcorb::kColumns, mpcorb::kPackedDesignationWidth,
+                            mpcorb::Field::kAbsoluteMagnitude, mpcorb::Field::kSemimajorAxis,
+                            /*blank_after=*/true);
+constexpr std::array<Gap, kDatabaseGapCount> kDatabaseGaps =
+    fixed_columns::GapsBetween<kDatabaseGapCount>(
+        mpcorb::kColumns, mpcorb::kPackedDesignationWidth, mpcorb::Field::kAbsoluteMagnitude,
+        mpcorb::Field::kSemimajorAxis, /*blank_after=*/true);
+static_assert(kDatabaseGaps.front() == Gap{8, 8} && kDatabaseGaps.back() == Gap{104, 104});
 
 // The blank columns between the comet file's fields, from the packed designation (1-12)
 // to the designation in column 103.
-constexpr Gap kCometFileGaps[] = {
-    {13, 14}, {19, 19}, {22, 22}, {30, 30}, {40, 41}, {50, 51},
-    {60, 61}, {70, 71}, {80, 81}, {90, 90}, {96, 96}, {101, 102},
-};
+constexpr std::size_t kCometFileGapCount =
+    fixed_columns::GapCount(cometels::kColumns, cometels::kPackedDesignationWidth,
+                            cometels::Field::kPerihelionYear, cometels::Field::kDesignation,
+                            /*blank_after=*/false);
+constexpr std::array<Gap, kCometFileGapCount> kCometFileGaps =
+    fixed_columns::GapsBetween<kCometFileGapCount>(
+        cometels::kColumns, cometels::kPackedDesignationWidth, cometels::Field::kPerihelionYear,
+        cometels::Field::kDesignation, /*blank_after=*/false);
+static_assert(kCometFileGaps.front() == Gap{13, 14} && kCometFileGaps.back() == Gap{101, 102});
 
 template <std::size_t N>
-bool AreBlank(std::string_view line, const Gap (&gaps)[N]) {
+bool AreBlank(std::string_view line, const std::array<Gap, N>& gaps) {
   for (const auto& [first, last] : gaps) {
     if (last > line.size()) return false;
     for (char c : fixed_columns::Columns(line, first, last)) {

@@ -55,6 +55,11 @@ inline constexpr std::array<Column, static_cast<std::size_t>(Field::kCount)> kCo
     {Field::kReadableDesignation, 166, kMaxLine},
 }};
 
+// The packed designation proper fills columns 1-7 ("00433", "K07Tf8A"), and column 8 is
+// blank; the reader scans kPackedDesignation from column 1 to its first blank, so its
+// declared columns 1-10 overlap H (9-13) without taking from it.
+inline constexpr std::size_t kPackedDesignationWidth = 7;
+
 // The readable designation with the name, "(433) Eros", fills at most 29 columns from
 // column 166, up to the date of the last observation in column 195.
 inline constexpr std::size_t kReadableDesignationWidth = 29;
@@ -66,6 +71,7 @@ inline constexpr std::size_t kShortestOrbitLine = 171;
 constexpr const Column& ColumnOf(Field f) { return kColumns[static_cast<std::size_t>(f)]; }
 
 static_assert(fixed_columns::TableInFieldOrder(kColumns));
+static_assert(kPackedDesignationWidth + 1 < ColumnOf(Field::kAbsoluteMagnitude).first);
 // Every numeric field lies within the shortest orbit line.
 static_assert(ColumnOf(Field::kFlags).last < kShortestOrbitLine);
 

@@ -19,7 +19,7 @@
 #include "readers/where_fields.h"
 #include "text/routines.h"
 #include "text/short_string.h"
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 namespace kelvane {
 
@@ -65,7 +65,7 @@ class LineConverter {
     CutFields(Line, kColumns, texts_);
 
     std::string_view text = WithoutBlanksAtEnds(Text(texts_, Field::kDesignation));
-    if (!run_.Selected({PackedDesignation(Line), text, ObjectKind::kComet}, Chosen(Line))) {
+    if (!run_.Selected({PackedColumns(Line), text, ObjectKind::kComet}, Chosen(Line))) {
       // Another comet, or one --where passes over: converted without a word and not
       // written, so that the reference it carries on to the lines after it is the one a
       // run over every line carries.
@@ -205,7 +205,7 @@ class LineConverter {
 
   // Columns 1-12 without their blanks: the periodic number and orbit type, the packed
   // provisional designation, a fragment letter ("0001P", "CJ95O010", "0003Da").
-  static ShortString<12> PackedDesignation(std::string_view Line) {
+  static ShortString<12> PackedColumns(std::string_view Line) {
     ShortString<12> packed;
     for (char c : Line.substr(0, cometels::kPackedDesignationWidth)) {
       if (c != ' ') packed.push_back(c);

@@ -1,4 +1,6 @@
 #pragma once
+// The comet file reader: the MPC's one-line comet file, a comet a line, into ELM files.
+
 #include <string_view>
 
 #include "readers/reader_run.h"
@@ -11,7 +13,7 @@ namespace kelvane {
 // Given: file, the input opened by OpenInput and not read from yet; context; tally,
 //        counted into as the run goes.
 // Effects: for every line of 100 characters or more, " Reading data for <Name>... " and
-//          the ELM file MakeFileName(Name) in the current directory (a later line of the
+//          the ELM file MakeFileName(Name) in the output directory (a later line of the
 //          same file name replaces the earlier file). Shorter lines are passed over
 //          without a message.
 // Notes: 1. A line whose perihelion date, q, e, H or G is not a number (or lies beyond

@@ -1,4 +1,7 @@
 #pragma once
+// The block reader: MPC element blocks, with the console dialogue that completes each,
+// into ELM files.
+
 #include <string_view>
 
 #include "readers/reader_run.h"

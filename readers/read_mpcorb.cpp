@@ -19,7 +19,7 @@
 #include "text/ascii.h"
 #include "text/routines.h"
 #include "text/short_string.h"
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 namespace kelvane {
 
@@ -120,7 +120,8 @@ class LineConverter {
     // Packed names are the objects' own; an unpacked name may be another object's packed
     // one ("433" of a line damaged so, and 433 Eros).
     const ShortString<kMaxDesignation> packed = Elements.ShortName;
-    const ObjectOfFile object{packed, packed};
+    const bool unpacked = run_.unpacked_names() && UnpackedDesignation(packed).has_value();
+    const ObjectOfFile object{packed, packed, unpacked};
     run_.Write(Elements, FileName, run_.unpacked_names() ? &object : nullptr);
   }
 

@@ -1,4 +1,7 @@
 #pragma once
+// The database reader: the MPC orbit database, an orbit a line, into ELM files named by
+// designation.
+
 #include <string_view>
 
 #include "readers/reader_run.h"

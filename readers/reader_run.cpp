@@ -8,8 +8,10 @@
 #include "readers/run_reports.h"
 #include "readers/selection.h"
 #include "readers/shared_names.h"
+#include "text/ascii.h"
 #include "text/console.h"
 #include "text/message_line.h"
+#include "text/routines.h"
 #include "text/run_end.h"
 #include "text/short_string.h"
 #include "text/text_file.h"
@@ -36,26 +38,15 @@ constexpr std::size_t kBytesQuoted = 16;
 constexpr std::string_view kZipEntry = "PK\x03\x04";
 constexpr std::string_view kEmptyZip = "PK\x05\x06";
 
-bool IsZipArchive(std::string_view first_bytes) {
-  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
-}
-
-bool IsUtf16(std::string_view first_bytes) {
-  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
-         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
-}
-
 // bytes between quotes, each control byte (0-31, 127), each byte above 127 and the quote
 // and backslash written \xHH, so that the line shows what the input holds and stays one
 // line of plain text.
 std::string Quoted(std::string_view bytes) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string quoted("\"");
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte >= 127 || c == '"' || c == '\\') {
-      quoted.append("\\x").push_back(kHex[byte >> 4]);
-      quoted.push_back(kHex[byte & 0xF]);
+      AppendHexEscape(quoted, c);
     } else {
       quoted.push_back(c);
     }
@@ -147,6 +138,7 @@ ReaderRun::ReaderRun(const ReaderContext& context, ReaderTally& tally)
       selection_(context.selection),
       where_(context.where),
       quiet_(context.quiet),
+      verbose_(context.verbose),
       unpacked_names_(context.unpacked_names),
       tally_(tally),
       start_(Clock::now()),
@@ -180,9 +172,13 @@ void OpenInput(TextFile& file, std::string_view InFile, const ReaderContext& con
   }
 }
 
-bool NoReaderReads(std::string_view first_bytes) {
-  if (first_bytes.starts_with(kUtf8Mark)) first_bytes.remove_prefix(kUtf8Mark.size());
-  return IsZipArchive(first_bytes) || IsUtf16(first_bytes);
+bool IsZipArchive(std::string_view first_bytes) {
+  return first_bytes.starts_with(kZipEntry) || first_bytes.starts_with(kEmptyZip);
+}
+
+bool IsUtf16(std::string_view first_bytes) {
+  return first_bytes.starts_with(kUtf16LittleEndianMark) ||
+         first_bytes.starts_with(kUtf16BigEndianMark) || IsUnmarkedUtf16(first_bytes);
 }
 
 void ReaderRun::Take(TextFile& file) {
@@ -225,6 +221,10 @@ bool ReaderRun::Selected(const ObjectIds& ids, bool chosen) {
   ++tally_.sets_met;
   // Asked even for a set that --where passed over, so that its names count as matched.
   const bool named = selection_ == nullptr || selection_->Selects(ids);
+  if (named && !chosen && selection_ != nullptr && verbose_) {
+    std::string object(WithoutBlanksAtEnds(ids.text.empty() ? ids.packed : ids.text));
+    console_.Note(MessageLine(InputName(input_name_), object.append(" passed over by --where")));
+  }
   return named && chosen;
 }
 
@@ -276,9 +276,17 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
   KeepName(FileName, !written.failed());
   switch (written.status) {
     case WriteResult::Status::kCreated:
+      if (verbose_ && !FileName.empty()) {
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would be new" : "new"));
+      }
       break;
     case WriteResult::Status::kChanged:
       ++tally_.files_changed;
+      if (verbose_) {
+        console_.Note(MessageLine(FileInDirectory(directory_.path(), FileName),
+                                  directory_.dry_run() ? "would change" : "changed"));
+      }
       break;
     case WriteResult::Status::kUnchanged:
       ++tally_.files_unchanged;
@@ -310,7 +318,9 @@ void ReaderRun::Write(OrbitType& Elements, std::string_view FileName,
 
 void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object) {
   if (!shared_names_) shared_names_ = std::make_unique<SharedNames>();
-  std::optional<std::string> lost = shared_names_->Record(FileName, object);
+  std::optional<std::string> lost = object.unpacked_name
+                                        ? shared_names_->RecordUnpacked(FileName)
+                                        : shared_names_->Record(FileName, object);
   if (!lost) return;
   std::string file(FileName);
   CountLoss(tally_.files_shared, tally_.first_shared, file.append(" of ").append(*lost),

@@ -41,6 +41,9 @@ struct ReaderContext {
   // The objects to convert by what they are (--where); null: every one.
   const where::Expression* where = nullptr;
   bool quiet = false;                  // no progress lines on standard output
+  // Each ELM file written is named on standard error (-v): "kelvane: <file>: new" or
+  // "changed"; an unchanged one is not.
+  bool verbose = false;
   // The database reader names each file by the object's unpacked designation (--names
   // unpacked) rather than the packed one.
   bool unpacked_names = false;
@@ -61,7 +64,7 @@ struct ReaderTally {
   int sets_failed = 0;   // element sets that could not be decoded (the run ends at one)
   bool pruning = false;  // --prune asked: the summary tells files_pruned
   int files_pruned = 0;  // ELM files of objects no longer in the input, removed
-  bool dry_run = false;  // --dry-run: files_pruned counts the files named, not removed
+  bool dry_run = false;  // --dry-run: the counts are of what a run would do; nothing done
   int files_moved = 0;   // of --prune: files of objects written under their other name now,
                          // removed (with --dry-run, counted)
   int files_lost = 0;    // ELM files replaced by another object's, whose name differs in
@@ -105,10 +108,11 @@ std::string LetterCaseLosses(std::string_view input, const ReaderTally& tally);
 // Given: tally, with files_shared above 0.
 std::string SharedNameLosses(std::string_view input, const ReaderTally& tally, bool pointer);
 
-// Whether an input whose bytes begin with first_bytes is one that no reader reads: a ZIP
-// archive or a text in UTF-16, with its byte-order mark or without (OpenInput, note 2),
-// behind a UTF-8 byte-order mark too, which the text file passes over.
-bool NoReaderReads(std::string_view first_bytes);
+// The rules by which OpenInput refuses an input by its first bytes (note 2), as the text
+// file gives them (after a UTF-8 byte-order mark): a ZIP archive, and a text in UTF-16,
+// with its byte-order mark or without.
+bool IsZipArchive(std::string_view first_bytes);
+bool IsUtf16(std::string_view first_bytes);
 
 // Opens InFile (the name "-": standard input) into file as the input of a run with
 // context, and looks at its first bytes: an input that no reader reads is refused before
@@ -170,7 +174,8 @@ class ReaderRun {
   // and chosen (chosen: by --where, as the reader found). Every reader asks it for every
   // element set it meets, converted or not.
   // Note: a name of --only that names the set counts as matched, also when --where has
-  //       passed the set over.
+  //       passed the set over; with -v that is told, "kelvane: <input>: <designation and
+  //       name> passed over by --where".
   bool Selected(const ObjectIds& ids, bool chosen = true);
 
   // Called for every line or block read: redraws the status line, when the console
@@ -208,6 +213,8 @@ class ReaderRun {
   // can not create the ELM file: <reason>" or "kelvane: <file>: can not write the ELM
   // file: <reason>" (<file> is FileName in the directory of -o), and the run goes on.
   // A stop request that has arrived is acted on first (RunStopped), before the file.
+  // Verbose, a new or changed file is named, "kelvane: <file>: new" or "changed" (in a
+  // dry run, which writes nothing, "would be new" or "would change").
   // Notes: 1. A failure that every later file would meet too (WriteResult::Scope::kDirectory)
   //           ends the run at once (ConversionEnd, kRunEnds), counted among the failed
   //           files: a directory that takes no file, "kelvane: <file>: can not create the
@@ -239,6 +246,7 @@ class ReaderRun {
   Selection* selection_;
   const where::Expression* where_;
   bool quiet_;
+  bool verbose_;
   bool unpacked_names_;
   ReaderTally& tally_;
   const TextFile* file_ = nullptr;

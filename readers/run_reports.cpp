@@ -65,6 +65,8 @@ std::string SummaryLine(std::string_view input, const ReaderTally& result, doubl
   } else {
     counts.append(std::to_string(sets)).append(sets == 1 ? " set: " : " sets: ");
   }
+  // A dry run tells what a run would have done.
+  if (result.dry_run) counts.append("would be ");
   counts.append(std::to_string(created)).append(" new, ");
   counts.append(std::to_string(changed)).append(" changed, ");
   counts.append(std::to_string(result.files_unchanged)).append(" unchanged, ");

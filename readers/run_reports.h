@@ -28,8 +28,9 @@ std::string StatusText(std::string_view input, const ReaderTally& tally,
 // "kelvane: <input>: <n> sets: <a> new, <c> changed, <u> unchanged, <s> skipped, <f>
 // failed in <t> s", such as "kelvane: MPCORB.DAT: 4998 sets: 10 new, 20 changed, 4968
 // unchanged, 0 skipped, 0 failed in 0.21 s" ("1 set" for one); with --prune ", <p>
-// pruned" before " in" (with --dry-run ", <p> to prune"), then, when files moved from
-// one naming to the other, ", <m> moved naming" (", <m> to move naming").
+// pruned" before " in", then, when files moved from one naming to the other, ", <m>
+// moved naming"; a dry run says "would be" before the counts ("4998 sets: would be 1 new,
+// 4 changed, ...") and ", <p> to prune", ", <m> to move naming".
 // Given: input, the input's name ("-" is named "standard input"); result, its tally;
 //        seconds, the wall time its conversion took, written with two decimals.
 // Notes: 1. The sets are those converted: written (new, changed or unchanged files, and

@@ -34,7 +34,30 @@ void AppendLoose(std::string_view text, std::string& loose) {
   }
 }
 
+// The bit of key in a filter of 2^16: its length and its first and last two characters,
+// mixed. Names are short and differ there; computing it costs less than a hash of the key.
+std::size_t FilterSlot(std::string_view key) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(key[k]); };
+  const std::size_t n = key.size();
+  std::size_t mix = n * 0x9E37u;
+  if (n > 0) mix ^= at(0) * 0x3Bu ^ at(n - 1) * 0x7A1u;
+  if (n > 1) mix ^= at(1) * 0x1F3u ^ at(n - 2) * 0x2C9u;
+  return (mix ^ (mix >> 16)) & 0xFFFFu;
+}
+
 }  // namespace
+
+void Selection::Keys::Add(std::string key, std::size_t index) {
+  filter.set(FilterSlot(key));
+  names.emplace(std::move(key), index);
+}
+
+auto Selection::Keys::equal_range(const std::string& key) const
+    -> std::pair<std::unordered_multimap<std::string, std::size_t>::const_iterator,
+                 std::unordered_multimap<std::string, std::size_t>::const_iterator> {
+  if (!filter.test(FilterSlot(key))) return {names.end(), names.end()};
+  return names.equal_range(key);
+}
 
 void Selection::AppendFolded(std::string_view text, std::string& folded) {
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -65,10 +88,10 @@ void Selection::AddFoldedKeys(std::string_view spelling, std::size_t index) {
     std::string numbered(1, '(');
     numbered.append(digits, written.ptr).push_back(')');
     AppendFolded(spelling.substr(blank), numbered);
-    if (numbered != folded) folded_.emplace(std::move(numbered), index);
+    if (numbered != folded) folded_.Add(std::move(numbered), index);
   }
   // A name of blanks and hyphens alone has no key: it matches nothing.
-  if (!folded.empty()) folded_.emplace(std::move(folded), index);
+  if (!folded.empty()) folded_.Add(std::move(folded), index);
 }
 
 void Selection::Add(std::string_view name) {
@@ -80,11 +103,11 @@ void Selection::Add(std::string_view name) {
   names_.back().given = name;
   names_.back().comets_only = spellings.comets_only;
   ++unmatched_;
-  packed_.emplace(std::string(name), index);
+  packed_.Add(std::string(name), index);
   // A designation as the MPC prints it also finds its packed form, so that "1899 CA"
   // finds I99C00A, which the database prints A899 CA.
   if (const std::optional<DesignationText> packed = PackedDesignation(name)) {
-    if (packed->view() != name) packed_.emplace(packed->str(), index);
+    if (packed->view() != name) packed_.Add(packed->str(), index);
   }
   std::optional<std::uint32_t> number = WrittenNumber(name);
   if (!number) number = UnpackedNumber(name);
@@ -95,14 +118,12 @@ void Selection::Add(std::string_view name) {
     AddFoldedKeys(spelling, index);
     loose.clear();
     AppendLoose(spelling, loose);
-    if (loose.empty()) continue;
-    std::vector<std::size_t>& under = loose_[loose];
-    if (under.empty() || under.back() != index) under.push_back(index);
+    if (!loose.empty()) loose_.Add(loose, index);
   }
   if (!spellings.run_in.empty()) {
     std::string folded;
     AppendFolded(spellings.run_in, folded);
-    run_in_.emplace(std::move(folded), index);
+    run_in_.Add(std::move(folded), index);
   }
 }
 
@@ -135,8 +156,8 @@ bool Selection::Mark(const KeyMap& keys, const Key& key, ObjectKind kind, bool r
 bool Selection::MarkFolded(std::string_view prefix, std::string_view text, ObjectKind kind) {
   scratch_.assign(prefix);
   AppendFolded(text, scratch_);
-  bool selected = Mark(folded_, std::string_view(scratch_), kind);
-  if (!run_in_.empty()) selected |= Mark(run_in_, std::string_view(scratch_), kind, true);
+  bool selected = Mark(folded_, scratch_, kind);
+  if (!run_in_.empty()) selected |= Mark(run_in_, scratch_, kind, true);
   return selected;
 }
 
@@ -145,7 +166,10 @@ bool Selection::Selects(const ObjectIds& ids) {
   const DesignationParts parts = SplitDesignation(text);
   const ObjectKind kind = KindOf(ids, parts);
   bool selected = false;
-  if (!ids.packed.empty()) selected |= Mark(packed_, ids.packed, kind);
+  if (!ids.packed.empty()) {
+    scratch_.assign(ids.packed);
+    selected |= Mark(packed_, scratch_, kind);
+  }
 
   std::optional<std::uint32_t> number = parts.number;
   if (!number) number = UnpackedNumber(ids.packed);
@@ -159,20 +183,18 @@ bool Selection::Selects(const ObjectIds& ids) {
   if (!parts.name.empty() && CometOrbitType(parts.designation) == 'P') {
     selected |= MarkFolded("P/", parts.name, kind);
   }
-  if (unmatched_ > 0) NoteNearForms(ids);
+  if (unmatched_ > 0) NoteNearForms(ids, parts);
   return selected;
 }
 
-void Selection::NoteNearForms(const ObjectIds& ids) {
-  const DesignationParts parts = SplitDesignation(WithoutBlanksAtEnds(ids.text));
+void Selection::NoteNearForms(const ObjectIds& ids, const DesignationParts& parts) {
   for (std::string_view form : {ids.packed, parts.designation, parts.name}) {
     scratch_.clear();
     AppendLoose(form, scratch_);
     if (scratch_.empty()) continue;
-    const auto found = loose_.find(scratch_);
-    if (found == loose_.end()) continue;
-    for (std::size_t index : found->second) {
-      Name& name = names_[index];
+    const auto [first, last] = loose_.equal_range(scratch_);
+    for (auto it = first; it != last; ++it) {
+      Name& name = names_[it->second];
       if (name.matched || name.near.size() == kNearFormsKept) continue;
       if (std::find(name.near.begin(), name.near.end(), form) == name.near.end()) {
         name.near.emplace_back(form);

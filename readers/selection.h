@@ -37,7 +37,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <bitset>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,8 @@ enum class ObjectKind : std::uint8_t {
 };
 
 // What an input tells of the object of one element set.
+struct DesignationParts;
+
 struct ObjectIds {
   std::string_view packed;  // the packed designation, where the input has one: "00433"
   std::string_view text;    // its designation and name as written: "(433) Eros"
@@ -89,7 +92,19 @@ class Selection {
     std::uint8_t kinds_matched = 0;   // bits of KindBit
     std::vector<std::string> near;
   };
-  using Keys = std::multimap<std::string, std::size_t, std::less<>>;
+  // The keys of one kind, hashed, behind a filter that most keys of a line pass over
+  // without being hashed: a line costs the same few steps whatever the number of names.
+  struct Keys {
+    std::unordered_multimap<std::string, std::size_t> names;
+    std::bitset<1 << 16> filter;  // by FilterSlot of each key: 8 KiB, at hand in the cache
+
+    void Add(std::string key, std::size_t index);
+    bool empty() const { return names.empty(); }
+    // The names under key, if any; an empty range for most keys without a hash.
+    std::pair<std::unordered_multimap<std::string, std::size_t>::const_iterator,
+              std::unordered_multimap<std::string, std::size_t>::const_iterator>
+    equal_range(const std::string& key) const;
+  };
 
   // Marks the names under key in keys that take an object of kind; false when there are
   // none. Keys of run_in_ mark only names that have not matched as written.
@@ -102,7 +117,7 @@ class Selection {
   bool MarkFolded(std::string_view prefix, std::string_view text, ObjectKind kind);
   // Keeps the forms of ids as near forms of the unmatched names they differ from only in
   // letter case, blanks and punctuation.
-  void NoteNearForms(const ObjectIds& ids);
+  void NoteNearForms(const ObjectIds& ids, const DesignationParts& parts);
   // Registers the folded keys of one spelling of name index.
   void AddFoldedKeys(std::string_view spelling, std::size_t index);
 
@@ -110,11 +125,11 @@ class Selection {
   std::size_t unmatched_ = 0;  // names not matched yet
   // The names by the key each is compared under, as indexes into names_.
   Keys packed_;  // exactly as given
-  std::multimap<std::uint32_t, std::size_t> numbers_;
+  std::unordered_multimap<std::uint32_t, std::size_t> numbers_;
   Keys folded_;
   Keys run_in_;  // "433Eros" as "(433)EROS"
   // The letters and digits of each name, capitals, for the near forms.
-  std::unordered_map<std::string, std::vector<std::size_t>> loose_;
+  Keys loose_;
   std::string scratch_;  // a folded text of the element set being compared
 };
 

@@ -4,14 +4,13 @@
 // packed name that is another object's unpacked one) is never lost silently. A later set
 // of the same object replaces its own file, as always.
 
-#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace kelvane {
 
@@ -23,37 +22,36 @@ struct ObjectOfFile {
   std::string_view identity;
   // How a report names the object: "P/2032 YT4130".
   std::string_view shown;
+  // The file is named by the object's unpacked designation (the database under --names
+  // unpacked): SharedNames::RecordUnpacked.
+  bool unpacked_name = false;
 };
 
 class SharedNames {
  public:
-  SharedNames();
-
   // Records that the file name now holds object.
   // Returns: how the report names the object whose file of this input name has just
   //   replaced, when it is another object; none for the first file of a name and for a
   //   later set of the same object.
   std::optional<std::string> Record(std::string_view name, const ObjectOfFile& object);
 
- private:
-  // A name and an identity that both have a name key (written_names.h), as every
-  // database name and packed designation has, with the identity shown as it stands: held
-  // as two numbers, so that the 1.5 million names of the whole database take 16 bytes
-  // each and some room, not the hundred of two strings in a map. 0 is an empty slot; no
-  // key is 0.
-  struct Slot {
-    std::uint64_t name = 0;
-    std::uint64_t identity = 0;
-  };
-  // Where the slot of name is, or the empty slot where it would go.
-  std::size_t Find(std::uint64_t name) const;
-  void Grow();
+  // The same for a database file named by the unpacked designation of its object, the
+  // packed designation that packing name gives back (PackedDesignation): unpacking gives
+  // each name to one designation only, so only a name that Record took can meet it.
+  // Note: such names are only appended, as 8 bytes each: the 1.5 million of the whole
+  //       database cost a run no lookup, and Record looks for its name among them only
+  //       when the name has the form of an unpacked designation, which the database's
+  //       names that do not unpack (temporary designations such as UKR0009) never have.
+  std::optional<std::string> RecordUnpacked(std::string_view name);
 
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-  // The other names (the comet and block readers' ".ELM" names): few, as strings. Each
-  // holds the identity and how it is shown.
-  std::unordered_map<std::string, std::pair<std::string, std::string>> others_;
+ private:
+  // The names of Record, each with the identity of the object whose file it is now and how
+  // that object is shown: few (the comet file's, the block reader's, a damaged line's).
+  std::unordered_map<std::string, std::pair<std::string, std::string>> named_;
+  // The name keys (output/written_names.h) of RecordUnpacked, in the order met; in blocks,
+  // so that growing never holds two copies (12 MB for the whole database, not 24 at the
+  // moment a vector doubles).
+  std::deque<std::uint64_t> unpacked_;
 };
 
 }  // namespace kelvane

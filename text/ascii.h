@@ -7,6 +7,8 @@
 //        2. No locale is consulted, unlike <cctype>, whose results also depend on the
 //           C library and take no negative char.
 
+#include <string>
+
 namespace kelvane {
 
 // '0'..'9'.
@@ -36,6 +38,15 @@ constexpr int HexDigitValue(char c) {
 // c with 'a'..'z' made capitals; every other byte unchanged. Comparing ToUpper of two
 // characters compares them without regard to letter case.
 constexpr char ToUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Appends the byte c to to as "\\xHH", two capital hexadecimal digits: how Kelvane writes a
+// byte that must not reach a terminal or a one-line message raw.
+inline void AppendHexEscape(std::string& to, char c) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  to.append("\\x").push_back(kHex[byte >> 4]);
+  to.push_back(kHex[byte & 0xF]);
+}
 
 static_assert(IsDigit('0') && IsDigit('9') && !IsDigit('/') && !IsDigit(':'));
 static_assert(IsLetter('A') && IsLetter('z') && !IsLetter('@') && !IsLetter('[') &&

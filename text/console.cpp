@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/process.h"
+#include "text/ascii.h"
 #include "text/message_line.h"
 #include "text/run_end.h"
 
@@ -16,20 +17,18 @@ constexpr long long kTerminalFlushNs = 100'000'000;
 // Bytes asked for per read of the console input.
 constexpr std::size_t kInputBlock = 4096;
 
-// The status line's width at a terminal that does not tell its own, characters.
-constexpr std::size_t kDefaultColumns = 80;
+// The columns that a terminal's own "^C" takes.
+constexpr std::size_t kShownBreakWidth = 2;
 
 // Appends text to to as a terminal is to show it: each byte 0-31 and 127 (an escape
 // sequence or a carriage return in an input's names would act there) as \xHH.
 void AppendShown(std::string& to, std::string_view text) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte != 0x7F) {
       to.push_back(c);
     } else {
-      to.append("\\x").push_back(kHex[byte >> 4]);
-      to.push_back(kHex[byte & 0xF]);
+      AppendHexEscape(to, c);
     }
   }
 }
@@ -59,7 +58,9 @@ Console::Console(int in_fd, int out_fd, int err_fd)
       err_fd_(err_fd),
       in_is_terminal_(platform::IsTerminal(in_fd)),
       out_is_terminal_(platform::IsTerminal(out_fd)),
-      err_is_terminal_(platform::IsTerminal(err_fd)) {
+      err_is_terminal_(platform::IsTerminal(err_fd)),
+      out_shows_keys_(platform::TerminalShowsControlKeys(out_fd)),
+      err_shows_keys_(platform::TerminalShowsControlKeys(err_fd)) {
   out_.reserve(kOutBufferSize);
 }
 
@@ -70,6 +71,8 @@ Console::~Console() {
   } catch (const ConversionEnd& failed) {
     // A destructor cannot end the run; the failure is still told.
     WriteErr(std::string(failed.what()) + '\n', /*wait=*/true);
+  } catch (const StandardOutputClosed&) {
+    // Nobody reads on: nothing to tell.
   }
 }
 
@@ -121,6 +124,7 @@ bool Console::WriteOut(bool wait) {
   out_.clear();
   if (out_is_terminal_) last_flush_ns_ = MonotonicNs();
   if (written.status == platform::Status::kFailed) {
+    if (written.refusal == platform::Refusal::kClosedPipe) throw StandardOutputClosed{};
     throw ConversionEnd(EndReach::kRunEnds,
                         MessageLine("standard output", "can not write", written.reason));
   }
@@ -134,6 +138,11 @@ void Console::Flush() {
 }
 
 void Console::Warn(std::string_view message) {
+  ++warnings_;
+  Note(message);
+}
+
+void Console::Note(std::string_view message) {
   Flush();
   std::string line = Shown(message, err_is_terminal_);
   line += '\n';
@@ -160,7 +169,7 @@ void Console::ShowStatus(std::string_view text) {
   // One column short of the width, so that the cursor never wraps to the next line. The
   // width is asked every time: the window may have been resized meanwhile.
   const std::size_t columns = platform::TerminalColumns(err_fd_);
-  const std::size_t width = (columns > 0 ? columns : kDefaultColumns) - 1;
+  const std::size_t width = columns > 0 ? columns - 1 : kStatusWidth;
   std::string shown = Shown(text, /*terminal=*/true);
   shown.resize(std::min(shown.size(), width));
   // Output waiting for a terminal that is also standard output goes first.
@@ -183,13 +192,27 @@ void Console::ActOnStop() {
 
 platform::Stop Console::EndAtStop() {
   const platform::Stop stop = platform::TakeStop();
+  const bool status_was_shown = status_shown_ > 0;
+  if (stop == platform::Stop::kBreak) {
+    // A terminal that shows control keys has shown "^C" where the key was typed: after the
+    // status line, if it is up (cleared with it, so written again), else after the output.
+    if (status_was_shown && err_shows_keys_) status_shown_ += kShownBreakWidth;
+    ClearStatus();
+    if (out_shows_keys_) {
+      out_.append(status_was_shown ? "^C\n" : "\n");
+    } else {
+      out_.append("^C\n");
+      if (err_shows_keys_) WriteErr(status_was_shown ? "^C\n" : "\n", /*wait=*/false);
+    }
+  }
   ClearStatus();
-  if (stop == platform::Stop::kBreak) out_.append("^C\n");
   try {
     WriteOut(/*wait=*/false);
   } catch (const ConversionEnd& failed) {
     // Standard output is gone; the stop still decides how the run ends.
     WriteErr(std::string(failed.what()) + '\n', /*wait=*/false);
+  } catch (const StandardOutputClosed&) {
+    // Nobody reads on; the stop still decides how the run ends.
   }
   return stop;
 }

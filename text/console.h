@@ -14,7 +14,8 @@
 //
 // A stop request is acted on at the next console read or write, also while one waits for
 // an answer or for room in a full pipe (ActOnStop). A write failure of standard output (a
-// closed pipe, a full disk) ends the run (ConversionEnd, text/run_end.h).
+// full disk) ends the run (ConversionEnd, text/run_end.h); a pipe whose reader has gone
+// ends it quietly (StandardOutputClosed).
 
 #include <cstddef>
 #include <string>
@@ -64,6 +65,11 @@ class Console {
   // a line end to standard error. Does not act on a keyboard break, so it is safe in a
   // handler that reports a failure.
   void Warn(std::string_view message);
+  // How many messages Warn has written so far.
+  int warnings() const { return warnings_; }
+  // A line that tells what the run did (a file written, pruned: -v), written as Warn
+  // writes a message but not counted among the warnings.
+  void Note(std::string_view line);
 
   // The status line: one line on standard error, drawn over itself with a carriage
   // return, for a run whose progress would otherwise go unseen. It is used when standard
@@ -79,13 +85,14 @@ class Console {
   // Removes the status line from the terminal, when one is shown.
   void ClearStatus();
 
-  // The most characters of a status line at a terminal that does not tell its width:
-  // within the narrowest usual terminal (80 columns).
-  static constexpr std::size_t kStatusWidth = 79;
+  // The columns of a terminal that does not tell its width: the narrowest usual one.
+  static constexpr std::size_t kDefaultColumns = 80;
+  // The most characters of a status line there: one short of the width.
+  static constexpr std::size_t kStatusWidth = kDefaultColumns - 1;
 
   // Writes the buffered output now. Does not act on a stop request. A write failure ends
   // the run: ConversionEnd, kRunEnds, "kelvane: standard output: can not write:
-  // <reason>".
+  // <reason>"; a pipe whose reader has gone, StandardOutputClosed.
   void Flush();
 
   // Ends the run for the stop request that has arrived, if one has: throws RunStopped.
@@ -97,6 +104,11 @@ class Console {
   // Returns: the request taken (platform::TakeStop).
   // Notes: 1. A write failure of standard output meanwhile is reported on standard error
   //           and changes nothing: the request decides how the run ends.
+  //        2. "^C" shows once: a terminal that shows control keys itself
+  //           (platform::TerminalShowsControlKeys) has shown it where the key was typed,
+  //           so standard output there gets only the line end. When the status line is
+  //           up, the terminal's "^C" stands after it; it is cleared with the status line
+  //           and "^C" is written where the status line stood.
   platform::Stop EndAtStop();
 
  private:
@@ -118,7 +130,10 @@ class Console {
   bool in_is_terminal_;
   bool out_is_terminal_;
   bool err_is_terminal_;
+  bool out_shows_keys_;  // a terminal that shows "^C" itself
+  bool err_shows_keys_;
   bool status_used_ = false;
+  int warnings_ = 0;
   std::size_t status_shown_ = 0;  // characters of the status line on the terminal
   long long last_flush_ns_ = 0;
   std::string out_;

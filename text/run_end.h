@@ -39,6 +39,11 @@ class ConversionEnd : public std::runtime_error {
   EndReach reach;
 };
 
+// Standard output is a pipe whose reader has gone (`kelvane ... | head`, a pager quit):
+// the run ends at once and quietly, as every tool of a pipeline does. The catcher ends the
+// process (platform::EndByClosedPipe); nothing more is written.
+struct StandardOutputClosed {};
+
 // A stop request (a keyboard break, a termination request) has arrived and not been
 // taken: the run ends at once, without a summary line. The catcher writes the run's last
 // words and takes the request (Console::EndAtStop).

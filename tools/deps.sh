@@ -25,6 +25,7 @@ kelvane_need_packages() {
 }
 
 # What the program alone builds with (tools/demo, configured without the tests), and what
-# every build with the tests needs besides.
+# every build with the tests needs besides: the test of the daily update downloads with curl
+# from a server of its own in python3.
 KELVANE_PROGRAM_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
-KELVANE_BUILD_PACKAGES=("${KELVANE_PROGRAM_PACKAGES[@]}" libgtest-dev)
+KELVANE_BUILD_PACKAGES=("${KELVANE_PROGRAM_PACKAGES[@]}" libgtest-dev curl python3)

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -105,6 +106,29 @@ TEST(Driver, BackslashBeforeAClosingQuoteGetsItsHint) {
   EXPECT_TRUE(fs::is_empty(dir.PathOf("My Orbits")));
 }
 #endif
+
+// The spellings whose next argument is a value, which Windows leaves unexpanded: every
+// option with a value whole and by each prefix the parser takes for it, and nothing else.
+// The faults guarded: a shortened option whose value is expanded as a pattern, and a prefix
+// of two options, or of one taken only whole, counted as taking a value.
+TEST(CommandLine, OptionsWithAValueInEverySpellingTheParserTakes) {
+  const std::vector<std::string> spellings = OptionsWithValue();
+  const auto has = [&](const char* s) {
+    return std::find(spellings.begin(), spellings.end(), s) != spellings.end();
+  };
+  for (const char* taken : {"-o", "--output", "--ou", "--out", "--only", "--on", "--where",
+                            "--w", "--format", "--f", "--names", "--n", "--max-prune"}) {
+    EXPECT_TRUE(has(taken)) << taken;
+    // What the list names the parser takes as an option, whatever it makes of the value.
+    const std::string refusal = ParseCommandLine({taken, "x", "MPCORB.DAT"}).refusal;
+    EXPECT_EQ(refusal.find("unknown option"), std::string::npos) << taken << ": " << refusal;
+    EXPECT_EQ(refusal.find("ambiguous option"), std::string::npos) << taken << ": " << refusal;
+    EXPECT_EQ(refusal.find("needs"), std::string::npos) << taken << ": " << refusal;
+  }
+  for (const char* refused : {"--o", "--max", "--max-p", "--prune", "--quiet", "--q", "-q"}) {
+    EXPECT_FALSE(has(refused)) << refused;
+  }
+}
 
 }  // namespace
 }  // namespace kelvane

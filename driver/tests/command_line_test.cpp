@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/utf16_bytes.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -78,13 +78,7 @@ std::vector<std::string> Names(const Files& files) {
   return names;
 }
 
-// line with columns first..last (1-based, inclusive) replaced by text, blank-filled.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
+using testkit::WithColumns;
 
 // The first line of the file at path that holds text.
 std::string LineWith(const std::string& path, std::string_view text) {
@@ -145,7 +139,7 @@ TEST(Driver, HelpVersionAndRefusedOptions) {
   const Case cases[] = {
       {{"--bogus", "MPCORB.DAT"}, "kelvane: --bogus: unknown option" + see_help},
       {{"-x"}, "kelvane: -x: unknown option" + see_help},
-      {{"-q", "--verbose", "MPCORB.DAT"}, "kelvane: --verbose: unknown option" + see_help},
+      {{"-q", "--loud", "MPCORB.DAT"}, "kelvane: --loud: unknown option" + see_help},
       {{"-o"}, "kelvane: -o: needs a directory" + see_help},
       {{"--only"}, "kelvane: --only: needs a list of names" + see_help},
       {{"--format"}, "kelvane: --format: needs a format" + see_help},
@@ -176,8 +170,8 @@ TEST(Driver, ArgumentsAfterTheOptionsAreInputs) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");  // quiet: the lines on standard error tell it
   const std::string absent = ": can not open: " + std::string(testkit::kNoSuchFile) + "\n";
-  EXPECT_EQ(MaskedTimes(run.err), "kelvane: -q" + absent + "kelvane: --help" + absent +
-                                      Summary("MPCORB.DAT", {.created = 12}));
+  // Quiet, the input that went well has no summary; the others' messages name them.
+  EXPECT_EQ(run.err, "kelvane: -q" + absent + "kelvane: --help" + absent);
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT"}).size(), 12u);
 }
 
@@ -407,7 +401,8 @@ TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::create_directory(dir.PathOf("out"));
-    RunResult run = RunKelvane({"-q", "--only", c.name, "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+    // Not -q, which leaves out the summaries of inputs that went well.
+    RunResult run = RunKelvane({"--only", c.name, "-o", "out", "MPCORB.DAT", "CometEls.txt"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, c.files.empty() ? 1 : 0);
     std::size_t comets = 0;
@@ -420,6 +415,14 @@ TEST(Driver, OnlyTakesNamesAsPeopleWriteThem) {
     EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), c.files);
     fs::remove_all(dir.PathOf("out"));
   }
+  // Quiet, a run that went well says nothing else, but the name of both kinds is told.
+  fs::create_directory(dir.PathOf("out"));
+  RunResult quiet = RunKelvane({"-q", "--only", "Halley", "-o", "out", "MPCORB.DAT", "CometEls.txt"},
+                               std::nullopt, dir.path());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, halley_both);
+  EXPECT_EQ(Names(ElmFiles(dir.PathOf("out"))), (std::vector<std::string>{"02688", "1PH.ELM"}));
 }
 
 // A name that matches nothing is reported at the end, and the status is 1; the names of
@@ -674,6 +677,8 @@ TEST(Driver, AListOfNamesSelectsInEveryEncoding) {
 
 // --- Quiet runs, the summary and the status line -----------------------------------------
 
+// -q: standard output only the questions; standard error the messages, and the summary of
+// an input only when it did not go well (a warning, a failure), for the failure's context.
 TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
   ScopedTempDir dir;
   std::string database = ReadFileBytes(kTwelve);
@@ -690,8 +695,7 @@ TEST(Driver, QuietDropsTheProgressLinesAndKeepsTheMessages) {
   EXPECT_EQ(MaskedTimes(run.err),
             "kelvane: MPCORB.DAT: no ELM line for 00001: the mean daily motion \"      0    \" "
             "(columns 81-91) is 0\n" +
-                Summary("MPCORB.DAT", {.created = 11, .skipped = 1}) +
-                Summary("comets.txt", {.created = 2}));
+                Summary("MPCORB.DAT", {.created = 11, .skipped = 1}));
   EXPECT_EQ(ElmFiles(dir.path(), {"MPCORB.DAT", "comets.txt"}).size(), 13u);
 }
 
@@ -707,9 +711,11 @@ TEST(Driver, SummaryLineEndsEveryConversion) {
       << first.err;
   RunResult second = RunKelvane({"MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(MaskedTimes(second.err), Summary("MPCORB.DAT", {.unchanged = 4998}));
+  // Quiet, a run that went well says nothing at all: a daily run from cron mails nothing.
   RunResult quiet = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(MaskedTimes(quiet.err), Summary("MPCORB.DAT", {.unchanged = 4998}));
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.status, 0);
 }
 
 // The status line shows on standard error when it is a terminal and standard output is
@@ -728,6 +734,7 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   const std::regex cleared(
       "\r +\rkelvane: MPCORB\\.DAT: 99960 sets: [0-9]+ new, 0 changed, [0-9]+ unchanged, "
       "0 skipped, 0 failed in ([0-9.]+) s\n$");
+  const std::regex cleared_quietly("\r +\r$");  // -q: no summary after a run that went well
 
   struct Case {
     const char* what;
@@ -748,7 +755,10 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
     const auto draws = static_cast<std::size_t>(
         std::distance(std::sregex_iterator(shown.begin(), shown.end(), drawn), {}));
     std::smatch summary;
-    if (c.status_line) {
+    if (c.status_line && c.command.size() > kelvane.size()) {
+      EXPECT_TRUE(std::regex_search(shown, cleared_quietly)) << shown.substr(shown.size() - 300);
+      EXPECT_GE(draws, 1u);
+    } else if (c.status_line) {
       ASSERT_TRUE(std::regex_search(shown, summary, cleared)) << shown.substr(shown.size() - 300);
       EXPECT_GE(draws, 1u);
       EXPECT_LE(draws, 10 * std::stod(summary[1]) + 1) << "drawn more than ten times a second";
@@ -762,7 +772,7 @@ TEST(Driver, StatusLineIsDrawnOnATerminalOnly) {
   // Without a terminal, -q draws no status line either.
   RunResult plain = RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(MaskedTimes(plain.err), Summary("MPCORB.DAT", {.unchanged = 99960}));
+  EXPECT_EQ(plain.err, "");
 }
 
 // The status line is cut one character short of the terminal's width, so that it never
@@ -919,6 +929,13 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
+// The first count lines of text, with their line ends.
+std::string FirstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int k = 0; k < count && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+  return text.substr(0, end == std::string::npos ? end : end + 1);
+}
+
 // A database or comet file that its name gives to another reader is converted as it would
 // be under its own name, after one line that says so: the same standard output, files and
 // summary (under the name given). Asked for by --format, a reader reads whatever it is given.
@@ -938,7 +955,7 @@ TEST(Driver, InputUnderAnotherNameIsReadAsWhatItHolds) {
        "the comet file"},
       // Saved under the other's name: a comet file read as the database gave minor-planet
       // files of meaningless elements.
-      {"MPCORB.DAT", ReadFileBytes(kSamples + "CometEls.txt"), "CometEls.txt",
+      {"MPCORB.DAT", FirstLines(ReadFileBytes(kSamples + "CometEls.txt"), 20), "CometEls.txt",
        "the comet file"},
       {"CometEls.txt", ReadFileBytes(kTwelve), "MPCORB.DAT", "the orbit database"},
   };

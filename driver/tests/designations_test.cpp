@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -82,7 +82,7 @@ TEST(Driver, SurveyEraDatabaseWritesAFilePerObjectUnderEitherNaming) {
         {"-q", "--names", out, "-o", out, "MPCORB.DAT"}, std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(testkit::MaskedTimes(run.err), Summary("MPCORB.DAT", {.created = 7}));
+    EXPECT_EQ(run.err, "");  // -q: nothing to say of a run that went well
     by_naming[unpacked] = FilesOf(dir.PathOf(out));
     EXPECT_EQ(by_naming[unpacked].size(), kObjects.size());
   }
@@ -136,15 +136,17 @@ TEST(Driver, SurveyEraObjectNumberedSincePruned) {
               0);
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), Database(next));
     // Two of seven objects gone pass the prune's bound only when it is given.
+    // -q -v: the files written and pruned named, and no summary after a run that went well.
     const RunResult run = RunKelvane(
-        {"-q", "--prune", "--max-prune", "2", "--names", naming, "MPCORB.DAT"}, std::nullopt,
+        {"-qv", "--prune", "--max-prune", "2", "--names", naming, "MPCORB.DAT"}, std::nullopt,
         dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string first = unpacked ? "2026CA620" : "_QC0000";
     const std::string second = unpacked ? "2026CL591673" : "_QCzzzz";
-    EXPECT_EQ(testkit::MaskedTimes(run.err),
-              "kelvane: " + first + ": pruned\nkelvane: " + second + ": pruned\n" +
-                  Summary("MPCORB.DAT", {.created = 2, .unchanged = 5, .pruned = 2}));
+    const std::string written = unpacked ? "kelvane: 620036: new\nkelvane: 620037: new\n"
+                                         : "kelvane: ~000a: new\nkelvane: ~000b: new\n";
+    EXPECT_EQ(run.err,
+              written + "kelvane: " + first + ": pruned\nkelvane: " + second + ": pruned\n");
     std::map<std::string, std::string> files = FilesOf(dir.path());
     files.erase("MPCORB.DAT");
     EXPECT_EQ(files.size(), next.size());
@@ -194,7 +196,9 @@ TEST(Driver, CometsSharingAFileNameAreToldOrKeptApart) {
     args.insert(args.end(), {"-q", "CometEls.txt"});
     const RunResult run = RunKelvane(args, std::nullopt, dir.path());
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(testkit::MaskedTimes(run.err), c.lost + Summary("CometEls.txt", c.counts));
+    // -q: the summary only after the line of a loss.
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
+              c.lost.empty() ? "" : c.lost + Summary("CometEls.txt", c.counts));
     std::map<std::string, std::string> files = FilesOf(dir.path());
     files.erase("CometEls.txt");
     ASSERT_EQ(files.size(), c.files.size());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

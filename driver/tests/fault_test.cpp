@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/native_only.h"
-#include "text/testing/posix_only.h"
+#include "testkit/native_only.h"
+#include "testkit/posix_only.h"
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -358,8 +358,8 @@ TEST(Driver, RunOutOfMemoryEndsWithOneLine) {
     std::string err;
   };
   const Case cases[] = {
-      {"--prune --max-prune all", 12000, 0,
-       testkit::Summary("MPCORB.DAT", {.created = 2, .pruned = 0})},
+      // -q: a run that went well says nothing.
+      {"--prune --max-prune all", 12000, 0, ""},
       {"--only @names.txt", 40000, 1,
        "kelvane: MPCORB.DAT: the run stops: not enough memory\n"},
   };

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -96,6 +98,90 @@ TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
                 testkit::Summary("MPCORB.DAT", {.created = objects - 1, .failed = 1}));
   EXPECT_TRUE(ElmFiles(run_dir) == expected) << "00001 untouched, every other file written";
   EXPECT_FALSE(fs::exists(run_dir + "/.kelvane-staging"));
+#endif
+}
+
+// A file system that refuses every rename (a preloaded library fails each as such a file
+// system does), on a repeat run over older, longer lines, each of which the writer stages
+// and renames into place: the first failure is tried once more within the directory,
+// fails alike, and is said once as the directory's; the run stops there. The fault
+// guarded: one message per file, 4,998 of them for the sample and 1.5 million for today's
+// database.
+TEST(Driver, DirectoryThatRefusesEveryRenameIsSaidOnce) {
+  KELVANE_POSIX_ONLY("a library preloaded into the program");
+#ifndef _WIN32
+  KELVANE_NATIVE_ONLY();
+  std::map<std::string, std::string> older = FreshConversion();
+  for (auto& [name, line] : older) line = LongerEdit(line);
+  ScopedTempDir dir;
+  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
+  for (const auto& [name, line] : older) WriteFileBytes(dir.PathOf(name), line);
+  const RunResult run = RunCommand(
+      {"env", "LD_PRELOAD=" KELVANE_REFUSE_RENAMES, "ASAN_OPTIONS=verify_asan_link_order=0",
+       KELVANE_EXE, "-q", "MPCORB.DAT"},
+      std::nullopt, dir.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(testkit::MaskedTimes(run.err),
+            "kelvane: 00001: can not write the ELM file: Operation not permitted; the directory "
+            "takes no rename, the run stops\n" +
+                testkit::Summary("MPCORB.DAT", {.failed = 1}));
+  EXPECT_TRUE(ElmFiles(dir.path()) == older) << "every file as it was";
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));
+  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging-moved")));
+#endif
+}
+
+// Another program saves its own file at a name just before Kelvane acts on it (a library
+// preloaded into kelvane saves it the first time the name is looked at without following
+// links or renamed over): the rename of a shorter line over 00001, the rename of a new
+// file into place under --sync, the removal of a stale K19A01B by --prune. Each time the
+// other program's file stays, and the run says so. The fault guarded: what was checked
+// was replaced or removed by name, after another file had taken the name (3 of 3).
+TEST(Driver, FileSavedAtANameMeanwhileIsLeftAlone) {
+  KELVANE_POSIX_ONLY("a library preloaded into the program");
+#ifndef _WIN32
+  KELVANE_NATIVE_ONLY();
+  const std::string twelve = ReadFileBytes(KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first12.DAT");
+  const std::string ceres = twelve.substr(twelve.find("00001"), 202);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::vector<std::string> options;
+    bool older_lines;  // the directory holds longer lines of the twelve beforehand
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a shorter line renamed over its file", "00001", {}, true,
+       "kelvane: 00001: can not write the ELM file: it changed after it was checked\n"},
+      {"a new file renamed into place by --sync", "00001", {"--sync"}, false,
+       "kelvane: 00001: can not write the ELM file: it changed after it was checked\n"},
+      {"a stale file pruned", "K19A01B", {"--prune", "--max-prune", "all"}, false,
+       "kelvane: K19A01B: can not prune: it changed after it was checked\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), testkit::DesignatedAs(ceres, "K19A01B"));
+    ASSERT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), twelve);
+    if (c.older_lines) {
+      ASSERT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, dir.path()).status, 0);
+      for (auto& [name, line] : ElmFiles(dir.path())) {
+        WriteFileBytes(dir.PathOf(name), LongerEdit(line));
+      }
+    }
+    std::vector<std::string> command = {"env", "LD_PRELOAD=" KELVANE_RACE_AT_NAME,
+                                        std::string("KELVANE_RACE_NAME=") + c.name,
+                                        "ASAN_OPTIONS=verify_asan_link_order=0", KELVANE_EXE,
+                                        "-q"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    command.push_back("MPCORB.DAT");
+    const RunResult run = RunCommand(command, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.PathOf(c.name)), "saved by another program\n");
+    EXPECT_TRUE(fs::exists(dir.PathOf("00012")));
+  }
 #endif
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -44,7 +44,7 @@ TEST(Driver, UnpackedNamesHoldThePackedRunsLines) {
   RunResult run = RunKelvane({"-q", "--names", "unpacked", "-o", "unpacked", "MPCORB.DAT"},
                              std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 8}));
+  EXPECT_EQ(run.err, "");  // -q: nothing to say of a run that went well
   for (std::size_t k = 0; k < packed.size(); ++k) {
     ASSERT_TRUE(fs::exists(dir.PathOf("unpacked/" + unpacked[k]))) << unpacked[k];
     EXPECT_EQ(ReadFileBytes(dir.PathOf("unpacked/" + unpacked[k])),
@@ -87,7 +87,7 @@ TEST(Driver, ObjectsThatDifferInLetterCaseOnlyUnderEitherNaming) {
       continue;
     }
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testkit::MaskedTimes(run.err), testkit::Summary("MPCORB.DAT", {.created = 4}));
+    EXPECT_EQ(run.err, "");  // -q: nothing to say of a run that went well
     for (std::size_t k = 0; k < packed.size(); ++k) {  // each file its own object's line
       EXPECT_EQ(ReadFileBytes(dir.PathOf(c.files[k])).substr(10, 10),
                 std::string(10 - packed[k].size(), ' ') + packed[k])

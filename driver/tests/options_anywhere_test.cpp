@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -64,14 +64,15 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
        "-o after the input writes into out"},
       {{"MPCORB.DAT", "--only=Ceres", "--output=out"}, 0, ceres, true, one, 0, 1,
        "long options with their values after ="},
-      {{"-qo", "out", "MPCORB.DAT"}, 0, "", true, twelve, 0, 12,
+      // Quiet, a run that went well has no summary.
+      {{"-qo", "out", "MPCORB.DAT"}, 0, "", true, "", 0, 12,
        "-q grouped with -o and its value"},
-      {{"-qoout", "MPCORB.DAT"}, 0, "", true, twelve, 0, 12,
+      {{"-qoout", "MPCORB.DAT"}, 0, "", true, "", 0, 12,
        "the value attached to a group"},
-      {{"-oout", "MPCORB.DAT", "-q"}, 0, "", true, twelve, 0, 12,
+      {{"-oout", "MPCORB.DAT", "-q"}, 0, "", true, "", 0, 12,
        "-oDIR, and -q at the end"},
-      {{"-q", "--format", "database", "-o", "out", "-"}, 0, "", true,
-       Summary("standard input", {.created = 12}), 0, 12, "- is standard input"},
+      {{"-q", "--format", "database", "-o", "out", "-"}, 0, "", true, "", 0, 12,
+       "- is standard input"},
       {{"MPCORB.DAT", "--help"}, 0, "Usage: kelvane", false, "", 0, 0,
        "--help after the input"},
       {{"MPCORB.DAT", "-qh"}, 0, "Usage: kelvane", false, "", 0, 0, "-h in a group"},
@@ -81,7 +82,7 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
       // messages name it whole.
       {{"MPCORB.DAT", "--out", "out"}, 0, "\n\n Reading data for ", false, twelve, 0, 12,
        "--out for --output"},
-      {{"--qui", "--ou=out", "--on", "Ceres", "MPCORB.DAT"}, 0, "", true, one, 0, 1,
+      {{"--qui", "--ou=out", "--on", "Ceres", "MPCORB.DAT"}, 0, "", true, "", 0, 1,
        "--qui, --ou=DIR and --on"},
       {{"MPCORB.DAT", "--form"}, 2, "", true, "kelvane: --format: needs a format" + kSeeHelp, 0,
        0, "a prefix without its value"},
@@ -141,8 +142,9 @@ TEST(Driver, OptionsAnywhereAndWrongLinesRefusedBeforeAnything) {
        "kelvane: --quiet: takes no value" + kSeeHelp, 0, 0, "a value for a switch"},
       {{"-q", "-o", "out"}, 2, "", true, "kelvane: no input file named" + kSeeHelp, 0, 0,
        "no input"},
-      {{"MPCORB.DAT", "--dry-run"}, 2, "", true,
-       "kelvane: --dry-run: goes only with --prune" + kSeeHelp, 0, 0, "--dry-run without --prune"},
+      // A dry run alone tells what the run would write, and writes nothing.
+      {{"-q", "MPCORB.DAT", "--dry-run"}, 0, "", true,
+       Summary("MPCORB.DAT", {.created = 12, .dry_run = true}), 0, 0, "--dry-run alone"},
       {{"MPCORB.DAT", "--max-prune", "10"}, 2, "", true,
        "kelvane: --max-prune: goes only with --prune" + kSeeHelp, 0, 0,
        "--max-prune without --prune"},

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -160,7 +160,8 @@ TEST(Driver, RefusesLinksFifosAndTheInputAndLeavesThemAlone) {
 // kind of file that used to be written over in place.
 std::string OlderLine(const std::string& line, std::size_t longer) {
   std::string older = line.substr(0, line.size() - 2) + std::string(longer, 'x') + "\r\n";
-  older[older.size() - 3 - longer] = older[older.size() - 3 - longer] == '9' ? '8' : '9';
+  constexpr std::size_t kDecimalOfTp = 33;  // a decimal of the time of perihelion
+  older[kDecimalOfTp] = older[kDecimalOfTp] == '9' ? '8' : '9';
   return older;
 }
 
@@ -216,23 +217,43 @@ TEST(Driver, FileThatIsNoElmFileIsRefusedAndUntouched) {
     EXPECT_EQ(ReadFileBytes(dir.PathOf("README")), readme);
     EXPECT_TRUE(fs::exists(dir.PathOf("00004")));
   }
+  // Short one-line files of a user, some with 0 or 1 in column 21 (once taken for an ELM
+  // line by that column alone), on the write in place and on the rename path of --sync.
+  const std::string user_files[] = {
+      readme,
+      "example.org\n",
+      "2.0.1\n",
+      "ghp_A1b2C3d4E5f6G7h80xYz9ABCDEFGHIJ\n",
+      "Renew the licence 1 March, the key too\r\n",
+  };
   for (const Input& in : kInputs) {
     const Files fresh = FreshConversion(in);
     const std::string blocked = in.first_elm ? in.first_elm : fresh.begin()->first;
-    SCOPED_TRACE(std::string(in.name) + ", a README at " + blocked);
-    ScopedTempDir dir;
-    WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
-    WriteFileBytes(dir.PathOf(blocked), readme);
-    RunResult run = RunKelvane({in.name}, in.answers, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("kelvane: " + blocked +
-                           ": can not create the ELM file: it is not an ELM file\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.PathOf(blocked)), readme);
-    Files expected = fresh;
-    expected[blocked] = readme;
-    EXPECT_EQ(ElmFiles(dir.path(), in.name), expected);
+    for (const std::string& user_file : user_files) {
+      // The readers share the write: the other inputs need only the README.
+      if (&in != &kInputs[0] && user_file != readme) continue;
+      // --sync flushes every file it writes: one user file for its path is enough.
+      std::vector<bool> syncs = {false};
+      if (user_file == user_files[3]) syncs.push_back(true);
+      for (const bool sync : syncs) {
+        SCOPED_TRACE(std::string(in.name) + ", at " + blocked + (sync ? " with --sync: " : ": ") +
+                     user_file);
+        ScopedTempDir dir;
+        WriteFileBytes(dir.PathOf(in.name), ReadFileBytes(in.source));
+        WriteFileBytes(dir.PathOf(blocked), user_file);
+        std::vector<std::string> args = {in.name};
+        if (sync) args.insert(args.begin(), "--sync");
+        RunResult run = RunKelvane(args, in.answers, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("kelvane: " + blocked +
+                               ": can not create the ELM file: it is not an ELM file\n"),
+                  std::string::npos)
+            << run.err;
+        Files expected = fresh;
+        expected[blocked] = user_file;
+        EXPECT_EQ(ElmFiles(dir.path(), in.name), expected);
+      }
+    }
   }
 }
 
@@ -263,11 +284,14 @@ TEST(Driver, ReadOnlyPlaceThatIsUpToDateIsStatusZero) {
 TEST(Driver, FailedWriteKeepsTheOldFile) {
   KELVANE_NATIVE_ONLY();
   const std::string database = ReadFileBytes(kMpcorb);
-  for (const char* old : {"(1)            000010 a shorter old line\r\n",
-                          "(1)            000010 a longer old line that the new one does not "
-                          "cover whole; the "
-                          "rest would stay behind if it were written over in place ......."
-                          "..........................................................\r\n"}) {
+  // 00001's line of an earlier edition, shorter by its reference text or longer.
+  ScopedTempDir fresh;
+  WriteFileBytes(fresh.PathOf("MPCORB.DAT"), database);
+  ASSERT_EQ(RunKelvane({"-q", "MPCORB.DAT"}, std::nullopt, fresh.path()).status, 0);
+  const std::string line = ReadFileBytes(fresh.PathOf("00001"));
+  const std::string text = line.substr(0, line.size() - 2);
+  for (const std::string& old : {text.substr(0, text.size() - 10) + "\r\n",
+                                 text + " and a longer tail that would stay behind\r\n"}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), database);

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -85,22 +85,27 @@ std::vector<std::string> PutOthers(const std::string& out, const ScopedTempDir& 
 TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
   struct Case {
     std::string first_names, second_names;
-    std::string pruned;  // the lines of standard error before the summary
+    std::string named;  // -v: the lines of standard error before the summary
     int count;
     int moved;
   };
-  // The lines that name each file pruned from out.
-  auto pruned = [](std::initializer_list<const char*> names) {
+  // The lines that -v gives: each file written new, then each file pruned from out.
+  auto named = [](std::initializer_list<const char*> written,
+                  std::initializer_list<const char*> pruned) {
     std::string lines;
-    for (const char* name : names) lines.append("kelvane: out/").append(name).append(": pruned\n");
+    for (const char* name : written) lines.append("kelvane: out/").append(name).append(": new\n");
+    for (const char* name : pruned) lines.append("kelvane: out/").append(name).append(": pruned\n");
     return lines;
   };
   // A directory moves from one naming to the other without leftovers: the file of the
   // object kept (00433 or 433) is removed as moved, neither named nor counted as pruned.
   const Case cases[] = {
-      {"packed", "packed", pruned({"00002", "K19A01B", "K20B02C"}), 3, 0},
-      {"packed", "unpacked", pruned({"00002", "K19A01B", "K20B02C"}), 3, 1},
-      {"unpacked", "packed", pruned({"2", "2019AB1", "2020BC2"}), 3, 1},
+      {"packed", "packed",
+       named({"A1234", "K20B02D", "K24C03E"}, {"00002", "K19A01B", "K20B02C"}), 3, 0},
+      {"packed", "unpacked",
+       named({"101234", "2020BD2", "433", "2024CE3"}, {"00002", "K19A01B", "K20B02C"}), 3, 1},
+      {"unpacked", "packed",
+       named({"A1234", "K20B02D", "00433", "K24C03E"}, {"2", "2019AB1", "2020BC2"}), 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_names + " then " + c.second_names);
@@ -112,13 +117,14 @@ TEST(Driver, PruneLeavesTheDirectoryOfTheSecondEdition) {
 
     WriteFileBytes(dir.PathOf("MPCORB.DAT"), kSecondEdition);
     // Three of the four objects gone are more than 5 %: the bound lets exactly them go.
-    RunResult run = RunKelvane({"-q", "--prune", "--max-prune", "3", "--names", c.second_names,
+    // -v: the files written and pruned named one by one (without it the summary counts them).
+    RunResult run = RunKelvane({"-v", "--prune", "--max-prune", "3", "--names", c.second_names,
                                 "-o", "out", "MPCORB.DAT"},
                                std::nullopt, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     const int unchanged = c.first_names == c.second_names ? 1 : 0;  // 00433 or 433
     EXPECT_EQ(testkit::MaskedTimes(run.err),
-              c.pruned + testkit::Summary("MPCORB.DAT", {.created = 4 - unchanged,
+              c.named + testkit::Summary("MPCORB.DAT", {.created = 4 - unchanged,
                                                          .unchanged = unchanged,
                                                          .pruned = c.count,
                                                          .moved = c.moved}));
@@ -332,16 +338,13 @@ TEST(Driver, PruneMovesADirectoryToTheOtherNaming) {
   Convert(sample, dir.PathOf("out"), {});
   Convert(fewer, dir.PathOf("fresh"), {"--names", "unpacked"});
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), fewer);
+  // Without -q, whose run that went well has no summary, and without -v: the summary alone
+  // counts the files pruned and moved.
   const RunResult run = RunKelvane(
-      {"-q", "--prune", "--names", "unpacked", "-o", "out", "MPCORB.DAT"}, std::nullopt,
-      dir.path());
+      {"--prune", "--names", "unpacked", "-o", "out", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  std::string pruned;
-  for (int number = 390; number <= 399; ++number) {
-    pruned += "kelvane: out/00" + std::to_string(number) + ": pruned\n";
-  }
   EXPECT_EQ(testkit::MaskedTimes(run.err),
-            pruned + testkit::Summary("MPCORB.DAT", {.created = 389, .pruned = 10, .moved = 389}));
+            testkit::Summary("MPCORB.DAT", {.created = 389, .pruned = 10, .moved = 389}));
   EXPECT_EQ(FilesOf(dir.PathOf("out")), FilesOf(dir.PathOf("fresh")));
 }
 
@@ -361,7 +364,7 @@ TEST(Driver, StoppedRunPrunesNothing) {
        "sleep 1; kill -INT $k; wait $k; s=$?; kill $w; exit $s",
        "sh", KELVANE_EXE},
       std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.status, testkit::kBreakStatus);
   const std::string err = ReadFileBytes(dir.PathOf("err.txt"));
   EXPECT_EQ(err.find("pruned\n"), std::string::npos) << err;
   // The second edition's files are written as they come; none of the first goes.

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "output/own_files.h"
-#include "text/testing/native_only.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/native_only.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -69,8 +69,8 @@ std::vector<std::string> ElmNames(const ScopedTempDir& dir,
 
 // Ctrl-C ends the run within a tenth of a second wherever it is waiting: reading a long
 // stretch of input without console output, opening a FIFO nobody writes, reading a device
-// that never ends, or writing to a full pipe. Status 255 and "^C"; SIGHUP and SIGTERM end
-// the program by the same signal. (The limit checked is generous for a loaded machine.)
+// that never ends, or writing to a full pipe. The program ends by SIGINT and writes "^C";
+// SIGHUP and SIGTERM end it by the same signal. (The limit checked is generous for a loaded machine.)
 TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   KELVANE_NATIVE_ONLY();
   struct Case {
@@ -83,13 +83,13 @@ TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
   const Case cases[] = {
       {"compressed input: three orbits, then empty lines without end",
        "mkfifo MPCORB.DAT.gz; (cat three.gz; yes '' | gzip -1) > MPCORB.DAT.gz 2>/dev/null &",
-       "\"$K\" MPCORB.DAT.gz > out.txt 2> err.txt", "INT", 255},
-      {"a FIFO without a writer", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "INT", 255},
+       "\"$K\" MPCORB.DAT.gz > out.txt 2> err.txt", "INT", testkit::kBreakStatus},
+      {"a FIFO without a writer", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "INT", testkit::kBreakStatus},
       {"a device without end", "ln -s /dev/zero MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt",
-       "INT", 255},
+       "INT", testkit::kBreakStatus},
       {"a full pipe to standard output",
        "cp \"$SAMPLES\"MPCORB.DAT .; mkfifo pipe; sleep 5 < pipe &",
-       "\"$K\" MPCORB.DAT > pipe", "INT", 255},
+       "\"$K\" MPCORB.DAT > pipe", "INT", testkit::kBreakStatus},
       {"hang-up at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "HUP", 128 + 1},
       {"termination at a FIFO", "mkfifo MPCORB.DAT", "\"$K\" MPCORB.DAT > out.txt", "TERM",
        128 + 15},
@@ -118,7 +118,7 @@ TEST(Driver, SignalsEndTheRunAtOnceWhereverItWaits) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(std::stoi(ended[0]), c.status);
     EXPECT_LT(std::stoi(ended[1]), 1000) << "milliseconds from the signal to the end";
-    if (c.status == 255 && fs::exists(dir.PathOf("out.txt"))) {
+    if (c.status == testkit::kBreakStatus && fs::exists(dir.PathOf("out.txt"))) {
       const std::string out = ReadFileBytes(dir.PathOf("out.txt"));
       EXPECT_TRUE(out.ends_with("^C\n")) << out;
     }
@@ -232,7 +232,11 @@ TEST(Driver, SecondRunIntoADirectoryBeingWrittenIsRefused) {
 }
 
 // A second run of another user who may write into the directory is refused as well: the
-// lock is the file's, whoever holds it. (Run as root, which may become that user.)
+// lock is the file's, whoever holds it. (Run as root, which may become that user.) Made
+// under umask 0, the lock file is still writable by its owner and group only, so no other
+// user can take or hold it; the second run, which may not even read it, says that it may
+// not take the lock file and writes nothing. The fault guarded: a world-writable lock file,
+// which any local user could hold to keep every run out.
 TEST(Driver, SecondRunOfAnotherUserIsRefused) {
   KELVANE_NATIVE_ONLY();
   ScopedTempDir dir;
@@ -241,19 +245,19 @@ TEST(Driver, SecondRunOfAnotherUserIsRefused) {
   if (RunShell(dir.path(), "[ \"$(id -u)\" = 0 ] && command -v setpriv").status != 0) {
     GTEST_SKIP() << "needs root and setpriv to run as another user";
   }
-  // umask 0: the lock file is one that every user may write, and so may lock.
   const std::vector<std::string> said = testkit::SplitWords(
       RunShell(dir.path(),
             "umask 0; " + kHoldTheLock +
                 "setpriv --reuid=65534 --regid=65534 --clear-groups \"$K\" MPCORB.DAT > second.txt"
-                " 2>&1; echo \"second $? $f $(uname -n)\"; " +
+                " 2>&1; echo \"second $? $(stat -c %a .kelvane-lock)\"; " +
                 kReleaseTheLock)
           .out);
-  ASSERT_EQ(said.size(), 6u);
-  EXPECT_EQ(said[0] + said[1] + said[4] + said[5], "second1first0");
+  ASSERT_EQ(said.size(), 5u);
+  EXPECT_EQ(said[0] + said[1] + said[3] + said[4], "second1first0");
+  EXPECT_EQ(said[2], "660");  // the directory is its group's to write: the group's too
   EXPECT_EQ(ReadFileBytes(dir.PathOf("second.txt")),
-            "\n\nkelvane: .: nothing written: another run of Kelvane (process " + said[2] +
-                " on host " + said[3] + ") is writing into it\n");
+            "\n\nkelvane: .: nothing written: its lock file .kelvane-lock can not be taken: "
+            "Permission denied\n");
   EXPECT_FALSE(fs::exists(dir.PathOf("00001")));
 }
 
@@ -283,9 +287,58 @@ TEST(Driver, OnlyALiveRunKeepsOutAnother) {
   }
 }
 
+// A lock file that a run may not use as it stands is replaced by a fresh one (made under
+// another name, then renamed over it), which the run locks: one with another name (a
+// directory copied by cp -al, a file linked in), one this run may not write. The faults
+// guarded: every run into either copy of a cp -al refused for good; an unwritable lock file
+// in a writable directory ending the run at its first ELM file without naming it; a lock
+// file made under umask 0 writable by every user.
+TEST(Driver, LockFileThatCannotServeIsReplaced) {
+  KELVANE_NATIVE_ONLY();
+  const bool as_root =
+      RunShell(".", "[ \"$(id -u)\" = 0 ] && command -v setpriv").status == 0;
+  const struct {
+    const char* what;
+    const char* script;
+    std::string out;
+    bool needs_root;
+  } cases[] = {
+      {"a directory and its cp -al copy",
+       "\"$K\" -q MPCORB.DAT; cp -al . ../copy && \"$K\" -q -o ../copy MPCORB.DAT; echo $?;"
+       " \"$K\" -q MPCORB.DAT; echo $?; stat -c %h .kelvane-lock ../copy/.kelvane-lock;"
+       " rm -r ../copy",
+       "0\n0\n1\n1\n", false},
+      {"a file linked in", "ln outside .kelvane-lock; \"$K\" -q MPCORB.DAT; echo $?;"
+                           " stat -c %h outside .kelvane-lock",
+       "0\n1\n1\n", false},
+      {"made under umask 0", "chmod 755 .; umask 0; \"$K\" -q MPCORB.DAT; echo $?;"
+                             " stat -c %a .kelvane-lock",
+       "0\n600\n", false},
+      {"one the run may not write, of another user",
+       "chmod 755 ..; chmod 777 .; echo 'process 1 on host x' > .kelvane-lock;"
+       " chmod 644 .kelvane-lock;"
+       " setpriv --reuid=4242 --regid=4242 --clear-groups \"$K\" -q MPCORB.DAT; echo $?;"
+       " stat -c '%u %a' .kelvane-lock",
+       "0\n4242 660\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && !as_root) continue;  // runs as root, which may become another user
+    ScopedTempDir outer;  // the copy goes beside run
+    fs::create_directory(outer.PathOf("run"));
+    WriteFileBytes(outer.PathOf("run/MPCORB.DAT"), ReadFileBytes(kTwelve));
+    WriteFileBytes(outer.PathOf("run/outside"), "a file of the user's\n");
+    const RunResult run = RunShell(outer.PathOf("run"), c.script);
+    EXPECT_EQ(run.out, c.out) << run.err;
+    EXPECT_EQ(run.err.find("nothing written"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("can not"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(outer.PathOf("run/outside")), "a file of the user's\n");
+    EXPECT_TRUE(fs::exists(outer.PathOf("run/00012")));
+  }
+}
+
 // Something other than a plain file at the lock file's name is never written through or
-// into: the run says so and writes nothing. A file hard-linked there would receive the
-// holder's process and host under its other name.
+// into: the run says so and writes nothing.
 TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
   KELVANE_NATIVE_ONLY();
   const struct {
@@ -294,7 +347,6 @@ TEST(Driver, LockFileThatIsNoPlainFileIsRefused) {
   } cases[] = {
       {"ln -s outside .kelvane-lock", "it is a link"},
       {"ln -s nowhere .kelvane-lock", "it is a link"},
-      {"ln outside .kelvane-lock", "it has other hard links"},
       {"mkdir .kelvane-lock", "Is a directory"},
       {"mkfifo .kelvane-lock", "it is not a regular file"},
   };
@@ -375,7 +427,7 @@ TEST(Driver, StopRequestIsSeenBetweenAnyTwoElmFiles) {
       HeldWhile(
           "\"$K\" -q MPCORB.DAT > out.txt 2> err.txt", "00001",
           "ls | grep -Evc '^(MPCORB.DAT|out.txt|err.txt|held.txt)$' > held.txt; kill -INT $k"));
-  EXPECT_EQ(run.out, "255\n");
+  EXPECT_EQ(run.out, std::to_string(testkit::kBreakStatus) + "\n");
   const std::size_t held = std::stoul(ReadFileBytes(dir.PathOf("held.txt")));
   const std::size_t written =
       ElmNames(dir, {"MPCORB.DAT", "out.txt", "err.txt", "held.txt"}).size();

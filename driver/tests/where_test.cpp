@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -143,14 +143,23 @@ TEST(Driver, WhereChoosesTheLinesWhoseAnswerIsKnownByHand) {
 TEST(Driver, WhereSummaryCountsTheSetsChosen) {
   ScopedTempDir dir;
   WriteFileBytes(dir.PathOf("MPCORB.DAT"), kDatabase);
-  const RunResult run =
-      RunKelvane({"-q", "--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
+  // Not -q: that leaves out the summary of a run that went well.
+  const RunResult run = RunKelvane({"--where", "neo", "MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(MaskedTimes(run.err), Summary("MPCORB.DAT", {.created = 5, .met = 8}));
   const RunResult again =
-      RunKelvane({"-q", "--where", "neo", "--only", "Eros,Ceres", "MPCORB.DAT"}, std::nullopt,
+      RunKelvane({"--where", "neo", "--only", "Eros,Ceres", "MPCORB.DAT"}, std::nullopt,
                  dir.path());
   EXPECT_EQ(MaskedTimes(again.err), Summary("MPCORB.DAT", {.unchanged = 1, .met = 8}));
+  // -v tells each name of --only whose object --where passed over; matched, it is no
+  // failure (with -q those lines are all standard error gets).
+  const RunResult told =
+      RunKelvane({"-q", "-v", "--where", "neo", "--only", "Eros,Ceres,2019 AB1", "MPCORB.DAT"},
+                 std::nullopt, dir.path());
+  EXPECT_EQ(told.status, 0);
+  EXPECT_EQ(told.err,
+            "kelvane: MPCORB.DAT: (1) Ceres passed over by --where\n"
+            "kelvane: MPCORB.DAT: 2019 AB1 passed over by --where\n");
 }
 
 // Element blocks are chosen only after their dialogue: such an input fails under --where,
@@ -251,7 +260,8 @@ TEST(Driver, PruneWhereLeavesExactlyTheNewEditionsSelection) {
   // Files that are no minor planet's ELM line stay, as always.
   WriteFileBytes(dir.PathOf("out/notes.txt"), "kept\n");
 
-  const RunResult run = RunKelvane({"-q", "-o", "out", "--prune", "--where", "neo",
+  // -v names each file pruned; the summary counts them.
+  const RunResult run = RunKelvane({"-v", "-o", "out", "--prune", "--where", "neo",
                                     "in/MPCORB.DAT"}, std::nullopt, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(dir.PathOf("out")), NeoFiles(database) + " notes.txt");

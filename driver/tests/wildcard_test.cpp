@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -47,7 +47,7 @@ RunResult RunIn(const ScopedTempDir& dir, const std::string& arguments) {
 TEST(Driver, UnquotedPatternConvertsEveryMatch) {
   ScopedTempDir dir;
   WriteTwoEditionsAndANote(dir);
-  const RunResult run = RunIn(dir, "--format database -q *.DAT");
+  const RunResult run = RunIn(dir, "--format database *.DAT");  // the summaries name the inputs
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testkit::MaskedTimes(run.err),
             testkit::Summary("A.dat", {.created = 1}) + testkit::Summary("b.DAT", {.created = 1}));

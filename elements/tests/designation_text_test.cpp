@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "text/ascii.h"
 
 namespace kelvane {
 namespace {
@@ -65,6 +71,51 @@ TEST(DesignationText, EveryPackedFormUnpacksAndPacksBack) {
     const std::optional<DesignationText> packed = PackedDesignation(f.readable);
     ASSERT_TRUE(packed) << f.readable << ": " << f.why;
     EXPECT_EQ(packed->view(), f.packed) << f.readable << ": " << f.why;
+  }
+}
+
+// Every packed form across its whole range, sampled: unpacked and packed back it is
+// itself, and no two unpack alike. The faults guarded: a rule right at the examples but
+// off elsewhere (a base-62 digit's value, the 25 second letters of a cycle, a century).
+TEST(DesignationText, PackedFormsRoundTripOverTheirRanges) {
+  constexpr std::string_view kDigits =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::vector<std::string> packed;
+  for (std::uint32_t n = 0; n < 15396336; n += 1009) {
+    packed.push_back(PackedDesignation(std::to_string(n))->str());
+  }
+  for (char year : kDigits) {
+    for (std::uint32_t value = year % 7; value < 62u * 62 * 62 * 62; value += 49999) {
+      std::string p = {'_', year, "ABCDEFGHJKLMNOPQRSTUVWXY"[value % 24]};
+      for (std::uint32_t place = 62 * 62 * 62; place > 0; place /= 62) {
+        p.push_back(kDigits[value / place % 62]);
+      }
+      packed.push_back(p);
+    }
+  }
+  for (std::string_view century : {"I", "J", "K"}) {
+    for (int year = 0; year < 100; year += 11) {
+      for (int cycle = 0; cycle < 620; cycle += 29) {
+        for (char last : std::string_view("AZ0ab")) {
+          std::string p(century);
+          p += std::to_string(year / 10) + std::to_string(year % 10) + "C";
+          p += kDigits[static_cast<std::size_t>(cycle / 10)];
+          p += static_cast<char>('0' + cycle % 10);
+          p += last;
+          if (cycle == 0 && !IsUpper(last)) continue;  // a comet's number starts at 1
+          packed.push_back(p);
+        }
+      }
+    }
+  }
+  std::set<std::string> readables;
+  for (const std::string& p : packed) {
+    const std::optional<DesignationText> readable = ReadableDesignation(p);
+    ASSERT_TRUE(readable) << p;
+    EXPECT_TRUE(readables.insert(readable->str()).second) << p << " " << readable->view();
+    const std::optional<DesignationText> back = PackedDesignation(*readable);
+    ASSERT_TRUE(back) << p << " " << readable->view();
+    EXPECT_EQ(back->view(), p) << readable->view();
   }
 }
 

@@ -11,9 +11,9 @@
 
 #include "elements/elm_line.h"
 #include "elements/ephem_calc.h"
-#include "text/testing/sample_record.h"
+#include "testkit/sample_record.h"
 #include "text/console.h"
-#include "text/testing/captured_console.h"
+#include "testkit/captured_console.h"
 
 namespace kelvane {
 namespace {
@@ -22,10 +22,7 @@ using testkit::CapturedConsole;
 using testkit::MinorPlanet;
 using Status = WriteResult::Status;
 
-// The ELM line of MinorPlanet(), without its CR LF.
-const std::string kMinorPlanetLine =
-    "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
-    "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004";
+const std::string& kMinorPlanetLine = testkit::kMinorPlanetElmLine;
 
 // A comet block without an epoch and without a reference line.
 OrbitType Comet() {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "output/own_files.h"
 #include "platform/input_file.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -29,13 +31,18 @@ using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
-const std::string kLine = "(433)          004330 2458516.1106050  1.133338636\r\n";
+const std::string kLine =
+    "(433)          004330 2458516.1106050  1.133338636 0.2227357 0.18899420 3.12101993 "
+    "5.31114635    1510.9 2000.0 2458600.50000 From 8399 Observations, 1893-2019\r\n";
 
 // An older line of 00433, as long as kLine.
-const std::string kOlder = "(433)          004330 " + std::string(kLine.size() - 24, 'x') + "\r\n";
+const std::string kOlder = kLine.substr(0, 22) + "2458515" + kLine.substr(29);
 
 // An older line of 00433, longer than kLine.
 const std::string kLonger = kOlder.substr(0, kOlder.size() - 2) + " and more\r\n";
+
+// An older line of 00433, shorter than kLine.
+const std::string kShorter = kOlder.substr(0, kOlder.size() - 13) + "\r\n";
 
 std::unique_ptr<platform::OutputDirectory> OpenOn(const ScopedTempDir& dir) {
   auto opened = platform::OutputDirectory::Open(dir.path(), kDirectoryNames);
@@ -56,7 +63,7 @@ TEST(Output, ElmFileUpdateLeavesExactlyTheNewLine) {
       {"a new file", false, "", Status::kCreated},
       {"a file left empty by a kill", true, "", Status::kCreated},
       {"an older line of the same length", true, kOlder, Status::kChanged},
-      {"a shorter old line", true, "(433) old\r\n", Status::kChanged},
+      {"a shorter old line", true, kShorter, Status::kChanged},
       {"a longer old line: no tail may stay", true,
        kLine.substr(0, kLine.size() - 2) + " tail of a longer line\r\n", Status::kChanged},
   };
@@ -143,17 +150,26 @@ struct StandingCase {
 TEST(Output, ReplacesOnlyWhatLooksLikeAnElmFile) {
   const StandingCase cases[] = {
       {"all NUL bytes: a crash gave the size, not the data", std::string(60, '\0'), nullptr},
-      {"a short line that a person edited", "(433) mine\r\n", nullptr},
-      {"a line without CR LF", "(433)          004330 old", nullptr},
-      {"a comet's line: 1 in column 21", "(433)          004331 old\r\n", nullptr},
+      {"an older line", kOlder, nullptr},
+      {"a comet's line: 1 in column 21", kOlder.substr(0, 20) + "1" + kOlder.substr(21), nullptr},
       {"the old line and a NUL byte: grown in place before a power cut", kOlder + '\0', nullptr},
-      {"512 bytes", "(433)          004330 " + std::string(488, 'x') + "\r\n", nullptr},
-      {"513 bytes", "(433)          004330 " + std::string(489, 'x') + "\r\n",
+      {"a shorter old line and NUL bytes to 512 bytes",
+       kShorter + std::string(512 - kShorter.size(), '\0'), nullptr},
+      {"513 bytes", kShorter + std::string(513 - kShorter.size(), '\0'),
        "it is not an ELM file"},
       {"600 NUL bytes: too long for an ELM file", std::string(600, '\0'),
        "it is not an ELM file"},
       {"two lines", kLine + kLine, "it is not an ELM file"},
+      {"an older line without CR LF", kOlder.substr(0, kOlder.size() - 2), "it is not an ELM file"},
+      {"a NUL byte in the reference text, as the input gave it",
+       kOlder.substr(0, kOlder.size() - 2) + '\0' + "\r\n", nullptr},
       {"a Makefile", "all: kelvane\n\tcc -o kelvane main.c\n", "it is not an ELM file"},
+      {"a short line that a person wrote", "(433) mine\r\n", "it is not an ELM file"},
+      {"a CNAME file", "example.org\n", "it is not an ELM file"},
+      {"a VERSION file", "2.0.1\n", "it is not an ELM file"},
+      {"a token with 0 in column 21", "ghp_A1b2C3d4E5f6G7h80xYz9ABCDEFGHIJ\n", "it is not an ELM file"},
+      {"an edited line with 0 in column 21", "(433)          004330 old\r\n",
+       "it is not an ELM file"},
       {"one line with another letter in column 21", "(433) a note, not an ELM line\r\n",
        "it is not an ELM file"},
       {"two CRs in a short file", "a\rb\r", "it is not an ELM file"},
@@ -183,7 +199,7 @@ TEST(Output, ReplacesOnlyWhatLooksLikeAnElmFile) {
 // A snapshot made by hard links (cp -al) must stay the old edition, whether the new line
 // is shorter, as long or longer.
 TEST(Output, OtherHardLinksKeepTheirBytes) {
-  for (const std::string& old : {std::string("(433) mine\r\n"), kOlder, kLonger}) {
+  for (const std::string& old : {kShorter, kOlder, kLonger}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
     WriteFileBytes(dir.PathOf("00433"), old);
@@ -206,11 +222,20 @@ TEST(Output, RenamePathKeepsTheMode) {
     WriteFileBytes(dir.PathOf("00433"), old);
     fs::create_hard_link(dir.PathOf("00433"), dir.PathOf("snapshot"));
     ASSERT_EQ(::chmod(dir.PathOf("00433").c_str(), 0640), 0);
+    // Run as root, the file of another user stays that user's (the fault guarded: root's
+    // run handing every renamed file to root).
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+      ASSERT_EQ(::chown(dir.PathOf("00433").c_str(), 4242, 4243), 0);
+    }
     auto out = OpenOn(dir);
     EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, Status::kChanged);
     struct stat st;
     ASSERT_EQ(::stat(dir.PathOf("00433").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (as_root) {
+      EXPECT_TRUE(st.st_uid == 4242 && st.st_gid == 4243) << st.st_uid;
+    }
     EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), kLine);
   }
 #endif
@@ -274,7 +299,7 @@ TEST(Output, SyncingDirectoryRenamesEveryLineIntoPlace) {
       {"a new file", false, "", Status::kCreated},
       {"a file left empty by a kill", true, "", Status::kCreated},
       {"an older line of the same length", true, kOlder, Status::kChanged},
-      {"a shorter old line", true, "(433) old\r\n", Status::kChanged},
+      {"a shorter old line", true, kShorter, Status::kChanged},
       {"a longer old line", true, kLonger, Status::kChanged},
       {"the line itself", true, kLine, Status::kUnchanged},
   };
@@ -294,6 +319,47 @@ TEST(Output, SyncingDirectoryRenamesEveryLineIntoPlace) {
     }
     EXPECT_TRUE(out->Sync().ok());
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"00433"}) << "no staging file stays";
+  }
+}
+
+// A preview (a dry run) opened on a directory it only reads tells what the write then
+// does, name by name, and leaves everything as it was: no file made, none written, no
+// staging file.
+TEST(Output, PreviewTellsWhatTheWriteDoesAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> old_content;  // none: nothing at the name
+    bool directory;                          // a directory at the name instead
+    Status status;
+  };
+  const Case cases[] = {
+      {"a new name", std::nullopt, false, Status::kCreated},
+      {"a file left empty by a kill", "", false, Status::kCreated},
+      {"the same line", kLine, false, Status::kUnchanged},
+      {"an older line of the same length", kOlder, false, Status::kChanged},
+      {"a longer old line, replaced by rename", kLonger, false, Status::kChanged},
+      {"a file that is no ELM file", std::string(600, 'x'), false, Status::kCannotCreate},
+      {"a directory", std::nullopt, true, Status::kCannotCreate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    if (c.old_content) WriteFileBytes(dir.PathOf("00433"), *c.old_content);
+    if (c.directory) fs::create_directory(dir.PathOf("00433"));
+    const std::vector<std::string> before = dir.Files();
+    {
+      auto read_only = platform::OutputDirectory::OpenToRead(dir.path(), kDirectoryNames);
+      ASSERT_TRUE(read_only.ok()) << read_only.reason;
+      const WriteResult preview =
+          WriteElmFile(*read_only.value, "00433", kLine, nullptr, {}, nullptr, ElmWrite::kPreview);
+      EXPECT_EQ(preview.status, c.status) << preview.reason;
+      EXPECT_EQ(dir.Files(), before);
+      if (c.old_content) {
+        EXPECT_EQ(ReadFileBytes(dir.PathOf("00433")), *c.old_content);
+      }
+    }
+    auto out = OpenOn(dir);
+    EXPECT_EQ(WriteElmFile(*out, "00433", kLine, nullptr).status, c.status);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "output/own_files.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #include <filesystem>
 #ifndef _WIN32
 #include <signal.h>
@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "elements/ephem_calc.h"
-#include "text/testing/sample_record.h"
+#include "testkit/sample_record.h"
 #include "output/elm_directory.h"
 #include "text/console.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/native_only.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/native_only.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -34,10 +34,7 @@ using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 using Status = WriteResult::Status;
 
-// The ELM line of MinorPlanet(), CR LF included.
-const std::string kMinorPlanetLine =
-    "(12345)        123450 2453358.1234568  1.987654321 0.1234568 0.21816616 5.24035108 "
-    "1.31117860    1513.9 2000.0 2453600.50000 From 1234 Observations, 1990-2004\r\n";
+const std::string kMinorPlanetLine = testkit::kMinorPlanetElmLine + "\r\n";
 
 // Write into the directory at path, as a reader does.
 WriteResult WriteInto(const std::string& path, OrbitType& r, std::string_view name,
@@ -54,7 +51,9 @@ WriteResult WriteInto(const std::string& path, OrbitType& r, std::string_view na
 
 TEST(Output, WriteReplacesAnExistingFile) {
   ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("12345"), "(12345)        123450 " + std::string(300, 'x') + "\r\n");
+  // An earlier edition's line, longer by its reference text.
+  WriteFileBytes(dir.PathOf("12345"),
+                 kMinorPlanetLine.substr(0, kMinorPlanetLine.size() - 2) + " and more\r\n");
   OrbitType r = MinorPlanet();
   CapturedConsole console;
   EXPECT_EQ(WriteInto(dir.path(), r, "12345", console).status, Status::kChanged);
@@ -120,10 +119,12 @@ TEST(Output, WriteFailureKeepsTheOldFileOrRemovesTheNewOne) {
   KELVANE_POSIX_ONLY("a file-size limit");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
-  for (const char* old : {"", "(12345)        123450 an older, shorter line\r\n"}) {
+  // An earlier edition's line, shorter by its reference text.
+  const std::string shorter = kMinorPlanetLine.substr(0, kMinorPlanetLine.size() - 12) + "\r\n";
+  for (const std::string& old : {std::string(), shorter}) {
     SCOPED_TRACE(old);
     ScopedTempDir dir;
-    if (*old != '\0') WriteFileBytes(dir.PathOf("12345"), old);
+    if (!old.empty()) WriteFileBytes(dir.PathOf("12345"), old);
     EXPECT_EXIT(WriteUnderFileSizeLimit(dir, MinorPlanet(), "12345", 50),
                 ::testing::ExitedWithCode(0), "^$");
   }

@@ -11,8 +11,8 @@
 
 #include "output/elm_directory.h"
 #include "output/own_files.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -24,11 +24,13 @@ using testkit::ReadFileBytes;
 using testkit::ScopedTempDir;
 using testkit::WriteFileBytes;
 
-// An ELM line of the minor planet packed, with a word of its own.
+// An ELM line of the minor planet packed, with a word of its own as its reference text.
 std::string Line(std::string_view packed, std::string_view word) {
   std::string line("(1)       ");
-  line.append(10 - packed.size(), ' ').append(packed).append("0 ").append(word).append("\r\n");
-  return line;
+  line.append(10 - packed.size(), ' ').append(packed).append("0");
+  line.append(" 2458516.1106050  1.133338636 0.2227357 0.18899420 3.12101993 5.31114635");
+  line.append("    1510.9 2000.0 2458600.50000 ");
+  return line.append(word).append("\r\n");
 }
 
 std::unique_ptr<ElmDirectory> SyncingDirectory(const ScopedTempDir& dir, Console& console) {

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/output_directory.h"
+#include "testkit/scoped_temp_dir.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -29,7 +29,7 @@ namespace kelvane::platform {
 namespace fs = std::filesystem;
 
 // The directory's own files in these tests: the seam takes whatever names it is given.
-inline constexpr OwnNames kNames{".lock", ".case-probe", ".CASE-PROBE"};
+inline constexpr OwnNames kNames{".lock", ".case-probe"};
 
 inline std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -57,19 +57,9 @@ inline std::vector<std::string> EntriesOf(const fs::path& dir) {
   return names;
 }
 
-// A fresh directory under the temporary folder, removed again with all in it.
+// A fresh directory of the test kit, dir_, removed again with all in it.
 class Platform : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kelvane-platform-") + info->name() + "-" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
 
   std::unique_ptr<OutputDirectory> OpenDir() {
     Result<std::unique_ptr<OutputDirectory>> opened = OutputDirectory::Open(Utf8(dir_), kNames);
@@ -104,7 +94,8 @@ class Platform : public ::testing::Test {
     return true;
   }
 
-  fs::path dir_;
+  testkit::ScopedTempDir scoped_;
+  const fs::path dir_ = fs::path(scoped_.path());
 };
 
 }  // namespace kelvane::platform

@@ -122,15 +122,6 @@ std::string OnlyFile(const Conversion& c) {
   return c.files.empty() ? std::string() : c.files.begin()->second;
 }
 
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text) {
-  EXPECT_LE(text.size(), last - first + 1) << text;
-  if (line.size() < last) line.resize(last, ' ');
-  std::string field(text);
-  field.resize(last - first + 1, ' ');
-  return line.replace(first - 1, field.size(), field);
-}
-
 std::string ElmField(std::string_view elm, std::size_t first, std::size_t last) {
   return std::string(WithoutBlanksAtEnds(elm.substr(first - 1, last - first + 1)));
 }

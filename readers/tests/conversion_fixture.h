@@ -12,9 +12,10 @@
 #include "readers/reader_run.h"
 #include "text/run_end.h"
 #include "text/console.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 
@@ -77,11 +78,7 @@ std::string Tally(const ReaderTally& r);
 // none.
 std::string OnlyFile(const Conversion& c);
 
-// line with columns first..last (1-based, inclusive) replaced by text, filled with
-// blanks on the right; the line is lengthened with blanks when it is too short. A test
-// failure when text does not fit.
-std::string WithColumns(std::string line, std::size_t first, std::size_t last,
-                        std::string_view text);
+using testkit::WithColumns;
 
 // The text of an ELM line's columns first..last, without blanks at either end.
 std::string ElmField(std::string_view elm, std::size_t first, std::size_t last);

@@ -3,45 +3,64 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "output/elm_directory.h"
 #include "readers/read_mpcorb.h"
 #include "readers/reader_run.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane {
 namespace {
 
+// Converts database lines under the packed designations packed, in a fresh file of dir,
+// into dir as a directory whose names fare as letter_case says.
+ReaderTally ConvertNamed(const testkit::ScopedTempDir& dir,
+                         std::initializer_list<const char*> packed,
+                         platform::LetterCase letter_case, testkit::CapturedConsole& console) {
+  std::string lines;
+  for (const char* name : packed) lines += testkit::DesignatedAs(testkit::kCeres, name);
+  const std::string input = dir.PathOf("MPCORB.DAT");
+  testkit::WriteFileBytes(input, lines);
+  ElmDirectoryOptions options;
+  options.path = dir.path();
+  options.letter_case = letter_case;
+  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(options, console);
+  ReaderTally result;
+  if (!output) {
+    ADD_FAILURE() << "the directory does not open";
+    return result;
+  }
+  ReadMPCOrb(input, ReaderContext{console, *output}, result);
+  return result;
+}
+
 // The database reader with a ledger, as the program gives it in a directory that ignores
 // letter case: each loss is counted and kept for the one line at the end, naming both
-// objects, and fails the run; nothing is said per object.
+// objects, and fails the run; nothing is said per object. A loss is what the earlier name
+// holds when read back, so a directory taken for one that ignores letter case but that
+// keeps the names apart (ext4 here; a planted probe once made one look so) loses nothing
+// and reports nothing. The fault guarded: losses cried for files that all stand.
 TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
   testkit::ScopedTempDir dir;
-  auto line = [](const std::string& packed) {
-    return testkit::DesignatedAs(testkit::kCeres, packed);
-  };
-  const std::string input = dir.PathOf("MPCORB.DAT");
-  testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
-                          line("K07Tf8A") + line("00433") + line("00433"));
+  const bool ignores = dir.IgnoresLetterCase();
   testkit::CapturedConsole console;
-  ElmDirectoryOptions ignoring;
-  ignoring.path = dir.path();
-  ignoring.letter_case = platform::LetterCase::kIgnored;
-  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(ignoring, console);
-  ASSERT_TRUE(output);
-  ReaderTally result;
-  ReadMPCOrb(input, ReaderContext{console, *output}, result);
+  const ReaderTally result =
+      ConvertNamed(dir, {"A0001", "a0001", "K07TF8A", "K07Tf8A", "00433", "00433"},
+                   platform::LetterCase::kIgnored, console);
   EXPECT_EQ(console.Err(), "");
-  EXPECT_EQ(result.files_lost, 2);
-  EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
-            "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 replaced by a0001, "
-            "K07TF8A by K07Tf8A; --names unpacked keeps every object");
+  EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
+  if (ignores) {
+    EXPECT_EQ(LetterCaseLosses("MPCORB.DAT", result),
+              "kelvane: MPCORB.DAT: lost 2 objects, as the directory ignores letter case: A0001 "
+              "replaced by a0001, K07TF8A by K07Tf8A; --names unpacked keeps every object");
+  }
   EXPECT_EQ(result.sets_written, 6);
-  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(result.failed(), ignores);
 }
 
 // Where the program cannot tell whether the directory ignores letter case, it keeps the
@@ -51,21 +70,10 @@ TEST(Readers, CaseLedgerOfTheDatabaseReaderReportsEachLoss) {
 // stand, and a loss kept silent.
 TEST(Readers, UnsureLetterCaseCountsALossOnlyWhereBothNamesOpenOneFile) {
   testkit::ScopedTempDir dir;
-  auto line = [](const std::string& packed) {
-    return testkit::DesignatedAs(testkit::kCeres, packed);
-  };
-  const std::string input = dir.PathOf("MPCORB.DAT");
-  testkit::WriteFileBytes(input, line("A0001") + line("a0001") + line("K07TF8A") +
-                                     line("K07Tf8A") + line("00433"));
-  testkit::CapturedConsole console;
-  ElmDirectoryOptions unsure;
-  unsure.path = dir.path();
-  unsure.letter_case = platform::LetterCase::kUnknown;
-  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(unsure, console);
-  ASSERT_TRUE(output);
   const bool ignores = dir.IgnoresLetterCase();
-  ReaderTally result;
-  ReadMPCOrb(input, ReaderContext{console, *output}, result);
+  testkit::CapturedConsole console;
+  const ReaderTally result = ConvertNamed(dir, {"A0001", "a0001", "K07TF8A", "K07Tf8A", "00433"},
+                                          platform::LetterCase::kUnknown, console);
   EXPECT_EQ(console.Err(), "");
   EXPECT_EQ(result.files_lost, ignores ? 2 : 0);
   EXPECT_EQ(result.first_losses.size(), ignores ? 2u : 0u);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "readers/tests/conversion_fixture.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "readers/tests/conversion_fixture.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,8 +14,8 @@
 #include "elements/designation_text.h"
 #include "readers/tests/conversion_fixture.h"
 #include "text/run_end.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {

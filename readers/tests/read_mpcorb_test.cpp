@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +17,9 @@
 #include "output/elm_directory.h"
 #include "readers/tests/conversion_fixture.h"
 #include "text/routines.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/sample_inputs.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/captured_console.h"
+#include "testkit/sample_inputs.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {

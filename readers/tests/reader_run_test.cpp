@@ -12,8 +12,8 @@
 #include "readers/read_elems.h"
 #include "readers/read_mpcorb.h"
 #include "readers/tests/conversion_fixture.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace kelvane::reader_tests {
 namespace {

@@ -109,7 +109,7 @@ TEST(Readers, SummaryLineCountsEverySetOnce) {
        "kelvane: MPCORB.DAT: 4998 sets: 0 new, 0 changed, 4998 unchanged, 0 skipped, 0 failed, "
        "3 pruned in 0.21 s"},
       {"a dry run", "MPCORB.DAT", named,
-       "kelvane: MPCORB.DAT: 4998 sets: 0 new, 0 changed, 4998 unchanged, 0 skipped, 0 failed, "
+       "kelvane: MPCORB.DAT: 4998 sets: would be 0 new, 0 changed, 4998 unchanged, 0 skipped, 0 failed, "
        "3 to prune in 0.21 s"},
   };
   for (const Case& c : cases) {

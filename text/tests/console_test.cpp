@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "text/testing/posix_only.h"
+#include "testkit/posix_only.h"
 #ifndef _WIN32
 #include <poll.h>
 #include <pthread.h>
@@ -25,12 +25,12 @@
 
 #include "platform/process.h"
 #include "text/run_end.h"
-#include "text/testing/anonymous_file.h"
-#include "text/testing/captured_console.h"
-#include "text/testing/keyboard_break.h"
-#include "text/testing/native_only.h"
+#include "testkit/anonymous_file.h"
+#include "testkit/captured_console.h"
+#include "testkit/keyboard_break.h"
+#include "testkit/native_only.h"
 #ifndef _WIN32
-#include "text/testing/terminal.h"
+#include "testkit/terminal.h"
 #endif
 
 namespace kelvane {
@@ -289,20 +289,22 @@ TEST(Text, ConsoleKeyboardBreakInterruptsAWaitingRead) {
 #endif
 }
 
+// A full disk under standard output ends the run with the system's reason, also for
+// output still held when the console goes; a pipe whose reader has gone ends it quietly.
 TEST(Text, ConsoleWriteFailureOfStandardOutputEndsTheRun) {
   KELVANE_POSIX_ONLY("/dev/full");
 #ifndef _WIN32
-  platform::CatchStopSignals();  // ignores SIGPIPE, so the closed pipe gives EPIPE
+  std::signal(SIGPIPE, SIG_IGN);  // so that the closed pipe gives EPIPE in this process
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   close(pipe_fds[0]);
   struct Case {
     const char* what;
     int fd;
-    std::string message;
+    std::string message;  // empty: the run ends quietly
   };
   const Case cases[] = {
-      {"closed pipe", pipe_fds[1], "kelvane: standard output: can not write: Broken pipe\n"},
+      {"closed pipe", pipe_fds[1], ""},
       {"full disk", open("/dev/full", O_WRONLY | O_CLOEXEC), "kelvane: standard output: can not write: No space left on device\n"},
   };
   for (const Case& c : cases) {
@@ -312,7 +314,11 @@ TEST(Text, ConsoleWriteFailureOfStandardOutputEndsTheRun) {
     {
       Console console(in.fd(), c.fd, err.fd());
       console.WriteLine(" Reading data for (1)... ");
-      EXPECT_EQ(EndOf(console, [&] { console.Flush(); }), Ended::kRunEnds);
+      if (c.message.empty()) {
+        EXPECT_THROW(console.Flush(), StandardOutputClosed);
+      } else {
+        EXPECT_EQ(EndOf(console, [&] { console.Flush(); }), Ended::kRunEnds);
+      }
     }
     EXPECT_EQ(err.Contents(), c.message);
     // Output still held when the console goes: the failure is told all the same.
@@ -321,6 +327,7 @@ TEST(Text, ConsoleWriteFailureOfStandardOutputEndsTheRun) {
     EXPECT_EQ(err_at_end.Contents(), c.message);
     close(c.fd);
   }
+  std::signal(SIGPIPE, SIG_DFL);
 #endif
 }
 

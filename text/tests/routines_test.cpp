@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "text/short_string.h"
-#include "text/testing/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 #include "text/text_file.h"
 
 namespace kelvane {

@@ -4,6 +4,8 @@
 #include "text/text_file.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,9 +20,9 @@
 #include "platform/process.h"
 #include "text/byte_source.h"
 #include "text/run_end.h"
-#include "text/testing/run_kelvane.h"
-#include "text/testing/scoped_temp_dir.h"
-#include "text/testing/utf16_bytes.h"
+#include "testkit/run_kelvane.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/utf16_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -396,7 +398,11 @@ class FifoWriter {
 
   // A reader that stops at the damage closes the FIFO early: the writer must then see
   // EPIPE rather than die of SIGPIPE.
-  static void Prepare() { platform::CatchStopSignals(); }
+  static void Prepare() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+  }
 
  private:
   std::thread thread_;
