@@ -12,13 +12,12 @@ set(allowed_text platform)
 set(allowed_calendar "")
 set(allowed_elements text)
 set(allowed_output elements text platform)
-set(allowed_where calendar text platform)
-set(allowed_readers output elements where calendar text platform)
-set(allowed_driver readers output where text platform)
+set(allowed_readers output elements calendar text platform)
+set(allowed_driver readers output text platform)
 # The test kit that every module's tests share; it names the ELM directory's own files and
 # builds element records. No product room includes it.
 set(allowed_testkit output elements text platform)
-set(rooms platform text calendar elements output where readers driver testkit)
+set(rooms platform text calendar elements output readers driver testkit)
 # The tests of a room may include what the room may, the room itself, their own tests/
 # folder and the test kit.
 

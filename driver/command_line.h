@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "readers/reader_choice.h"
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 namespace kelvane {
 

@@ -14,6 +14,9 @@ namespace kelvane {
 
 namespace {
 
+// One write in this many that reads its old file is timed (WriteElmFile).
+constexpr int kTimedWrite = 4;
+
 using Opened = platform::Result<std::unique_ptr<platform::OutputDirectory>>;
 
 // The one message of a directory that cannot be opened or locked.
@@ -66,6 +69,7 @@ ElmDirectory::ElmDirectory(const ElmDirectoryOptions& options, Console& console,
     listing_ = std::make_unique<DirectoryListing>(*output_);
   }
   if (options.sync && !options.dry_run) group_ = std::make_unique<StagedGroup>();
+  if (options.read_ahead.value_or(false)) read_ahead_.ReadFromTheDisk();
 }
 
 ElmDirectory::~ElmDirectory() {
@@ -94,12 +98,21 @@ WriteResult ElmDirectory::WriteElmFile(std::string_view name, std::string_view l
     look = {};
   }
   if (case_ledger_) last_line_.assign(line);
-  const auto start = std::chrono::steady_clock::now();
+  // Every kTimedWrite-th write that reads the old file itself is timed: that tells soon
+  // enough whether reads wait for the disk, and costs the others no clock.
+  const bool timed = look.found == ElmLook::Found::kNotRead && ++untimed_ >= kTimedWrite;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = timed ? Clock::now() : Clock::time_point();
   const WriteResult written =
       kelvane::WriteElmFile(*output_, name, line, input_, look, group_.get(),
                             options_.dry_run ? ElmWrite::kPreview : ElmWrite::kWrite);
-  if (look.found == ElmLook::Found::kNotRead) {
-    read_ahead_.Looked(std::chrono::steady_clock::now() - start);
+  // Only a write that read an old file tells how long a read takes; creating a new one
+  // is no read (a fresh run reads nothing ahead).
+  const bool read_old = written.status == WriteResult::Status::kChanged ||
+                        written.status == WriteResult::Status::kUnchanged;
+  if (timed && read_old) {
+    untimed_ = 0;
+    read_ahead_.Looked(Clock::now() - start);
   }
   if (group_ && group_->Full()) CompleteGroup();
   return written;

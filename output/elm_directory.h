@@ -41,6 +41,9 @@ struct ElmDirectoryOptions {
   // How names that differ in letter case only fare in the directory; none: the directory
   // is asked (platform::OutputDirectory::LetterCaseOfNames).
   std::optional<platform::LetterCase> letter_case;
+  // Whether the files of coming sets are read ahead (ReadsAhead); none: once the reads of
+  // the run wait for the disk. true reads ahead from the first set, as a test asks for.
+  std::optional<bool> read_ahead;
 };
 
 class ElmDirectory final : public ElmDestination {
@@ -75,8 +78,13 @@ class ElmDirectory final : public ElmDestination {
   void BeginInput(const platform::FileId* input);
 
   // Whether the ELM files of coming sets are to be read ahead of their conversion
-  // (ElmReadAhead): where the system's reads in flight were measured to pay.
-  bool ReadsAhead() const { return platform::OutputDirectory::ReadsAheadPay(); }
+  // (ElmReadAhead) now: where the system's reads in flight were measured to pay, once the
+  // reads of this run wait for the disk. Until then each write reads its old file itself,
+  // which costs less where the files are in memory.
+  bool ReadsAhead() const {
+    if (options_.read_ahead) return *options_.read_ahead;
+    return platform::OutputDirectory::ConcurrentCallsPay() && read_ahead_.FromDisk();
+  }
   // Asks for the file name of a coming set to be read, in input order ("" for a set that
   // writes no file); a window of kFilesAhead names at most (ElmReadAhead::Ask).
   void ReadAhead(std::string_view name);
@@ -144,6 +152,7 @@ class ElmDirectory final : public ElmDestination {
   ElmReadAhead read_ahead_;
   std::unique_ptr<StagedGroup> group_;  // with --sync
   std::vector<StagedFailure> late_failures_;
+  int untimed_ = 0;  // writes since the last one timed
   // Completes the group, keeping its failures for LateFailures.
   void CompleteGroup();
 };

@@ -83,24 +83,34 @@ void ElmReadAhead::Ask(std::string_view name) {
   slot.key = KeyOf(name);
   slot.look = {};
   slot.state = name.empty() ? State::kUnused : State::kQueued;
-  // A key met twice is taken for one file: at worst a file the writer reads itself.
-  for (std::size_t k = passed_; k < asked_ && slot.state == State::kQueued; ++k) {
-    if (SlotOf(k).key == slot.key) slot.state = State::kUnused;
-  }
   ++asked_;
-  if (from_disk_ && idle_ > 0) work_.notify_one();
+  if (FromDisk() && idle_ > 0) work_.notify_one();
 }
 
 void ElmReadAhead::Timed(Clock::duration took) {
   if (took >= kSlowRead) {
     score_ = std::min(score_ + kSlowReadScore, kMostScore);
-    if (!from_disk_ && score_ >= kScoreToRead) {
-      from_disk_ = true;
+    if (!FromDisk() && score_ >= kScoreToRead) {
+      from_disk_.store(true, std::memory_order_relaxed);
       work_.notify_all();
     }
   } else if (score_ > 0 && --score_ == 0) {
-    from_disk_ = false;
+    from_disk_.store(false, std::memory_order_relaxed);
   }
+}
+
+bool ElmReadAhead::SetsBeforeMayWrite(std::size_t k) {
+  // A key met twice is taken for one file: at worst a file the writer reads itself. Looked
+  // for here rather than in Ask, so that a run whose files are in memory pays nothing.
+  const std::uint64_t key = SlotOf(k).key;
+  for (std::size_t before = std::max(passed_, k - std::min(k, kFilesAhead - 1)); before < k;
+       ++before) {
+    if (SlotOf(before).key == key) {
+      SlotOf(k).state = State::kUnused;
+      return true;
+    }
+  }
+  return false;
 }
 
 void ElmReadAhead::Next() {
@@ -124,6 +134,13 @@ ElmLook ElmReadAhead::Take(std::string_view name) {
   return std::move(slot.look);
 }
 
+void ElmReadAhead::ReadFromTheDisk() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  score_ = kMostScore;
+  from_disk_.store(true, std::memory_order_relaxed);
+  work_.notify_all();
+}
+
 void ElmReadAhead::Looked(Clock::duration took) {
   std::lock_guard<std::mutex> lock(mutex_);
   Timed(took);
@@ -133,11 +150,12 @@ void ElmReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;
-    work_.wait(lock, [&] { return ending_ || (from_disk_ && claimed_ < asked_); });
+    work_.wait(lock, [&] { return ending_ || (FromDisk() && claimed_ < asked_); });
     --idle_;
     if (ending_) return;
-    Slot& slot = SlotOf(claimed_++);
-    if (slot.state != State::kQueued) continue;
+    const std::size_t k = claimed_++;
+    Slot& slot = SlotOf(k);
+    if (slot.state != State::kQueued || SetsBeforeMayWrite(k)) continue;
     slot.state = State::kReading;
     const std::string name = slot.name;
     lock.unlock();

@@ -6,6 +6,7 @@
 // is read here only spares the write's compare step its own read.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -81,6 +82,13 @@ class ElmReadAhead {
   // then looks at the file itself and tells how long that took (Looked).
   ElmLook Take(std::string_view name);
 
+  // Whether the reads of this run wait for the disk (Looked, and the threads' own reads):
+  // then reading ahead pays. Safe on any thread.
+  bool FromDisk() const { return from_disk_.load(std::memory_order_relaxed); }
+
+  // Sets the threads reading ahead from here on, as after reads from the disk.
+  void ReadFromTheDisk();
+
   // Tells how long the caller's own look at a file took (a write's compare step, after
   // Take gave kNotRead): one that waited for the disk sets the threads reading ahead.
   void Looked(std::chrono::steady_clock::duration took);
@@ -108,8 +116,11 @@ class ElmReadAhead {
   int idle_ = 0;                  // reading threads waiting for work
   // The reads wait for the disk: the threads read ahead. Otherwise each name is read on
   // the converting thread when its set is written (Take).
-  bool from_disk_ = false;
+  std::atomic<bool> from_disk_{false};
   int score_ = 0;  // of the recent reads, how slow they were (Timed)
+  // Whether a name asked before name k and not yet passed reaches the same file (Ask, note
+  // 1): then k is not read. With the mutex held.
+  bool SetsBeforeMayWrite(std::size_t k);
   // Counts a read that took took; with the mutex held.
   void Timed(std::chrono::steady_clock::duration took);
   // The threads' reading ahead has begun.

@@ -1,6 +1,10 @@
 #include "output/staged_group.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <system_error>
+#include <thread>
 #include <memory>
 
 #include "output/own_files.h"
@@ -80,27 +84,46 @@ WriteResult StagedGroup::Stage(OutputDirectory& dir, std::string_view name,
 }
 
 std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
-  std::vector<StagedFailure> failed;
   const Result<> flushed = dir.FlushFiles();
-  for (std::size_t k = staged_.size(); k-- > 0;) {
-    const std::string staging = StagingName(k);
-    Result<> placed = flushed;
-    if (flushed.ok()) placed = dir.ReplaceChecked(staging, staged_[k].name, staged_[k].checked);
-    if (placed.ok()) continue;
-    dir.Remove(staging);
-    WriteResult result = Failure(Status::kCannotWrite, placed);
+  std::vector<Result<>> placed(staged_.size(), flushed);
+  if (flushed.ok()) {
+    // Taken from the last staged down, several at a time (RenamesInFlight).
+    std::atomic<std::ptrdiff_t> next(static_cast<std::ptrdiff_t>(staged_.size()));
+    const auto rename = [&] {
+      for (std::ptrdiff_t k; (k = next.fetch_sub(1) - 1) >= 0;) {
+        const auto at = static_cast<std::size_t>(k);
+        placed[at] = dir.ReplaceChecked(StagingName(at), staged_[at].name, staged_[at].checked);
+      }
+    };
+    std::vector<std::thread> threads;
+    if (OutputDirectory::ConcurrentCallsPay()) {
+      try {
+        while (threads.size() + 1 < kRenamesInFlight) threads.emplace_back(rename);
+      } catch (const std::system_error&) {
+        // Fewer threads: this one renames the rest.
+      }
+    }
+    rename();
+    for (std::thread& thread : threads) thread.join();
+  }
+  std::vector<StagedFailure> failed;
+  for (std::size_t k = 0; k < staged_.size(); ++k) {
+    if (placed[k].ok()) continue;
+    dir.Remove(StagingName(k));
+    WriteResult result = Failure(Status::kCannotWrite, placed[k]);
     if (!flushed.ok()) result.scope = Scope::kDirectory;
     failed.push_back({std::move(staged_[k].name), staged_[k].done, std::move(result)});
   }
   staged_.clear();
   folded_.clear();
-  std::reverse(failed.begin(), failed.end());
   return failed;
 }
 
 void RemoveStagingFiles(OutputDirectory& dir) {
   dir.Remove(kOwnFiles.staging_moved);
-  for (std::size_t k = 0; k < kStagedGroupFiles && dir.Remove(StagingName(k)).ok(); ++k) {
+  std::size_t absent = 0;  // in a row
+  for (std::size_t k = 0; k < kStagedGroupFiles && absent < kRenamesInFlight; ++k) {
+    absent = dir.Remove(StagingName(k)).ok() ? 0 : absent + 1;
   }
 }
 

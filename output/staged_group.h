@@ -23,6 +23,14 @@ namespace kelvane {
 // <FIGURE> with one flush a file.
 inline constexpr std::size_t kStagedGroupFiles = 4096;
 
+// How many files of a group are renamed into place at once, each on a thread of its own:
+// on ext4 a rename over an old file frees the old one, most of it outside the directory's
+// lock. Measured on a virtual disk, 20,000 renames over old files took 6.9 s one at a
+// time, 1.84 s eight at a time and 1.06 s sixteen at a time; a --sync run of the next
+// edition over 300,000 files 186 s one at a time, 42 to 54 s sixteen and 27 to 42 s
+// thirty-two at a time.
+inline constexpr std::size_t kRenamesInFlight = 32;
+
 // The name of a group's k-th staging file: kOwnFiles.staging, then that name with ".1",
 // ".2" and so on.
 std::string StagingName(std::size_t k);
@@ -68,11 +76,14 @@ class StagedGroup {
                     const std::optional<platform::FileState>& checked);
 
   // Flushes the staged files to the disk, then renames each over its name, the last
-  // staged first, and empties the group. The directory itself is not flushed here.
+  // staged first, kRenamesInFlight at a time, and empties the group. The directory itself
+  // is not flushed here.
   // Returns: the files that failed, in the order staged; when the flush fails, every file
   //   of the group (scope kDirectory), none of them renamed.
-  // Notes: 1. Renamed last first, a kill leaves the staging files of a prefix of the
-  //           group: RemoveStagingFiles finds them by trying the names in turn.
+  // Notes: 1. Renamed last first, a kill leaves the staging files of a front of the group
+  //           and at most kRenamesInFlight just after it: RemoveStagingFiles finds them by
+  //           trying the names in turn. No two files of a group have one name (Holds), so
+  //           the order of their renames does not matter otherwise.
   std::vector<StagedFailure> Complete(platform::OutputDirectory& dir);
 
  private:
@@ -85,8 +96,9 @@ class StagedGroup {
   std::unordered_set<std::string> folded_;  // the names staged, in capitals
 };
 
-// Removes the staging files that a killed run left behind: kOwnFiles.staging, then the group's
-// later ones in turn up to the first that is absent. Costs one system call where none is.
+// Removes the staging files that a killed run left behind: kOwnFiles.staging, then the
+// group's later ones in turn until kRenamesInFlight in a row are absent. Costs that many
+// system calls where none is left.
 void RemoveStagingFiles(platform::OutputDirectory& dir);
 
 }  // namespace kelvane

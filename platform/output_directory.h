@@ -101,9 +101,11 @@ class OutputDirectory {
   Result<> FlushFiles();
   static bool FlushesFilesTogether();
 
-  // Whether reading files ahead on threads of their own (several reads in flight) is
-  // worth it here: measured on Linux only; not on Windows, where it was never timed.
-  static bool ReadsAheadPay();
+  // Whether several calls on files of the directory in flight at once, each on a thread
+  // of its own (reads ahead, the renames of a group), pay here: measured on Linux only;
+  // not on Windows, where they were never timed. Reading, Replace and Remove are safe on
+  // several threads at once on every system.
+  static bool ConcurrentCallsPay();
 
   // Whether names that differ only in letter case name one file here (A0001 and a0001).
   // Found out by a probe file, names.probe and a random part of lower-case letters, made

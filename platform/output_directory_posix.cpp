@@ -262,7 +262,7 @@ Result<> OutputDirectory::FlushFiles() {
 
 bool OutputDirectory::FlushesFilesTogether() { return true; }
 
-bool OutputDirectory::ReadsAheadPay() { return true; }
+bool OutputDirectory::ConcurrentCallsPay() { return true; }
 
 namespace {
 

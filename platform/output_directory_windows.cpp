@@ -230,7 +230,7 @@ Result<> OutputDirectory::FlushFiles() { return Result<>::Ok(); }
 
 bool OutputDirectory::FlushesFilesTogether() { return false; }
 
-bool OutputDirectory::ReadsAheadPay() { return false; }
+bool OutputDirectory::ConcurrentCallsPay() { return false; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <string_view>
 
 #include "output/elm_read_ahead.h"
 #include "text/run_end.h"
@@ -23,13 +24,14 @@ class OrbitLineWindow {
       : file_(file), shortest_(shortest_orbit_line) {}
 
   // Fills the window, calling ahead(line) for each orbit line as it is read, then takes
-  // the oldest orbit line into Line.
-  // Returns: false when every orbit line has been taken.
+  // the oldest orbit line.
+  // Returns: that line, valid until the next call; null when every orbit line has been
+  //   taken.
   // Notes: 1. A read failure met while reading ahead (ConversionEnd) is thrown only once
   //           the lines before it have been taken, so that their files are written as
   //           without the window; a stop request (RunStopped) is thrown at once.
   template <typename Ahead>
-  bool Next(LineText& Line, Ahead&& ahead) {
+  const LineText* Next(Ahead&& ahead) {
     while (count_ < kFilesAhead && !ended_) {
       LineText& slot = lines_[(first_ + count_) % kFilesAhead];
       try {
@@ -39,7 +41,14 @@ class OrbitLineWindow {
         }
         const bool ended = file_.ReadRecordLine(slot);
         if (!slot.empty()) {
-          last_.assign(slot.view());
+          // An orbit line stays in its slot until a later line is read into it; a shorter
+          // line is read over at once, so it is kept apart.
+          if (slot.size() >= shortest_) {
+            last_ = &slot;
+          } else {
+            last_other_ = slot;
+            last_ = &last_other_;
+          }
           last_ended_ = ended;
         }
       } catch (const RunStopped&) {
@@ -55,17 +64,17 @@ class OrbitLineWindow {
     }
     if (count_ == 0) {
       if (failure_) std::rethrow_exception(failure_);
-      return false;
+      return nullptr;
     }
-    Line = lines_[first_];
+    const LineText* line = &lines_[first_];
     first_ = (first_ + 1) % kFilesAhead;
     --count_;
-    return true;
+    return line;
   }
 
   // The last line read that is not empty, orbit line or not, and whether a line end
   // followed it (TextFile::ReadRecordLine).
-  const LineText& last_line() const { return last_; }
+  std::string_view last_line() const { return last_ ? last_->view() : std::string_view(); }
   bool last_line_ended() const { return last_ended_; }
 
  private:
@@ -76,7 +85,8 @@ class OrbitLineWindow {
   std::size_t count_ = 0;  // lines read and not taken
   bool ended_ = false;     // the input has ended, or failed (failure_)
   std::exception_ptr failure_;
-  LineText last_;
+  const LineText* last_ = nullptr;  // the last line read that is not empty, where it is kept
+  LineText last_other_;            // that line, when it is no orbit line
   bool last_ended_ = false;
 };
 

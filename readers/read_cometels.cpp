@@ -19,7 +19,7 @@
 #include "readers/where_fields.h"
 #include "text/routines.h"
 #include "text/short_string.h"
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 namespace kelvane {
 

@@ -327,12 +327,14 @@ void ReaderRun::NoteObject(std::string_view FileName, const ObjectOfFile& object
             std::string(object.shown));
 }
 
-bool ReaderRun::ReadsAhead() const {
+bool ReaderRun::MayReadAhead() const {
   // Only from a regular file: the next lines of a pipe may be long in coming, and those
   // before them are to be converted as they come.
   return selection_ == nullptr && where_ == nullptr && file_ != nullptr &&
-         file_->FileSize() > 0 && directory_.ReadsAhead();
+         file_->FileSize() > 0;
 }
+
+bool ReaderRun::ReadsAhead() const { return directory_.ReadsAhead(); }
 
 void ReaderRun::ReadAhead(std::string_view FileName) { directory_.ReadAhead(FileName); }
 

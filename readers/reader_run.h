@@ -197,9 +197,10 @@ class ReaderRun {
   // line without designation").
   void Skipped(std::string_view designation, std::string_view unnamed, std::string_view why);
 
-  // Whether the ELM files of the coming sets are read ahead of their conversion: where
-  // every set is written (neither --only nor --where), from a regular file (Take), into a
-  // directory that reads ahead.
+  // Whether the ELM files of the coming sets may be read ahead of their conversion: where
+  // every set is written (neither --only nor --where), from a regular file (Take).
+  bool MayReadAhead() const;
+  // Whether they are to be read ahead now (ElmDirectory::ReadsAhead).
   bool ReadsAhead() const;
   // Asks for the ELM file FileName of a coming set to be read ("" for a set that writes
   // none), in input order (ElmDirectory::ReadAhead).
@@ -270,35 +271,41 @@ class ReaderRun {
 // Notes: 1. A read failure ends the input (ConversionEnd, kInputFailed).
 //        2. The last line that is not empty, and whether a line end followed it, go into
 //           tally (ReaderTally::last_line), for --prune to tell a whole input from a cut one.
-//        3. Where the run reads ahead (ReaderRun::ReadsAhead), the orbit lines are read a
-//           window ahead of their conversion (OrbitLineWindow), and the ELM file of each
-//           is read as its line is (ReaderRun::ReadAhead).
+//        3. Once the run reads ahead (ReaderRun::ReadsAhead), the rest of the orbit lines
+//           are read a window ahead of their conversion (OrbitLineWindow), and the ELM file
+//           of each is read as its line is (ReaderRun::ReadAhead).
 template <typename LineConverter>
 void ReadOrbitLines(TextFile& file, std::size_t shortest_orbit_line, const ReaderContext& context,
                     ReaderTally& tally) {
   ReaderRun run(context, tally);
   LineConverter converter(run);
   run.Take(file);
-  if (run.ReadsAhead()) {
-    OrbitLineWindow window(file, shortest_orbit_line);
-    LineText Line;
-    const auto ahead = [&](const LineText& next) { run.ReadAhead(converter.FileNameOf(next)); };
-    while (window.Next(Line, ahead)) {
-      run.Tick();
-      converter.Convert(Line);
-      run.NextSet();
-    }
-    if (!window.last_line().empty()) tally.last_line.assign(window.last_line().view());
-    tally.last_line_ended = window.last_line_ended();
-    run.Finish();
-    return;
-  }
   // Two lines in turn, so that the last one that is not empty is kept without a copy.
   LineText lines[2];
   std::size_t next = 0;
   const LineText* last = nullptr;
   bool last_ended = false;
+  const bool may_read_ahead = run.MayReadAhead();
   while (!file.AtEndOfText()) {
+    if (may_read_ahead && run.ReadsAhead()) {
+      // The reads wait for the disk: the rest of the input goes through the window.
+      OrbitLineWindow window(file, shortest_orbit_line);
+      const auto ahead = [&](const LineText& line) { run.ReadAhead(converter.FileNameOf(line)); };
+      while (const LineText* Line = window.Next(ahead)) {
+        run.Tick();
+        converter.Convert(*Line);
+        run.NextSet();
+      }
+      if (!window.last_line().empty()) {
+        tally.last_line.assign(window.last_line());
+        tally.last_line_ended = window.last_line_ended();
+      } else {
+        if (last != nullptr) tally.last_line.assign(last->view());
+        tally.last_line_ended = last_ended;
+      }
+      run.Finish();
+      return;
+    }
     LineText& Line = lines[next];
     const bool ended = file.ReadRecordLine(Line);
     run.Tick();

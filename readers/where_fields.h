@@ -7,7 +7,7 @@
 
 #include "readers/cometels_columns.h"
 #include "readers/mpcorb_columns.h"
-#include "where/object_fields.h"
+#include "readers/object_fields.h"
 
 namespace kelvane {
 

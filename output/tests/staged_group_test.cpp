@@ -103,20 +103,26 @@ TEST(Output, SyncGroupTellsAFileThatCouldNotBePutInPlace) {
   EXPECT_FALSE(fs::exists(dir.PathOf(StagingName(0))));
 }
 
-// What a killed run leaves: the staging files of the front of a group (its files are
-// renamed last first). The next run removes them, and stops at the first one absent.
+// What a killed run leaves: the staging files of the front of a group and of the renames
+// in flight just after it (its files are renamed last first, kRenamesInFlight at a time).
+// The next run removes them, and stops after kRenamesInFlight absent names in a row.
 TEST(Output, StagingFilesOfAKilledGroupAreRemoved) {
   ScopedTempDir dir;
-  for (std::size_t k = 0; k < 3; ++k) WriteFileBytes(dir.PathOf(StagingName(k)), "left\r\n");
-  WriteFileBytes(dir.PathOf(StagingName(5)), "not of a front\r\n");
+  const std::size_t in_flight = 2 + kRenamesInFlight;       // after a gap of renames done
+  const std::size_t beyond = in_flight + kRenamesInFlight + 1;  // no kill leaves this one alone
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, in_flight, beyond}) {
+    WriteFileBytes(dir.PathOf(StagingName(k)), "left\r\n");
+  }
   CapturedConsole console;
   ElmDirectoryOptions options;
   options.path = dir.path();
   auto directory = ElmDirectory::Open(options, console);
   ASSERT_NE(directory, nullptr);
   directory->BeginInput(nullptr);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(fs::exists(dir.PathOf(StagingName(k)))) << k;
-  EXPECT_TRUE(fs::exists(dir.PathOf(StagingName(5))));
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, in_flight}) {
+    EXPECT_FALSE(fs::exists(dir.PathOf(StagingName(k)))) << k;
+  }
+  EXPECT_TRUE(fs::exists(dir.PathOf(StagingName(beyond))));
 }
 
 }  // namespace

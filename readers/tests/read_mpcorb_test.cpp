@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/elm_directory.h"
 #include "readers/tests/conversion_fixture.h"
 #include "text/routines.h"
 #include "testkit/captured_console.h"
@@ -431,6 +433,87 @@ TEST(Readers, MpcorbProgramEndsWithStatus1AfterASkippedOrbit) {
             "00001: the mean daily motion \"0          \" (columns 81-91) is 0"
             "\n" + testkit::Summary("in/MPCORB.DAT", {.created = 1, .skipped = 1}));
   EXPECT_EQ(run.files.size(), 1u);
+}
+
+// Converts the database at path into dir, reading the coming files ahead or not.
+ReaderTally ConvertReadingAhead(const ScopedTempDir& dir, const std::string& path, bool ahead,
+                                Console& console) {
+  ElmDirectoryOptions options;
+  options.path = dir.path();
+  options.letter_case = platform::LetterCase::kCounts;
+  options.read_ahead = ahead;
+  const std::unique_ptr<ElmDirectory> output = ElmDirectory::Open(options, console);
+  ReaderTally tally;
+  if (!output) {
+    ADD_FAILURE() << "no output directory at " << dir.path();
+    return tally;
+  }
+  ReadMPCOrb(path, ReaderContext{console, *output}, tally);
+  EndWrites(ReaderContext{console, *output}, tally);
+  return tally;
+}
+
+// A repeat run that reads the coming files ahead leaves what one without it leaves, with
+// the same console lines and counts: unchanged, changed, emptied and missing files, a name
+// met twice within the window (the second set must see the first one's line), a line
+// without a usable orbit and a heading among the orbit lines.
+TEST(Readers, MpcorbRepeatRunReadingAheadLeavesWhatOneWithoutItLeaves) {
+  std::vector<std::string> orbits;
+  std::istringstream lines(ReadFileBytes(KELVANE_TESTDATA "/../samples/MPCORB.DAT"));
+  for (std::string line; std::getline(lines, line) && orbits.size() < 600;) {
+    if (line.size() > 170) orbits.push_back(line);
+  }
+  ASSERT_EQ(orbits.size(), 600u);
+  // The fifth object again ten sets later, with other observations: its file holds this
+  // line from the first run, so a look at it taken before the first set rewrote it would
+  // call the second set unchanged and leave the first one's line.
+  std::string again = orbits[4];
+  again.replace(117, 5, "99999");
+  std::string input = "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)\n\n";
+  for (std::size_t k = 0; k < orbits.size(); ++k) {
+    input += orbits[k] + "\n";
+    if (k == 14) input += again + "\n";
+    if (k == 20) input += "----------\n\n";
+  }
+  std::string no_motion = orbits[30];
+  no_motion.replace(80, 11, "  0.0000000");  // the mean daily motion, 0
+  input += no_motion + "\n";
+
+  Conversion results[2];
+  for (bool ahead : {false, true}) {
+    ScopedTempDir dir;
+    const std::string path = dir.PathOf("MPCORB.DAT");
+    WriteFileBytes(path, input);
+    CapturedConsole first;
+    ConvertReadingAhead(dir, path, false, first);
+    // What a day's edition and a kill leave: changed, emptied and missing files.
+    int k = 0;
+    for (const std::string& name : dir.Files()) {
+      if (name == "MPCORB.DAT" || name[0] == '.') continue;
+      const std::string file = dir.PathOf(name);
+      if (k % 5 == 1) WriteFileBytes(file, ReadFileBytes(file).substr(0, 40) + "\r\n");
+      if (k % 7 == 2) WriteFileBytes(file, "");
+      if (k % 11 == 3) std::filesystem::remove(file);
+      ++k;
+    }
+    CapturedConsole console;
+    Conversion& c = results[ahead ? 1 : 0];
+    c.result = ConvertReadingAhead(dir, path, ahead, console);
+    for (const std::string& name : dir.Files()) c.files[name] = ReadFileBytes(dir.PathOf(name));
+    c.out = console.Out();
+    c.err = console.Err();
+    for (std::size_t at; (at = c.err.find(dir.PathOf(""))) != std::string::npos;) {
+      c.err.erase(at, dir.PathOf("").size());
+    }
+  }
+  EXPECT_EQ(results[1].files, results[0].files);
+  EXPECT_EQ(results[1].out, results[0].out);
+  EXPECT_EQ(results[1].err, results[0].err);
+  EXPECT_EQ(Tally(results[1].result), Tally(results[0].result));
+  EXPECT_GT(results[0].result.files_changed, 0);
+  EXPECT_GT(results[0].result.files_unchanged, 0);
+  EXPECT_EQ(results[0].result.sets_skipped, 1);
+  EXPECT_NE(results[1].files.at("00005").find("99999"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The expressions of --where: what each word chooses among a handful of objects whose
 // answer is known by hand, what they need read, and every refusal naming its place.
 
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "where/object_fields.h"
+#include "readers/object_fields.h"
 
 namespace kelvane::where {
 namespace {

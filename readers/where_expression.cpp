@@ -1,4 +1,4 @@
-#include "where/expression.h"
+#include "readers/where_expression.h"
 
 #include <algorithm>
 #include <array>

@@ -30,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-#include "where/object_fields.h"
+#include "readers/object_fields.h"
 
 namespace kelvane::where {
 
