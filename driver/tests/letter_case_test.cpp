@@ -27,7 +27,7 @@ const std::string kMpcorb = KELVANE_TESTDATA "/mpcorb/skychart-2019-10-13-first1
 
 // Ceres under A0001 and a0001, A0002 and a0002, ... A0005 and a0005: five objects to lose
 // where the directory ignores letter case.
-std::string FiveCasePairs() {
+[[maybe_unused]] std::string FiveCasePairs() {
   const std::string database = ReadFileBytes(kMpcorb);
   const std::string ceres = database.substr(database.find("00001"), 202);
   std::string pairs;
