@@ -19,8 +19,8 @@
 namespace kelvane {
 
 // How many lines a group holds at most: measured on ext4 on a virtual disk, --sync on a
-// fresh run of 300,000 lines cost <FIGURE> the floor with groups of 4,096 files, against
-// <FIGURE> with one flush a file.
+// fresh run of 300,000 lines cost 1.96 x the floor with groups of 4,096 files, against
+// 38.9 x with one flush a file (the benchmark, one run each).
 inline constexpr std::size_t kStagedGroupFiles = 4096;
 
 // How many files of a group are renamed into place at once, each on a thread of its own:
