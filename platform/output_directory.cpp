@@ -27,6 +27,14 @@ Result<std::unique_ptr<OutputDirectory>> OutputDirectory::OpenToRead(const std::
   return opened;
 }
 
+// The systems' Remove acts on the name: its file is looked at just before, so that one
+// saved there since the check stays.
+Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
+  const Result<FileState> now = StateAt(name);
+  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
+  return Remove(name);
+}
+
 LetterCase OutputDirectory::LetterCaseOfNames() {
   // A name of its own for each run: nothing planted at it beforehand (a link at the other
   // case's name) can answer for it. A probe of the name alone, which earlier runs made,

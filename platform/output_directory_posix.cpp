@@ -317,12 +317,6 @@ Result<> OutputDirectory::ReplaceChecked(std::string_view from, std::string_view
   return Replace(from, to);
 }
 
-Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
-  const Result<FileState> now = StateAt(name);
-  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
-  return Remove(name);
-}
-
 bool OutputDirectory::Stands(std::string_view name) const {
   struct stat st;
   return ::fstatat(held_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

@@ -264,12 +264,6 @@ Result<> OutputDirectory::ReplaceChecked(std::string_view from, std::string_view
   return Replace(from, to);
 }
 
-Result<> OutputDirectory::RemoveChecked(std::string_view name, const FileState& checked) {
-  const Result<FileState> now = StateAt(name);
-  if (!now.ok() || !(now.value == checked)) return Result<>::Failed(std::string(kChangedAfterCheck));
-  return Remove(name);
-}
-
 bool OutputDirectory::Stands(std::string_view name) const {
   const Result<std::wstring> file = held_->NameOf(name);
   return file.ok() && held_->AttributesAt(file.value) != INVALID_FILE_ATTRIBUTES;
