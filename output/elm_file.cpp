@@ -50,16 +50,6 @@ WriteResult FillEmpty(OutputDirectory& dir, std::unique_ptr<OutputFile> file,
   return Done(Status::kCreated);
 }
 
-// Whether the directory takes a rename at all, after the staging file could not be renamed
-// into place for reason: the staging file, Kelvane's own, is renamed once within the
-// directory, and is gone afterwards either way. A name that refuses alone (another user's
-// file in a sticky directory) lets it; a file system that takes no rename fails alike.
-bool RenamesWithin(OutputDirectory& dir, std::string_view reason) {
-  const Result<> moved = dir.Replace(kOwnFiles.staging, kOwnFiles.staging_moved);
-  dir.Remove(kOwnFiles.staging_moved);
-  return moved.ok() || moved.reason != reason;
-}
-
 // A new file with the old file's mode and owner (none: a new name) renamed over the old one, its
 // data flushed to the disk first when the directory syncs; with a group (--sync), staged
 // in it and renamed when the group is completed. done is what the write counts as when it
@@ -75,10 +65,11 @@ WriteResult ReplaceByRename(OutputDirectory& dir, std::string_view name, std::st
   const Result<> placed = dir.ReplaceChecked(kOwnFiles.staging, name, checked);
   if (!placed.ok()) {
     WriteResult failed = Failure(Status::kCannotWrite, placed);
-    if (failed.scope == WriteResult::Scope::kName && !RenamesWithin(dir, placed.reason)) {
+    if (failed.scope == WriteResult::Scope::kName &&
+        !RenamesWithin(dir, kOwnFiles.staging, placed.reason)) {
       // Every later rename would fail alike: said once, and the run stops.
       failed.scope = WriteResult::Scope::kDirectory;
-      failed.reason += "; the directory takes no rename, the run stops";
+      failed.reason += kTakesNoRename;
     }
     dir.Remove(kOwnFiles.staging);
     return failed;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <memory>
+#include <optional>
 
 #include "output/own_files.h"
 #include "text/ascii.h"
@@ -67,6 +68,12 @@ WriteResult WriteStagingFile(OutputDirectory& dir, std::string_view staging,
   return {Status::kCreated, Scope::kName, {}};
 }
 
+bool RenamesWithin(OutputDirectory& dir, std::string_view staging, std::string_view reason) {
+  const Result<> moved = dir.Replace(staging, kOwnFiles.staging_moved);
+  dir.Remove(kOwnFiles.staging_moved);
+  return moved.ok() || moved.reason != reason;
+}
+
 bool StagedGroup::Holds(std::string_view name) const {
   return !staged_.empty() && folded_.count(Folded(name)) > 0;
 }
@@ -107,11 +114,21 @@ std::vector<StagedFailure> StagedGroup::Complete(OutputDirectory& dir) {
     for (std::thread& thread : threads) thread.join();
   }
   std::vector<StagedFailure> failed;
+  std::optional<bool> takes_renames;  // asked at the first rename refused for its name
   for (std::size_t k = 0; k < staged_.size(); ++k) {
     if (placed[k].ok()) continue;
-    dir.Remove(StagingName(k));
     WriteResult result = Failure(Status::kCannotWrite, placed[k]);
-    if (!flushed.ok()) result.scope = Scope::kDirectory;
+    if (!flushed.ok()) {
+      result.scope = Scope::kDirectory;
+    } else if (result.scope == Scope::kName) {
+      if (!takes_renames) takes_renames = RenamesWithin(dir, StagingName(k), placed[k].reason);
+      if (!*takes_renames) {
+        // Every later rename would fail alike: said once, and the run stops.
+        result.scope = Scope::kDirectory;
+        result.reason += kTakesNoRename;
+      }
+    }
+    dir.Remove(StagingName(k));
     failed.push_back({std::move(staged_[k].name), staged_[k].done, std::move(result)});
   }
   staged_.clear();

@@ -47,6 +47,16 @@ WriteResult WriteStagingFile(platform::OutputDirectory& dir, std::string_view st
                              std::string_view line, std::optional<platform::FileAccess> access,
                              bool flush);
 
+// Whether the directory takes a rename at all, after the staging file staging could not
+// be renamed into place for reason: that file, Kelvane's own, is renamed once within the
+// directory, and is gone afterwards either way. A name that refuses alone (another user's
+// file in a sticky directory) lets it; a file system that takes no rename fails alike.
+bool RenamesWithin(platform::OutputDirectory& dir, std::string_view staging,
+                   std::string_view reason);
+
+// What a failure that every later rename would meet too adds to its reason.
+inline constexpr std::string_view kTakesNoRename = "; the directory takes no rename, the run stops";
+
 // A file of the group that could not be put in place when the group was completed.
 struct StagedFailure {
   std::string name;

@@ -104,30 +104,45 @@ TEST(Driver, RenameRefusedForOneNameLeavesTheOthersWritten) {
 // A file system that refuses every rename (a preloaded library fails each as such a file
 // system does), on a repeat run over older, longer lines, each of which the writer stages
 // and renames into place: the first failure is tried once more within the directory,
-// fails alike, and is said once as the directory's; the run stops there. The fault
-// guarded: one message per file, 4,998 of them for the sample and 1.5 million for today's
-// database.
+// fails alike, and is said once as the directory's; the run stops there. Under --sync the
+// renames come when a group of staged files is complete, so the whole first group is
+// counted failed, still in one message. The fault guarded: one message per file, 4,998 of
+// them for the sample and 1.5 million for today's database.
 TEST(Driver, DirectoryThatRefusesEveryRenameIsSaidOnce) {
   KELVANE_POSIX_ONLY("a library preloaded into the program");
 #ifndef _WIN32
   KELVANE_NATIVE_ONLY();
   std::map<std::string, std::string> older = FreshConversion();
   for (auto& [name, line] : older) line = LongerEdit(line);
-  ScopedTempDir dir;
-  WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
-  for (const auto& [name, line] : older) WriteFileBytes(dir.PathOf(name), line);
-  const RunResult run = RunCommand(
-      {"env", "LD_PRELOAD=" KELVANE_REFUSE_RENAMES, "ASAN_OPTIONS=verify_asan_link_order=0",
-       KELVANE_EXE, "-q", "MPCORB.DAT"},
-      std::nullopt, dir.path());
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(testkit::MaskedTimes(run.err),
-            "kelvane: 00001: can not write the ELM file: Operation not permitted; the directory "
-            "takes no rename, the run stops\n" +
-                testkit::Summary("MPCORB.DAT", {.failed = 1}));
-  EXPECT_TRUE(ElmFiles(dir.path()) == older) << "every file as it was";
-  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging")));
-  EXPECT_FALSE(fs::exists(dir.PathOf(".kelvane-staging-moved")));
+  const struct {
+    std::vector<std::string> options;
+    int failed;  // the files counted failed when the run stops
+  } cases[] = {
+      {{}, 1},
+      {{"--sync"}, 4096},  // the first group, complete at 4,096 staged files
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "plain" : c.options[0]);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.PathOf("MPCORB.DAT"), ReadFileBytes(kSample));
+    for (const auto& [name, line] : older) WriteFileBytes(dir.PathOf(name), line);
+    std::vector<std::string> command = {"env", "LD_PRELOAD=" KELVANE_REFUSE_RENAMES,
+                                        "ASAN_OPTIONS=verify_asan_link_order=0", KELVANE_EXE,
+                                        "-q"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    command.push_back("MPCORB.DAT");
+    const RunResult run = RunCommand(command, std::nullopt, dir.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(testkit::MaskedTimes(run.err),
+              "kelvane: 00001: can not write the ELM file: Operation not permitted; the directory "
+              "takes no rename, the run stops\n" +
+                  testkit::Summary("MPCORB.DAT", {.failed = c.failed}));
+    EXPECT_TRUE(ElmFiles(dir.path()) == older) << "every file as it was";
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().rfind(".kelvane-staging", 0), std::string::npos)
+          << entry.path() << " left behind";
+    }
+  }
 #endif
 }
 
