@@ -80,7 +80,7 @@ struct Row {
   const char* why;
 };
 
-TEST(Where, EachClassWordChoosesItsObjects) {
+TEST(Readers, EachClassWordChoosesItsObjects) {
   const Row rows[] = {
       {"neo", "eros,atira,aten,apollo", "flag 0x0800"},
       {"km-neo", "eros", "flag 0x1000, not the orbit type in the low bits"},
@@ -98,7 +98,7 @@ TEST(Where, EachClassWordChoosesItsObjects) {
   for (const Row& r : rows) EXPECT_EQ(Chosen(r.text), r.chosen) << r.text << ": " << r.why;
 }
 
-TEST(Where, EachFieldComparesInTheInputsUnits) {
+TEST(Readers, EachFieldComparesInTheInputsUnits) {
   const Row rows[] = {
       {"H <= 10.4", "eros,halley,hyperbolic", "a blank H is missing, never the default 14"},
       {"H > 14", "atira,aten,apollo", "the blank H is not 14 either"},
@@ -127,7 +127,7 @@ TEST(Where, EachFieldComparesInTheInputsUnits) {
   for (const Row& r : rows) EXPECT_EQ(Chosen(r.text), r.chosen) << r.text << ": " << r.why;
 }
 
-TEST(Where, AndOrNotAndParenthesesBindAsWritten) {
+TEST(Readers, AndOrNotAndParenthesesBindAsWritten) {
   const Row rows[] = {
       {"comet and q < 1", "halley", "the issue's example"},
       {"neo or comet and H < 6", "eros,atira,aten,apollo,halley", "and binds tighter"},
@@ -141,7 +141,7 @@ TEST(Where, AndOrNotAndParenthesesBindAsWritten) {
   for (const Row& r : rows) EXPECT_EQ(Chosen(r.text), r.chosen) << r.text << ": " << r.why;
 }
 
-TEST(Where, ARefusalNamesThePlace) {
+TEST(Readers, ARefusalNamesThePlace) {
   const Row rows[] = {
       {"H <= ", "a number expected after \"<=\"", "the issue's example"},
       {"H <= x", "a number expected after \"<=\", not \"x\"", ""},
@@ -171,7 +171,7 @@ TEST(Where, ARefusalNamesThePlace) {
   }
 }
 
-TEST(Where, NestingIsBoundedSoAHostileExpressionCannotExhaustTheStack) {
+TEST(Readers, NestingIsBoundedSoAHostileExpressionCannotExhaustTheStack) {
   std::string deep(kMaxNesting - 1, '(');
   deep.append("neo").append(kMaxNesting - 1, ')');
   EXPECT_EQ(Chosen(deep), "eros,atira,aten,apollo");
@@ -186,7 +186,7 @@ TEST(Where, NestingIsBoundedSoAHostileExpressionCannotExhaustTheStack) {
   EXPECT_EQ(Chosen(wide), "atira") << "pha, or a comet that is at last a neo: none";
 }
 
-TEST(Where, SeveralExpressionsAreAllRequired) {
+TEST(Readers, SeveralExpressionsAreAllRequired) {
   Expression both = std::get<Expression>(Expression::Parse("neo"));
   both.AndWith(std::get<Expression>(Expression::Parse("H < 17 or pha")));
   std::string names;
@@ -199,7 +199,7 @@ TEST(Where, SeveralExpressionsAreAllRequired) {
 }
 
 // A reader fills what needs() names: a part of the orbit's size needs all of it.
-TEST(Where, NeedsNameWhatAReaderMustFill) {
+TEST(Readers, NeedsNameWhatAReaderMustFill) {
   struct NeedsRow {
     const char* text;
     QuantitySet needs;
@@ -216,7 +216,7 @@ TEST(Where, NeedsNameWhatAReaderMustFill) {
   }
 }
 
-TEST(Where, OrbitSizeIsDerivedFromWhatTheInputGives) {
+TEST(Readers, OrbitSizeIsDerivedFromWhatTheInputGives) {
   ObjectFields database = Make().Set(Q::ka, 2.5).Set(Q::ke, 0.1);
   EXPECT_DOUBLE_EQ(database.Value(Q::kq), 2.25);
   EXPECT_DOUBLE_EQ(database.Value(Q::kQ), 2.75);
