@@ -27,6 +27,18 @@ extern "C" void OnStopSignal(int signal) {
   g_stop = static_cast<std::sig_atomic_t>(signal == SIGINT ? Stop::kBreak : Stop::kTerminate);
 }
 
+// Gives signal its default action and unblocks it.
+void RestoreDefaultAction(int signal) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv, std::span<const std::string_view>) {
@@ -56,14 +68,7 @@ void CatchStopSignals() {
 
   // A closed pipe on standard output ends the process quietly by its default action, also
   // when the parent left SIGPIPE ignored or blocked.
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(SIGPIPE, &standard, nullptr);
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  RestoreDefaultAction(SIGPIPE);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -92,14 +97,7 @@ namespace {
 
 // Ends the process by signal with its default action.
 [[noreturn]] void EndBySignal(int signal) {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signal, &standard, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  RestoreDefaultAction(signal);
   ::raise(signal);
   ::_exit(128 + signal);
 }
