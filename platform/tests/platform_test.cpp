@@ -594,7 +594,10 @@ TEST_F(Platform, PathsLongerThanMaxPathWork) {
   EXPECT_EQ(input.value->Size(), 6u);
   input.value.reset();
   EXPECT_TRUE(DeleteFileW((deep + L"\\00433").c_str()));
-  for (auto at = made.rbegin(); at != made.rend(); ++at) RemoveDirectoryW(at->c_str());
+  // The lock file too, or the deepest directory, and every one above it, stays behind.
+  const std::wstring lock(kNames.lock.begin(), kNames.lock.end());  // ASCII
+  EXPECT_TRUE(DeleteFileW((deep + L"\\" + lock).c_str()));
+  for (auto at = made.rbegin(); at != made.rend(); ++at) EXPECT_TRUE(RemoveDirectoryW(at->c_str()));
 }
 #endif
 
