@@ -132,11 +132,18 @@ RunResult RunCommandLine(const std::string& program_name, const std::string& com
   startup.hStdOutput = out.handle();
   startup.hStdError = err.handle();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(has_path ? program.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
-                      &process)) {
-    Fail("cannot run " + program_name);
+  // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while the machine is busy
+  // (one test in a few check runs); the same start a moment later succeeds. A few tries,
+  // then the failure.
+  bool started = false;
+  for (int tries = 0; tries < 5 && !started; ++tries) {
+    if (tries > 0) Sleep(200);
+    started = CreateProcessW(has_path ? program.c_str() : nullptr, line.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, directory.empty() ? nullptr : directory.c_str(),
+                             &startup, &process) != FALSE;
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
   }
+  if (!started) Fail("cannot run " + program_name);
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
